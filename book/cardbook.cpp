@@ -1,0 +1,118 @@
+#include "cardbook.h"
+
+#include <array>
+#include <charconv>
+
+namespace varnet {
+
+void CardBook::clear()
+{
+    Cards.clear();
+    Payments.clear();
+    Purchases.clear();
+    Advances.clear();
+    Balances.clear();
+}
+
+namespace {
+
+void appendPadded(Text& out, int value, int width)
+{
+    std::array<char, 16> digits{};
+    auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    (void)ec;
+    const auto length = static_cast<int>(end - digits.data());
+    if (value >= 0)
+        for (int i = length; i < width; ++i)
+            out.push_back('0');
+    out.append(digits.data(), end);
+}
+
+} // namespace
+
+Text MonthKey(int year, int card, int month)
+{
+    Text key;
+    key.reserve(12);
+    appendPadded(key, year, 0);
+    appendPadded(key, card, 3);
+    appendPadded(key, month, 2);
+    return key;
+}
+
+int CardOfKey(std::string_view key)
+{
+    if (key.size() < 7)
+        return 0;
+    int card = 0;
+    for (std::size_t i = 4; i < 7; ++i) {
+        const char c = key[i];
+        if (c < '0' || c > '9')
+            return 0;
+        card = card * 10 + (c - '0');
+    }
+    return card;
+}
+
+Text CardKindName(int kind)
+{
+    switch (kind) {
+    case KindVisa:
+        return "Visa";
+    case KindMasterCard:
+        return "MC";
+    case KindDiscover:
+        return "Discover";
+    case KindAmericanExpress:
+        return "American Express";
+    default:
+        return {};
+    }
+}
+
+Text MonthName(int month)
+{
+    static constexpr std::array<std::string_view, 12> names = {
+        "January", "February", "March",     "April",   "May",      "June",
+        "July",    "August",   "September", "October", "November", "December"};
+    if (month < 1 || month > 12)
+        return {};
+    return Text(names[static_cast<std::size_t>(month - 1)]);
+}
+
+Text RightTrimmed(std::string_view text)
+{
+    const auto end = text.find_last_not_of(' ');
+    if (end == std::string_view::npos)
+        return {};
+    return Text(text.substr(0, end + 1));
+}
+
+Text CardLabel(const CardRecord& card, std::string_view separator)
+{
+    switch (card.CardKind) {
+    case KindDiscover:
+    case KindAmericanExpress:
+        return CardKindName(card.CardKind);
+    case KindStore:
+        return RightTrimmed(card.Institution);
+    default:
+        return CardFullLabel(card, separator);
+    }
+}
+
+Text CardFullLabel(const CardRecord& card, std::string_view separator)
+{
+    Text label = RightTrimmed(card.Institution);
+    label.append(separator);
+    label.append(CardKindName(card.CardKind));
+    return label;
+}
+
+void BookState::setCurrentMonth(int month)
+{
+    CurrentMonth = month;
+    CurrentMonthName = MonthName(month);
+}
+
+} // namespace varnet

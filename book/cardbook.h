@@ -1,0 +1,140 @@
+#pragma once
+
+// The card book as it lives in memory for the whole run.
+//
+// CardBook holds the five tables that a book file stores: cards, payments,
+// purchases, advances and balance records, each dense, 1-based and in entry
+// order. Every transaction and balance record carries the month key of its card
+// and month (MonthKey); records are found by comparing keys. BookState wraps the
+// one CardBook of the run together with the current selection and the flags
+// through which the windows talk to each other; the program creates one
+// BookState and hands the same object to every window.
+
+#include "records.h"
+
+#include <cassert>
+#include <string_view>
+#include <vector>
+
+namespace varnet {
+
+// A dense table addressed by position 1..count(). Appending grows it by one
+// zero-valued record at the end; removing moves the later records up.
+template <typename Record>
+class Table {
+public:
+    using value_type = Record;
+    using const_iterator = typename std::vector<Record>::const_iterator;
+    using iterator = typename std::vector<Record>::iterator;
+
+    int count() const { return static_cast<int>(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    bool contains(int position) const { return position >= 1 && position <= count(); }
+
+    Record& at(int position)
+    {
+        assert(contains(position));
+        return m_rows[static_cast<std::size_t>(position - 1)];
+    }
+    const Record& at(int position) const
+    {
+        assert(contains(position));
+        return m_rows[static_cast<std::size_t>(position - 1)];
+    }
+
+    Record& append() { return m_rows.emplace_back(); }
+    void append(Record record) { m_rows.push_back(std::move(record)); }
+    void removeAt(int position)
+    {
+        assert(contains(position));
+        m_rows.erase(m_rows.begin() + (position - 1));
+    }
+    template <typename Predicate>
+    void removeIf(Predicate predicate)
+    {
+        std::erase_if(m_rows, predicate);
+    }
+    void clear() { m_rows.clear(); }
+    void reserve(int n) { m_rows.reserve(static_cast<std::size_t>(n)); }
+
+    const_iterator begin() const { return m_rows.begin(); }
+    const_iterator end() const { return m_rows.end(); }
+    iterator begin() { return m_rows.begin(); }
+    iterator end() { return m_rows.end(); }
+
+    friend bool operator==(const Table&, const Table&) = default;
+
+private:
+    std::vector<Record> m_rows;
+};
+
+struct CardBook {
+    Table<CardRecord> Cards;
+    Table<PaymentRecord> Payments;
+    Table<PurchaseRecord> Purchases;
+    Table<AdvanceRecord> Advances;
+    Table<BalanceRecord> Balances;
+
+    void clear();
+
+    friend bool operator==(const CardBook&, const CardBook&) = default;
+};
+
+// The month key of card `card` in month `month` of year `year`: the year's
+// digits, the card number with at least three digits and the month with two
+// (1995, card 1, March: "199500103").
+Text MonthKey(int year, int card, int month);
+
+// The card number a month key carries: the three digits after the year (a
+// four-digit year is assumed, as the program only offers such years). 0 when the
+// key is too short or those characters are not digits.
+int CardOfKey(std::string_view key);
+
+// "Visa", "MC", "Discover", "American Express"; empty for 4 and anything else.
+Text CardKindName(int kind);
+// "January" .. "December"; empty outside 1..12.
+Text MonthName(int month);
+
+// Removes trailing blanks; leading blanks stay.
+Text RightTrimmed(std::string_view text);
+
+// A card's label in a list: Discover and American Express by the kind name
+// alone, a store card by its institution alone, Visa and MasterCard by the
+// institution, `separator` and the kind name.
+Text CardLabel(const CardRecord& card, std::string_view separator);
+// The label of the card-data view: institution, `separator` and the kind name
+// for every kind.
+Text CardFullLabel(const CardRecord& card, std::string_view separator);
+
+struct BookState {
+    CardBook Book;
+
+    // Current selection and work values.
+    int CurrentCard = 0; // position in Book.Cards; 0 = none yet
+    int CurrentMonth = 1;
+    int CurrentYear = 0;
+    Text CurrentMonthName;
+    Text CurrentKey;
+    int CurrentBalanceIndex = 0;
+    int ChosenCardKind = 0;
+    Text CardKindText;
+    Text BookPath;
+    Text BookTitle;
+    int MonthListIndex = 0;
+    int YearListIndex = 0;
+
+    // Flags through which the windows talk to each other.
+    bool DataChanged = false;
+    bool DialogOK = false;
+    bool MessageResult = false;
+    bool LoadFailed = false;
+    bool StatementShown = false;
+
+    // True when CurrentCard names a card of the book.
+    bool hasCurrentCard() const { return Book.Cards.contains(CurrentCard); }
+    // The key of (CurrentYear, CurrentCard, CurrentMonth).
+    Text currentMonthKey() const { return MonthKey(CurrentYear, CurrentCard, CurrentMonth); }
+    void setCurrentMonth(int month);
+};
+
+} // namespace varnet

@@ -1,0 +1,4 @@
+#pragma once
+
+namespace varnet::platform {
+} // namespace varnet::platform

@@ -1,0 +1,101 @@
+#include "book/ansi.h"
+#include "book/cardbook.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace varnet;
+
+TEST(MonthKey, BuildsYearCardMonth)
+{
+    EXPECT_EQ(MonthKey(1995, 1, 3), "199500103");
+    EXPECT_EQ(MonthKey(1996, 12, 12), "199601212");
+    EXPECT_EQ(MonthKey(1995, 7, 7), "199500707");
+    EXPECT_EQ(MonthKey(1995, 123, 10), "199512310");
+    EXPECT_EQ(MonthKey(1995, 1234, 1), "1995123401");
+}
+
+TEST(MonthKey, CardOfKeyReadsTheThreeDigitsAfterTheYear)
+{
+    EXPECT_EQ(CardOfKey("199500103"), 1);
+    EXPECT_EQ(CardOfKey("199512310"), 123);
+    EXPECT_EQ(CardOfKey(""), 0);
+    EXPECT_EQ(CardOfKey("1995x0103"), 0);
+}
+
+TEST(NamingTables, KindsAndMonths)
+{
+    EXPECT_EQ(CardKindName(0), "Visa");
+    EXPECT_EQ(CardKindName(1), "MC");
+    EXPECT_EQ(CardKindName(2), "Discover");
+    EXPECT_EQ(CardKindName(3), "American Express");
+    EXPECT_EQ(CardKindName(4), "");
+    EXPECT_EQ(CardKindName(9), "");
+    EXPECT_EQ(CardKindName(-1), "");
+    EXPECT_EQ(MonthName(1), "January");
+    EXPECT_EQ(MonthName(12), "December");
+    EXPECT_EQ(MonthName(0), "");
+    EXPECT_EQ(MonthName(13), "");
+}
+
+TEST(CardLabel, DependsOnTheKind)
+{
+    CardRecord card;
+    card.Institution = "First Bank  ";
+    card.CardKind = KindVisa;
+    EXPECT_EQ(CardLabel(card, "  "), "First Bank  Visa");
+    EXPECT_EQ(CardLabel(card, " - "), "First Bank - Visa");
+    card.CardKind = KindMasterCard;
+    EXPECT_EQ(CardLabel(card, "     "), "First Bank     MC");
+    card.CardKind = KindDiscover;
+    EXPECT_EQ(CardLabel(card, "  "), "Discover");
+    EXPECT_EQ(CardFullLabel(card, "  "), "First Bank  Discover");
+    card.CardKind = KindAmericanExpress;
+    EXPECT_EQ(CardLabel(card, "  "), "American Express");
+    card.CardKind = KindStore;
+    EXPECT_EQ(CardLabel(card, "  "), "First Bank");
+    EXPECT_EQ(CardFullLabel(card, "  "), "First Bank  ");
+}
+
+TEST(Texts, RightTrimKeepsLeadingBlanks)
+{
+    EXPECT_EQ(RightTrimmed("  abc  "), "  abc");
+    EXPECT_EQ(RightTrimmed("    "), "");
+    EXPECT_EQ(RightTrimmed(""), "");
+}
+
+TEST(Table, IsDenseAndOneBased)
+{
+    Table<PaymentRecord> payments;
+    EXPECT_EQ(payments.count(), 0);
+    payments.append().Key = "a";
+    payments.append().Key = "b";
+    payments.append().Key = "c";
+    EXPECT_EQ(payments.at(1).Key, "a");
+    EXPECT_TRUE(payments.at(3).Amount.isZero());
+    payments.removeAt(2);
+    ASSERT_EQ(payments.count(), 2);
+    EXPECT_EQ(payments.at(2).Key, "c");
+    EXPECT_FALSE(payments.contains(0));
+    EXPECT_FALSE(payments.contains(3));
+    payments.clear();
+    EXPECT_TRUE(payments.isEmpty());
+}
+
+TEST(Ansi, EveryByteSurvivesTheRoundTrip)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    EXPECT_EQ(ToAnsi(FromAnsi(all)), all);
+}
+
+TEST(Ansi, MapsTheWindowsCharacters)
+{
+    EXPECT_EQ(FromAnsi("\x80"), QString(QChar(0x20AC)));
+    EXPECT_EQ(FromAnsi("caf\xe9"), QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(ToAnsi(u"\u20ac 5"), "\x80 5");
+    EXPECT_EQ(ToAnsi(u"\u4e2d"), "?");
+    EXPECT_EQ(ToAnsi(u"\U0001F600"), "?");
+}
