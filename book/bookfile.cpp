@@ -66,6 +66,7 @@ private:
         return fail(field, QStringLiteral("the file ends early"), m_pos);
     }
 
+    // An empty value (tag 0) reads as 0, for counts and text lengths alike.
     bool readTagged(qint32& value, const char* field)
     {
         if (remaining() < 2)
