@@ -1,0 +1,199 @@
+#include "book/figures.h"
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace varnet {
+
+namespace {
+
+// A key of up to 17 decimal digits as one number: the digits' value shifted
+// left by five bits, with the key's length in the low bits, so "0199" and "199"
+// stay apart. 0 stands for a key that has no such form (empty, too long, or
+// holding other characters); those go to a map by text instead.
+constexpr std::size_t MaxPackedDigits = 17;
+
+std::uint64_t packedKey(std::string_view key)
+{
+    if (key.empty() || key.size() > MaxPackedDigits)
+        return 0;
+    std::uint64_t value = 0;
+    for (const char c : key) {
+        const auto digit = static_cast<unsigned char>(c - '0');
+        if (digit > 9)
+            return 0;
+        value = value * 10 + digit;
+    }
+    return value << 5 | key.size();
+}
+
+// Values by key: open addressing on the packed key, the few other keys in a
+// map by text. Each table of the book fills one such map in a single pass.
+template <typename Value>
+class KeyMap {
+public:
+    void clear(std::size_t expected)
+    {
+        std::size_t capacity = 64;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot{});
+        m_used = 0;
+        m_other.clear();
+    }
+
+    // The value of `key`, added as Value{} when absent; `added` tells which.
+    Value& entry(std::string_view key, bool& added)
+    {
+        const std::uint64_t packed = packedKey(key);
+        if (packed == 0) {
+            auto [it, inserted] = m_other.try_emplace(std::string(key));
+            added = inserted;
+            return it->second;
+        }
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        Slot& slot = m_slots[probe(packed)];
+        added = slot.key == 0;
+        if (added) {
+            slot.key = packed;
+            ++m_used;
+        }
+        return slot.value;
+    }
+
+    const Value* find(std::string_view key) const
+    {
+        const std::uint64_t packed = packedKey(key);
+        if (packed == 0) {
+            const auto it = m_other.find(std::string(key));
+            return it == m_other.end() ? nullptr : &it->second;
+        }
+        if (m_slots.empty())
+            return nullptr;
+        const Slot& slot = m_slots[probe(packed)];
+        return slot.key == 0 ? nullptr : &slot.value;
+    }
+
+    std::size_t size() const { return m_used + m_other.size(); }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        Value value{};
+    };
+
+    // The slot that holds `packed`, or the empty slot where it belongs.
+    std::size_t probe(std::uint64_t packed) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (m_slots[i].key != 0 && m_slots[i].key != packed)
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        for (const Slot& slot : old)
+            if (slot.key != 0)
+                m_slots[probe(slot.key)] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+    std::unordered_map<std::string, Value> m_other;
+};
+
+struct StatementFigures {
+    Currency InterestPaid;
+    Currency Balance;
+};
+
+// The sums of one kind of transaction by key, with the revision of the table
+// they were taken from.
+template <typename Record>
+struct AmountSums {
+    KeyMap<Currency> byKey;
+    std::uint64_t revision = 0; // no table carries 0
+
+    void refresh(const Table<Record>& table)
+    {
+        if (revision == table.revision())
+            return;
+        byKey.clear(byKey.size());
+        bool added = false;
+        for (const Record& record : table)
+            byKey.entry(record.Key, added) += record.Amount;
+        revision = table.revision();
+    }
+
+    Currency of(std::string_view key) const
+    {
+        const Currency* sum = byKey.find(key);
+        return sum ? *sum : Currency();
+    }
+};
+
+} // namespace
+
+struct FigureIndex::Sums {
+    AmountSums<PaymentRecord> payments;
+    AmountSums<PurchaseRecord> purchases;
+    AmountSums<AdvanceRecord> advances;
+    KeyMap<StatementFigures> statements; // the first balance record of each key
+    std::uint64_t balancesRevision = 0;
+};
+
+FigureIndex::FigureIndex() : m_sums(std::make_unique<Sums>()) {}
+FigureIndex::~FigureIndex() = default;
+FigureIndex::FigureIndex(FigureIndex&&) noexcept = default;
+FigureIndex& FigureIndex::operator=(FigureIndex&&) noexcept = default;
+
+void FigureIndex::refresh(const CardBook& book)
+{
+    if (!m_sums)
+        m_sums = std::make_unique<Sums>();
+    Sums& sums = *m_sums;
+    sums.payments.refresh(book.Payments);
+    sums.purchases.refresh(book.Purchases);
+    sums.advances.refresh(book.Advances);
+    if (sums.balancesRevision != book.Balances.revision()) {
+        sums.statements.clear(sums.statements.size());
+        bool added = false;
+        for (const BalanceRecord& record : book.Balances) {
+            StatementFigures& figures = sums.statements.entry(record.Key, added);
+            if (added)
+                figures = {record.InterestPaid, record.Balance};
+        }
+        sums.balancesRevision = book.Balances.revision();
+    }
+}
+
+MonthFigures FigureIndex::figures(const CardBook& book, int year, int card, int month)
+{
+    return figures(book, MonthKey(year, card, month), card);
+}
+
+MonthFigures FigureIndex::figures(const CardBook& book, std::string_view key, int card)
+{
+    refresh(book);
+    const Sums& sums = *m_sums;
+    MonthFigures result;
+    result.Payments = sums.payments.of(key);
+    result.Purchases = sums.purchases.of(key);
+    result.Advances = sums.advances.of(key);
+    if (const StatementFigures* statement = sums.statements.find(key)) {
+        result.InterestPaid = statement->InterestPaid;
+        result.Balance = statement->Balance;
+    }
+    const Currency limit = book.Cards.contains(card) ? book.Cards.at(card).CreditLimit : Currency();
+    result.CreditAvailable = limit - result.Balance;
+    return result;
+}
+
+} // namespace varnet
