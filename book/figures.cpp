@@ -1,5 +1,7 @@
 #include "book/figures.h"
 
+#include <bit>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -15,13 +17,42 @@ namespace {
 // holding other characters); those go to a map by text instead.
 constexpr std::size_t MaxPackedDigits = 17;
 
+// Eight digit characters, read as one little-endian word, to their value;
+// false when any of the eight is not a digit.
+bool eightDigits(const char* text, std::uint64_t& value)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    // Each byte must be 0x30..0x39: high nibble 3, and adding 6 must not carry
+    // into the high nibble.
+    if (((word & 0xF0F0F0F0F0F0F0F0) | (((word + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
+        0x3333333333333333)
+        return false;
+    word -= 0x3030303030303030;
+    // Pairs, then quads, then the eight: the first character is the most
+    // significant digit and sits in the lowest byte.
+    word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FF;
+    word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFF;
+    value = (word * 10000 + (word >> 32)) & 0xFFFFFFFF;
+    return true;
+}
+
 std::uint64_t packedKey(std::string_view key)
 {
     if (key.empty() || key.size() > MaxPackedDigits)
         return 0;
     std::uint64_t value = 0;
-    for (const char c : key) {
-        const auto digit = static_cast<unsigned char>(c - '0');
+    std::size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+        std::uint64_t eight = 0;
+        if (!eightDigits(key.data() + i, eight))
+            return 0;
+        value = value * 100000000 + eight;
+    }
+    for (; i < key.size(); ++i) {
+        const auto digit = static_cast<unsigned char>(key[i] - '0');
         if (digit > 9)
             return 0;
         value = value * 10 + digit;

@@ -41,7 +41,9 @@ constexpr int LastYear = 1995;
 constexpr int CardCount = 6;
 
 // Odd keys that a damaged or hand-made file may carry, beside the proper ones.
-const std::vector<Text> OddKeys = {"", "1995x0103", "0199500103", "19950010301234567890", "199500103 "};
+const std::vector<Text> OddKeys = {"",          "1995x0103",  "1995:0103", "19950/103",
+                                   "0199500103", "199500103 ", "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9",
+                                   "19950010301234567890"};
 
 class FigureIndexTest : public ::testing::Test {
 protected:
