@@ -197,6 +197,8 @@ struct DetailsCase {
     std::vector<Row> rows;
 };
 
+void PrintTo(const DetailsCase& c, std::ostream* os) { *os << c.name; }
+
 class DetailsTest : public ViewsTest, public ::testing::WithParamInterface<DetailsCase> {};
 
 TEST_P(DetailsTest, ListsTheRecordsOfTheKeyInTableOrder)
