@@ -20,8 +20,18 @@
 
 namespace varnet {
 
-// A stamp that no table has carried before: the source of Table::revision().
-inline std::uint64_t NextTableRevision()
+// Which state of which table, for readers that keep figures derived from a
+// table (the figure index of figures.h): `instance` tells the table objects
+// apart, `changes` counts the writes to one of them.
+struct TableRevision {
+    std::uint64_t instance = 0; // no table has 0
+    std::uint64_t changes = 0;
+
+    friend bool operator==(const TableRevision&, const TableRevision&) = default;
+};
+
+// A number that no table object has carried before.
+inline std::uint64_t NextTableInstance()
 {
     static std::atomic<std::uint64_t> last{0};
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -30,14 +40,13 @@ inline std::uint64_t NextTableRevision()
 // A dense table addressed by position 1..count(). Appending grows it by one
 // zero-valued record at the end; removing moves the later records up.
 //
-// revision() tells readers that keep figures derived from a table (the figure
-// index of figures.h) whether those are still good. Every operation that can
-// change the records, including the non-const at() and iterators, gives the
-// table a stamp no table has carried before, and so does every construction or
-// assignment; a reader that recorded the stamp knows the content is unchanged
-// while the stamp stays. A reference obtained from a non-const operation counts
-// as a change made at that moment: write through it before figures are read
-// again, rather than keep it across a redraw.
+// revision() changes with every operation that can change the records,
+// including the non-const at() and iterators, and with every assignment; each
+// table object starts with a revision of its own. A reader that recorded the
+// revision knows the records are unchanged while it stays. A reference obtained
+// from a non-const operation counts as a change made at that moment: write
+// through it before figures are read again, rather than keep it across a
+// redraw.
 template <typename Record>
 class Table {
 public:
@@ -63,7 +72,7 @@ public:
     }
     ~Table() = default;
 
-    std::uint64_t revision() const { return m_revision; }
+    TableRevision revision() const { return {m_instance, m_changes}; }
 
     int count() const { return static_cast<int>(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
@@ -128,10 +137,11 @@ public:
     friend bool operator==(const Table& a, const Table& b) { return a.m_rows == b.m_rows; }
 
 private:
-    void touch() { m_revision = NextTableRevision(); }
+    void touch() { ++m_changes; }
 
     std::vector<Record> m_rows;
-    std::uint64_t m_revision = NextTableRevision();
+    std::uint64_t m_instance = NextTableInstance();
+    std::uint64_t m_changes = 0;
 };
 
 struct CardBook {

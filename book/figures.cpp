@@ -18,7 +18,7 @@ struct StatementFigures {
 template <typename Record>
 struct AmountSums {
     KeyMap<Currency> byKey;
-    std::uint64_t revision = 0; // no table carries 0
+    TableRevision revision; // of no table yet
 
     void refresh(const Table<Record>& table)
     {
@@ -45,7 +45,7 @@ struct FigureIndex::Sums {
     AmountSums<PurchaseRecord> purchases;
     AmountSums<AdvanceRecord> advances;
     KeyMap<StatementFigures> statements; // the first balance record of each key
-    std::uint64_t balancesRevision = 0;
+    TableRevision balancesRevision;
 };
 
 FigureIndex::FigureIndex() : m_sums(std::make_unique<Sums>()) {}

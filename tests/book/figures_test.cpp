@@ -177,7 +177,7 @@ TEST(TableRevision, ChangesWithEveryOperationThatCanWrite)
     table.append();
     const Table<PaymentRecord>& reader = table;
 
-    std::uint64_t seen = table.revision();
+    TableRevision seen = table.revision();
     auto changed = [&] {
         const bool result = table.revision() != seen;
         seen = table.revision();
@@ -215,7 +215,7 @@ TEST(TableRevision, CopiesCarryAStampOfTheirOwnButCompareByContent)
     EXPECT_EQ(a, b);
 
     Table<PaymentRecord> c;
-    const std::uint64_t before = c.revision();
+    const TableRevision before = c.revision();
     c = b;
     EXPECT_NE(c.revision(), before);
     EXPECT_NE(c.revision(), b.revision());
