@@ -1,0 +1,145 @@
+// Opening and saving book files of 10 cards over 5 years with 10,000, 100,000
+// and 1,000,000 transactions (the larger ones need tag-3 counts), from and to
+// memory and files in the page cache, and the heap an open book takes against
+// its file size. Targets: 250 MB/s open and save, at most 3x the file size in
+// memory.
+
+#include "book/bookfile.h"
+#include "tools/samplebook.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <map>
+#include <memory>
+
+using namespace varnet;
+
+namespace {
+
+struct Sample {
+    CardBook book;
+    QByteArray bytes;
+};
+
+const Sample& sample(benchmark::State& state)
+{
+    static std::map<int, std::unique_ptr<Sample>> samples;
+    const auto transactions = static_cast<int>(state.range(0));
+    auto& slot = samples[transactions];
+    if (!slot) {
+        slot = std::make_unique<Sample>();
+        slot->book = GenerateSampleBook(10, 5, transactions, 1, 1995);
+        slot->bytes = WriteCardBook(slot->book).value();
+    }
+    state.counters["file_bytes"] = static_cast<double>(slot->bytes.size());
+    return *slot;
+}
+
+const QTemporaryDir& benchDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString filePath(benchmark::State& state)
+{
+    return benchDir().filePath(QStringLiteral("BENCH%1.VNT").arg(state.range(0)));
+}
+
+void setBytes(benchmark::State& state, const Sample& s)
+{
+    state.SetBytesProcessed(state.iterations() * s.bytes.size());
+}
+
+// Bytes in use on the heap (the arenas and the large blocks malloc maps).
+double heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// Parsing a file's bytes into a new book (and freeing the book again).
+void OpenFromMemory(benchmark::State& state)
+{
+    const Sample& s = sample(state);
+    for (auto _ : state) {
+        Result<CardBook> read = ReadCardBook(s.bytes);
+        if (!read)
+            state.SkipWithError("the sample book could not be read");
+        benchmark::DoNotOptimize(read);
+    }
+    setBytes(state, s);
+}
+
+// Reading a book file that is in the page cache.
+void OpenFromFile(benchmark::State& state)
+{
+    const Sample& s = sample(state);
+    const QString path = filePath(state);
+    if (!SaveCardBook(s.book, path))
+        state.SkipWithError("the sample book could not be saved");
+    for (auto _ : state) {
+        Result<CardBook> read = ReadCardBook(path);
+        if (!read)
+            state.SkipWithError("the sample book could not be read");
+        benchmark::DoNotOptimize(read);
+    }
+    setBytes(state, s);
+}
+
+void SaveToMemory(benchmark::State& state)
+{
+    const Sample& s = sample(state);
+    for (auto _ : state) {
+        Result<QByteArray> bytes = WriteCardBook(s.book);
+        benchmark::DoNotOptimize(bytes);
+    }
+    setBytes(state, s);
+}
+
+// Saving through QSaveFile: temporary file, sync to disk, rename.
+void SaveToFile(benchmark::State& state)
+{
+    const Sample& s = sample(state);
+    const QString path = filePath(state);
+    for (auto _ : state)
+        if (!SaveCardBook(s.book, path))
+            state.SkipWithError("the sample book could not be saved");
+    setBytes(state, s);
+}
+
+// The heap an open book holds, as a multiple of its file size.
+void OpenBookMemory(benchmark::State& state)
+{
+    const Sample& s = sample(state);
+    double used = 0;
+    for (auto _ : state) {
+        const double before = heapInUse();
+        Result<CardBook> read = ReadCardBook(s.bytes);
+        used = heapInUse() - before;
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["book_heap_bytes"] = used;
+    state.counters["heap_per_file_byte"] = used / static_cast<double>(s.bytes.size());
+}
+
+// 10 cards over 5 years with 10,000, 100,000 and 1,000,000 transactions, timed
+// by the wall clock (file saves wait for the disk).
+void bookSizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
+    bench->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(OpenFromMemory)->Apply(bookSizes);
+BENCHMARK(OpenFromFile)->Apply(bookSizes);
+BENCHMARK(SaveToMemory)->Apply(bookSizes);
+BENCHMARK(SaveToFile)->Apply(bookSizes);
+BENCHMARK(OpenBookMemory)->Apply(bookSizes)->Iterations(1);

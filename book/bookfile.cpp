@@ -1,0 +1,553 @@
+#include "bookfile.h"
+
+#include "ansi.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace varnet {
+
+namespace {
+
+// Type tags of tagged values.
+constexpr quint16 TagEmpty = 0; // no data
+constexpr quint16 TagInt16 = 2; // 2 bytes, signed
+constexpr quint16 TagInt32 = 3; // 4 bytes, signed
+
+constexpr qint64 MaxInt16 = std::numeric_limits<qint16>::max();
+constexpr qint64 MaxInt32 = std::numeric_limits<qint32>::max();
+
+// The smallest entries a file can hold: every text field an empty tag (2 bytes).
+// A count n needs at least n times these many bytes after the header.
+constexpr qint64 MinCardEntry = 8 + 8 + 2 + 2 + 10 * 2;
+constexpr qint64 MinPaymentEntry = 8 + 4 * 2;
+constexpr qint64 MinPurchaseEntry = 8 + 4 * 2;
+constexpr qint64 MinAdvanceEntry = 8 + 3 * 2;
+constexpr qint64 MinBalanceEntry = 8 + 2 + 8;
+
+QString latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+// One pass over the bytes of a book file. Each read checks the bytes that remain
+// first; the first failure records the reason and makes every caller return.
+class BookParser {
+public:
+    explicit BookParser(QByteArrayView bytes)
+        : m_begin(bytes.data())
+        , m_pos(m_begin)
+        , m_end(m_begin + bytes.size())
+    {
+    }
+
+    Result<CardBook> parse();
+
+private:
+    qint64 remaining() const { return m_end - m_pos; }
+
+    bool fail(const char* field, const QString& problem, const char* at)
+    {
+        QString where = latin1(field);
+        if (m_entry > 0)
+            where = QStringLiteral("%1 %2, %3").arg(latin1(m_section)).arg(m_entry).arg(where);
+        m_error = QStringLiteral("%1 at byte %2 (%3)").arg(problem).arg(at - m_begin).arg(where);
+        return false;
+    }
+    bool endsEarly(const char* field)
+    {
+        return fail(field, QStringLiteral("the file ends early"), m_pos);
+    }
+
+    // An empty value (tag 0) reads as 0, for counts and text lengths alike.
+    bool readTagged(qint32& value, const char* field)
+    {
+        if (remaining() < 2)
+            return endsEarly(field);
+        const auto tag = qFromLittleEndian<quint16>(m_pos);
+        switch (tag) {
+        case TagEmpty:
+            value = 0;
+            m_pos += 2;
+            return true;
+        case TagInt16:
+            if (remaining() < 4)
+                return endsEarly(field);
+            value = qFromLittleEndian<qint16>(m_pos + 2);
+            m_pos += 4;
+            return true;
+        case TagInt32:
+            if (remaining() < 6)
+                return endsEarly(field);
+            value = qFromLittleEndian<qint32>(m_pos + 2);
+            m_pos += 6;
+            return true;
+        default:
+            return fail(field, QStringLiteral("unknown type tag %1").arg(tag), m_pos);
+        }
+    }
+
+    bool readCount(qint32& count, const char* field)
+    {
+        const char* start = m_pos;
+        if (!readTagged(count, field))
+            return false;
+        if (count < 0)
+            return fail(field, QStringLiteral("negative count %1").arg(count), start);
+        return true;
+    }
+
+    bool readInteger(Integer& value, const char* field)
+    {
+        if (remaining() < 2)
+            return endsEarly(field);
+        value = qFromLittleEndian<qint16>(m_pos);
+        m_pos += 2;
+        return true;
+    }
+
+    bool readCurrency(Currency& value, const char* field)
+    {
+        if (remaining() < 8)
+            return endsEarly(field);
+        value = Currency::fromRaw(qFromLittleEndian<qint64>(m_pos));
+        m_pos += 8;
+        return true;
+    }
+
+    bool readText(Text& text, const char* field)
+    {
+        const char* start = m_pos;
+        qint32 length = 0;
+        if (!readTagged(length, field))
+            return false;
+        if (length < 0)
+            return fail(field, QStringLiteral("negative text length %1").arg(length), start);
+        if (length > remaining())
+            return fail(field,
+                        QStringLiteral("the file ends early: a text of %1 bytes, %2 bytes remain")
+                            .arg(length)
+                            .arg(remaining()),
+                        start);
+        text.assign(m_pos, static_cast<std::size_t>(length));
+        m_pos += length;
+        return true;
+    }
+
+    bool readCard(CardRecord& card)
+    {
+        return readCurrency(card.CreditLimit, "CreditLimit") &&
+               readCurrency(card.InterestRate, "InterestRate") &&
+               readInteger(card.PaymentDueDay, "PaymentDueDay") &&
+               readInteger(card.CardKind, "CardKind") &&
+               readText(card.AccountNumber, "AccountNumber") &&
+               readText(card.Institution, "Institution") && readText(card.Address, "Address") &&
+               readText(card.City, "City") && readText(card.State, "State") &&
+               readText(card.Zip, "Zip") && readText(card.InfoPhone, "InfoPhone") &&
+               readText(card.LostPhone, "LostPhone") && readText(card.MemberSince, "MemberSince") &&
+               readText(card.ExpirationDate, "ExpirationDate");
+    }
+    bool readPayment(PaymentRecord& payment)
+    {
+        return readCurrency(payment.Amount, "Amount") && readText(payment.Key, "Key") &&
+               readText(payment.Method, "Method") && readText(payment.Place, "Place") &&
+               readText(payment.EntryDate, "EntryDate");
+    }
+    bool readPurchase(PurchaseRecord& purchase)
+    {
+        return readCurrency(purchase.Amount, "Amount") && readText(purchase.Key, "Key") &&
+               readText(purchase.Item, "Item") && readText(purchase.Place, "Place") &&
+               readText(purchase.EntryDate, "EntryDate");
+    }
+    bool readAdvance(AdvanceRecord& advance)
+    {
+        return readCurrency(advance.Amount, "Amount") && readText(advance.Key, "Key") &&
+               readText(advance.Place, "Place") && readText(advance.EntryDate, "EntryDate");
+    }
+    bool readBalance(BalanceRecord& balance)
+    {
+        return readCurrency(balance.InterestPaid, "InterestPaid") && readText(balance.Key, "Key") &&
+               readCurrency(balance.Balance, "Balance");
+    }
+
+    template <typename Record, typename ReadEntry>
+    bool readSection(Table<Record>& table, qint32 count, const char* section, ReadEntry readEntry)
+    {
+        m_section = section;
+        for (m_entry = 1; m_entry <= count; ++m_entry)
+            if (!(this->*readEntry)(table.append()))
+                return false;
+        m_entry = 0;
+        return true;
+    }
+
+    const char* m_begin;
+    const char* m_pos;
+    const char* m_end;
+    // Where the parser is, for the error text.
+    const char* m_section = "";
+    qint32 m_entry = 0;
+    QString m_error;
+};
+
+Result<CardBook> BookParser::parse()
+{
+    qint32 cardCount = 0;
+    qint32 paymentCount = 0;
+    qint32 purchaseCount = 0;
+    qint32 advanceCount = 0;
+    Integer balanceCount = 0;
+    qint32 reserved = 0;
+    if (!(readCount(cardCount, "card count") && readCount(paymentCount, "payment count") &&
+          readCount(purchaseCount, "purchase count") && readCount(advanceCount, "advance count")))
+        return Result<CardBook>::failure(m_error);
+    const char* balanceCountAt = m_pos;
+    if (!readInteger(balanceCount, "balance count"))
+        return Result<CardBook>::failure(m_error);
+    if (balanceCount < 0) {
+        fail("balance count", QStringLiteral("negative count %1").arg(balanceCount),
+             balanceCountAt);
+        return Result<CardBook>::failure(m_error);
+    }
+    if (!readTagged(reserved, "reserved value"))
+        return Result<CardBook>::failure(m_error);
+
+    // Nothing is allocated for the entries before the counts are known to fit in
+    // what remains of the file.
+    const qint64 needed = cardCount * MinCardEntry + paymentCount * MinPaymentEntry +
+                          purchaseCount * MinPurchaseEntry + advanceCount * MinAdvanceEntry +
+                          balanceCount * MinBalanceEntry;
+    if (needed > remaining()) {
+        fail("header",
+             QStringLiteral("the counts (%1 cards, %2 payments, %3 purchases, %4 advances, %5 "
+                            "balance records) need at least %6 bytes, but only %7 remain")
+                 .arg(cardCount)
+                 .arg(paymentCount)
+                 .arg(purchaseCount)
+                 .arg(advanceCount)
+                 .arg(balanceCount)
+                 .arg(needed)
+                 .arg(remaining()),
+             m_pos);
+        return Result<CardBook>::failure(m_error);
+    }
+
+    CardBook book;
+    book.Cards.reserve(cardCount);
+    book.Payments.reserve(paymentCount);
+    book.Purchases.reserve(purchaseCount);
+    book.Advances.reserve(advanceCount);
+    book.Balances.reserve(balanceCount);
+    const bool entriesRead =
+        readSection(book.Cards, cardCount, "card", &BookParser::readCard) &&
+        readSection(book.Payments, paymentCount, "payment", &BookParser::readPayment) &&
+        readSection(book.Purchases, purchaseCount, "purchase", &BookParser::readPurchase) &&
+        readSection(book.Advances, advanceCount, "advance", &BookParser::readAdvance) &&
+        readSection(book.Balances, balanceCount, "balance record", &BookParser::readBalance);
+    if (!entriesRead)
+        return Result<CardBook>::failure(m_error);
+    return book;
+}
+
+qint64 taggedSize(qint64 value)
+{
+    return value <= MaxInt16 ? 4 : 6;
+}
+
+qint64 textSize(const Text& text)
+{
+    const auto length = static_cast<qint64>(text.size());
+    return taggedSize(length) + length;
+}
+
+// The exact size of the book's file, or nothing when a text is too long for a
+// 32-bit length.
+std::optional<qint64> fileSize(const CardBook& book)
+{
+    qint64 size = taggedSize(book.Cards.count()) + taggedSize(book.Payments.count()) +
+                  taggedSize(book.Purchases.count()) + taggedSize(book.Advances.count()) + 2 + 2;
+    std::size_t longest = 0;
+    const auto text = [&](const Text& t) {
+        longest = std::max(longest, t.size());
+        return textSize(t);
+    };
+    for (const CardRecord& card : book.Cards)
+        size += 20 + text(card.AccountNumber) + text(card.Institution) + text(card.Address) +
+                text(card.City) + text(card.State) + text(card.Zip) + text(card.InfoPhone) +
+                text(card.LostPhone) + text(card.MemberSince) + text(card.ExpirationDate);
+    for (const PaymentRecord& payment : book.Payments)
+        size += 8 + text(payment.Key) + text(payment.Method) + text(payment.Place) +
+                text(payment.EntryDate);
+    for (const PurchaseRecord& purchase : book.Purchases)
+        size += 8 + text(purchase.Key) + text(purchase.Item) + text(purchase.Place) +
+                text(purchase.EntryDate);
+    for (const AdvanceRecord& advance : book.Advances)
+        size += 8 + text(advance.Key) + text(advance.Place) + text(advance.EntryDate);
+    for (const BalanceRecord& balance : book.Balances)
+        size += 16 + text(balance.Key);
+    if (longest > static_cast<std::size_t>(MaxInt32))
+        return std::nullopt;
+    return size;
+}
+
+// Fills a buffer that fileSize() has sized exactly.
+class BookWriter {
+public:
+    explicit BookWriter(char* out)
+        : m_pos(out)
+    {
+    }
+
+    char* write(const CardBook& book)
+    {
+        putTagged(book.Cards.count());
+        putTagged(book.Payments.count());
+        putTagged(book.Purchases.count());
+        putTagged(book.Advances.count());
+        putInteger(static_cast<Integer>(book.Balances.count()));
+        put16(TagEmpty); // the reserved value
+
+        for (const CardRecord& card : book.Cards) {
+            putCurrency(card.CreditLimit);
+            putCurrency(card.InterestRate);
+            putInteger(card.PaymentDueDay);
+            putInteger(card.CardKind);
+            putText(card.AccountNumber);
+            putText(card.Institution);
+            putText(card.Address);
+            putText(card.City);
+            putText(card.State);
+            putText(card.Zip);
+            putText(card.InfoPhone);
+            putText(card.LostPhone);
+            putText(card.MemberSince);
+            putText(card.ExpirationDate);
+        }
+        for (const PaymentRecord& payment : book.Payments) {
+            putCurrency(payment.Amount);
+            putText(payment.Key);
+            putText(payment.Method);
+            putText(payment.Place);
+            putText(payment.EntryDate);
+        }
+        for (const PurchaseRecord& purchase : book.Purchases) {
+            putCurrency(purchase.Amount);
+            putText(purchase.Key);
+            putText(purchase.Item);
+            putText(purchase.Place);
+            putText(purchase.EntryDate);
+        }
+        for (const AdvanceRecord& advance : book.Advances) {
+            putCurrency(advance.Amount);
+            putText(advance.Key);
+            putText(advance.Place);
+            putText(advance.EntryDate);
+        }
+        for (const BalanceRecord& balance : book.Balances) {
+            putCurrency(balance.InterestPaid);
+            putText(balance.Key);
+            putCurrency(balance.Balance);
+        }
+        return m_pos;
+    }
+
+private:
+    void put16(quint16 value)
+    {
+        qToLittleEndian<quint16>(value, m_pos);
+        m_pos += 2;
+    }
+    void putInteger(Integer value)
+    {
+        qToLittleEndian<qint16>(value, m_pos);
+        m_pos += 2;
+    }
+    void putCurrency(Currency value)
+    {
+        qToLittleEndian<qint64>(value.raw(), m_pos);
+        m_pos += 8;
+    }
+    // Counts and lengths up to 32767 take tag 2, larger ones tag 3.
+    void putTagged(qint64 value)
+    {
+        if (value <= MaxInt16) {
+            put16(TagInt16);
+            qToLittleEndian<qint16>(static_cast<qint16>(value), m_pos);
+            m_pos += 2;
+        } else {
+            put16(TagInt32);
+            qToLittleEndian<qint32>(static_cast<qint32>(value), m_pos);
+            m_pos += 4;
+        }
+    }
+    void putText(const Text& text)
+    {
+        putTagged(static_cast<qint64>(text.size()));
+        if (!text.empty())
+            std::memcpy(m_pos, text.data(), text.size());
+        m_pos += text.size();
+    }
+
+    char* m_pos;
+};
+
+// A device may take fewer bytes than it is given; the rest is offered again
+// until it takes none or reports an error.
+Status writeAll(QIODevice& device, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
+        if (written < 0)
+            return Status::failure(device.errorString());
+        if (written == 0)
+            return Status::failure(
+                QStringLiteral("only %1 of %2 bytes could be written").arg(done).arg(bytes.size()));
+        done += written;
+    }
+    return Status::success();
+}
+
+} // namespace
+
+Result<CardBook> ReadCardBook(QByteArrayView bytes)
+{
+    try {
+        return BookParser(bytes).parse();
+    } catch (const std::bad_alloc&) {
+        return Result<CardBook>::failure(QStringLiteral("not enough memory to read the book"));
+    }
+}
+
+Result<CardBook> ReadCardBook(const QByteArray& bytes)
+{
+    return ReadCardBook(QByteArrayView(bytes));
+}
+
+Result<CardBook> ReadCardBook(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<CardBook>::failure(
+            QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    if (file.isSequential())
+        return Result<CardBook>::failure(QStringLiteral("%1 is not a regular file").arg(path));
+
+    // One read of the whole file; the parser then works on memory alone.
+    QByteArray bytes;
+    try {
+        bytes.resize(file.size());
+    } catch (const std::bad_alloc&) {
+        return Result<CardBook>::failure(QStringLiteral("not enough memory to read %1").arg(path));
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.read(bytes.data() + done, bytes.size() - done);
+        if (n < 0)
+            return Result<CardBook>::failure(
+                QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        if (n == 0)
+            break; // the file became shorter while it was read: parse what there is
+        done += n;
+    }
+    bytes.truncate(done);
+    return ReadCardBook(QByteArrayView(bytes));
+}
+
+Result<QByteArray> WriteCardBook(const CardBook& book)
+{
+    if (book.Balances.count() > MaxBalanceRecords)
+        return Result<QByteArray>::failure(
+            QStringLiteral("a book file holds at most %1 balance records, this book has %2")
+                .arg(MaxBalanceRecords)
+                .arg(book.Balances.count()));
+    const std::optional<qint64> size = fileSize(book);
+    if (!size)
+        return Result<QByteArray>::failure(
+            QStringLiteral("a text of the book is longer than a book file can hold (%1 bytes)")
+                .arg(MaxInt32));
+
+    QByteArray bytes;
+    try {
+        bytes = QByteArray(*size, Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        return Result<QByteArray>::failure(QStringLiteral("not enough memory to write the book"));
+    }
+    [[maybe_unused]] const char* end = BookWriter(bytes.data()).write(book);
+    assert(end == bytes.constData() + bytes.size());
+    return bytes;
+}
+
+Status WriteCardBook(const CardBook& book, QIODevice& device)
+{
+    Result<QByteArray> bytes = WriteCardBook(book);
+    if (!bytes)
+        return Status::failure(bytes.error());
+    return writeAll(device, bytes.value());
+}
+
+Status SaveCardBook(const CardBook& book, const QString& path)
+{
+    // A book that cannot be stored is refused before the file system is touched.
+    Result<QByteArray> bytes = WriteCardBook(book);
+    if (!bytes)
+        return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, bytes.error()));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, file.errorString()));
+    if (Status written = writeAll(file, bytes.value()); !written) {
+        file.cancelWriting();
+        return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, written.error()));
+    }
+    if (!file.commit())
+        return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, file.errorString()));
+    return Status::success();
+}
+
+QString DecodeBookPath(const Text& bookPath)
+{
+    return QFile::decodeName(QByteArray(bookPath.data(), static_cast<qsizetype>(bookPath.size())));
+}
+
+Text EncodeBookPath(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return Text(name.constData(), static_cast<std::size_t>(name.size()));
+}
+
+Status LoadBookFile(BookState& state, const QString& path, QDate today)
+{
+    state.BookPath = EncodeBookPath(path);
+    Result<CardBook> read = ReadCardBook(path);
+    if (!read) {
+        state.LoadFailed = true;
+        state.MessageResult = true;
+        return Status::failure(read.error());
+    }
+    state.Book = std::move(read).value();
+    state.BookTitle = ToAnsi(QFileInfo(path).fileName());
+    state.CurrentCard = 1;
+    state.MonthListIndex = today.isValid() ? today.month() - 1 : 0;
+    state.YearListIndex = 4;
+    return Status::success();
+}
+
+Status SaveBookFile(BookState& state)
+{
+    if (state.BookPath.empty())
+        return Status::failure(QStringLiteral("the book has no file name yet"));
+    Status saved = SaveCardBook(state.Book, DecodeBookPath(state.BookPath));
+    if (saved)
+        state.DataChanged = false;
+    return saved;
+}
+
+} // namespace varnet

@@ -1,0 +1,149 @@
+#pragma once
+
+// Reading and writing book files.
+//
+// A book file holds a whole CardBook: a header with the five counts, then the
+// card, payment, purchase, advance and balance entries in table order, with no
+// gaps. Numbers are little-endian: an Integer takes 2 bytes, a Currency the 8
+// bytes of its count of ten-thousandths; counts and text lengths are tagged
+// values (a 2-byte tag, then 0, 2 or 4 bytes as the tag says). Texts are stored
+// byte for byte.
+//
+// Reading: the whole file is taken into memory and parsed in one pass into a
+// new CardBook, which is handed over only when every entry was read. Every count
+// and length is checked against the bytes that remain before anything is
+// allocated for it, so a damaged file yields an error, never a crash or a huge
+// allocation. Writing: the file's exact size is worked out first, one buffer of
+// that size is filled, and SaveCardBook puts it in place of the old file
+// atomically (QSaveFile: a temporary file beside the book, renamed over it), so
+// a failed save leaves the previous file as it was.
+//
+// LoadBookFile and SaveBookFile are the core of the main window's Open and Save
+// commands: they work on the BookState and leave dialogs, messages and the
+// caption to the window.
+
+#include "book/cardbook.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
+#include <QString>
+
+#include <cassert>
+#include <optional>
+#include <utility>
+
+class QIODevice;
+
+namespace varnet {
+
+// A value, or the reason why there is none.
+template <typename T> class [[nodiscard]] Result {
+public:
+    Result(T value)
+        : m_value(std::move(value))
+    {
+    }
+    static Result failure(QString reason)
+    {
+        Result result;
+        result.m_error = std::move(reason);
+        return result;
+    }
+
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+
+    T& value() &
+    {
+        assert(ok());
+        return *m_value;
+    }
+    const T& value() const&
+    {
+        assert(ok());
+        return *m_value;
+    }
+    T&& value() &&
+    {
+        assert(ok());
+        return std::move(*m_value);
+    }
+    // Empty when ok().
+    const QString& error() const { return m_error; }
+
+private:
+    Result() = default;
+
+    std::optional<T> m_value;
+    QString m_error;
+};
+
+// Success, or the reason for a failure.
+class [[nodiscard]] Status {
+public:
+    static Status success() { return Status(); }
+    static Status failure(QString reason)
+    {
+        Status status;
+        status.m_failed = true;
+        status.m_error = std::move(reason);
+        return status;
+    }
+
+    bool ok() const { return !m_failed; }
+    explicit operator bool() const { return ok(); }
+    // Empty when ok().
+    const QString& error() const { return m_error; }
+
+private:
+    Status() = default;
+
+    bool m_failed = false;
+    QString m_error;
+};
+
+// The balance count is a plain 16-bit Integer in the file, so a book with more
+// balance records than this cannot be stored.
+inline constexpr int MaxBalanceRecords = 32767;
+
+// Parses a whole book file held in memory. Bytes after the last balance entry
+// are ignored.
+Result<CardBook> ReadCardBook(QByteArrayView bytes);
+Result<CardBook> ReadCardBook(const QByteArray& bytes);
+// Reads the book file at `path`.
+Result<CardBook> ReadCardBook(const QString& path);
+
+// The bytes of the book's file. Fails, without producing anything, for a book
+// that the format cannot hold (more than MaxBalanceRecords balance records, a
+// text longer than 2^31 - 1 bytes).
+Result<QByteArray> WriteCardBook(const CardBook& book);
+// Writes the book's file to an open device; fails when the device takes fewer
+// bytes than it is given.
+Status WriteCardBook(const CardBook& book, QIODevice& device);
+// Replaces the file at `path` by the book's file, atomically: on any failure the
+// file that was there is left exactly as it was, and the reason is returned.
+Status SaveCardBook(const CardBook& book, const QString& path);
+
+// BookPath holds a file path as the local 8-bit bytes of its name
+// (QFile::encodeName), so that every path the system gives can be stored and
+// used again exactly. BookTitle, which is only shown, is a Text like any other
+// (Windows-1252).
+QString DecodeBookPath(const Text& bookPath);
+Text EncodeBookPath(const QString& path);
+
+// The core of opening a book file chosen by the user: sets BookPath to `path`
+// and reads the file. When the file cannot be read, sets LoadFailed and
+// MessageResult true and returns the reason; the book and BookTitle stay as they
+// were (the caller reports the file and empties the book). When it is read,
+// replaces the book, sets BookTitle to the file-name part of the path,
+// CurrentCard to 1, MonthListIndex to today's month - 1 and YearListIndex to 4
+// (this year). LoadFailed and DataChanged are otherwise left alone.
+Status LoadBookFile(BookState& state, const QString& path, QDate today);
+
+// The core of saving the book: writes it to BookPath and clears DataChanged.
+// On failure (also when BookPath is empty) DataChanged stays set, the file at
+// BookPath is left as it was, and the reason is returned.
+Status SaveBookFile(BookState& state);
+
+} // namespace varnet
