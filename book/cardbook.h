@@ -12,20 +12,67 @@
 
 #include "records.h"
 
+#include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace varnet {
 
+// Which state of which table, for readers that keep figures derived from a
+// table (the figure index of figures.h): `instance` tells the table objects
+// apart, `changes` counts the writes to one of them.
+struct TableRevision {
+    std::uint64_t instance = 0; // no table has 0
+    std::uint64_t changes = 0;
+
+    friend bool operator==(const TableRevision&, const TableRevision&) = default;
+};
+
+// A number that no table object has carried before.
+inline std::uint64_t NextTableInstance()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // A dense table addressed by position 1..count(). Appending grows it by one
 // zero-valued record at the end; removing moves the later records up.
+//
+// revision() changes with every operation that can change the records,
+// including the non-const at() and iterators, and with every assignment; each
+// table object starts with a revision of its own. A reader that recorded the
+// revision knows the records are unchanged while it stays. A reference obtained
+// from a non-const operation counts as a change made at that moment: write
+// through it before figures are read again, rather than keep it across a
+// redraw.
 template <typename Record>
 class Table {
 public:
     using value_type = Record;
     using const_iterator = typename std::vector<Record>::const_iterator;
     using iterator = typename std::vector<Record>::iterator;
+
+    Table() = default;
+    Table(const Table& other) : m_rows(other.m_rows) {}
+    Table(Table&& other) noexcept : m_rows(std::move(other.m_rows)) { other.touch(); }
+    Table& operator=(const Table& other)
+    {
+        m_rows = other.m_rows;
+        touch();
+        return *this;
+    }
+    Table& operator=(Table&& other) noexcept
+    {
+        m_rows = std::move(other.m_rows);
+        touch();
+        other.touch();
+        return *this;
+    }
+    ~Table() = default;
+
+    TableRevision revision() const { return {m_instance, m_changes}; }
 
     int count() const { return static_cast<int>(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
@@ -34,6 +81,7 @@ public:
     Record& at(int position)
     {
         assert(contains(position));
+        touch();
         return m_rows[static_cast<std::size_t>(position - 1)];
     }
     const Record& at(int position) const
@@ -42,30 +90,58 @@ public:
         return m_rows[static_cast<std::size_t>(position - 1)];
     }
 
-    Record& append() { return m_rows.emplace_back(); }
-    void append(Record record) { m_rows.push_back(std::move(record)); }
+    Record& append()
+    {
+        touch();
+        return m_rows.emplace_back();
+    }
+    void append(Record record)
+    {
+        touch();
+        m_rows.push_back(std::move(record));
+    }
     void removeAt(int position)
     {
         assert(contains(position));
+        touch();
         m_rows.erase(m_rows.begin() + (position - 1));
     }
     template <typename Predicate>
     void removeIf(Predicate predicate)
     {
+        touch();
         std::erase_if(m_rows, predicate);
     }
-    void clear() { m_rows.clear(); }
+    void clear()
+    {
+        touch();
+        m_rows.clear();
+    }
     void reserve(int n) { m_rows.reserve(static_cast<std::size_t>(n)); }
 
     const_iterator begin() const { return m_rows.begin(); }
     const_iterator end() const { return m_rows.end(); }
-    iterator begin() { return m_rows.begin(); }
-    iterator end() { return m_rows.end(); }
+    iterator begin()
+    {
+        touch();
+        return m_rows.begin();
+    }
+    iterator end()
+    {
+        touch();
+        return m_rows.end();
+    }
 
-    friend bool operator==(const Table&, const Table&) = default;
+    // Compares the records only: two tables with the same records are equal
+    // whatever their history.
+    friend bool operator==(const Table& a, const Table& b) { return a.m_rows == b.m_rows; }
 
 private:
+    void touch() { ++m_changes; }
+
     std::vector<Record> m_rows;
+    std::uint64_t m_instance = NextTableInstance();
+    std::uint64_t m_changes = 0;
 };
 
 struct CardBook {

@@ -1,0 +1,111 @@
+// The overview of one month and the yearly table of one card, on books of
+// 10,000 to 1,000,000 transactions with 10 and 100 cards: from an open book
+// whose figure index is built, as the first view after a change (which
+// re-sums the changed table), and as the first view of a book just read.
+
+#include "book/cardbook.h"
+#include "book/figures.h"
+#include "book/views.h"
+#include "tools/samplebook.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+using namespace varnet;
+
+namespace {
+
+constexpr int Years = 5;
+constexpr int FirstYear = 1991;
+constexpr int ShownYear = FirstYear + Years - 1;
+
+// The sample books of tools/samplebook.h: realistic texts, one balance record
+// per card and month, the transactions spread over the cards and months.
+CardBook makeBook(int transactions, int cards)
+{
+    return GenerateSampleBook(cards, Years, transactions, 1, FirstYear);
+}
+
+// Books are large; build each once and share it between the benchmarks.
+const CardBook& sharedBook(int transactions, int cards)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<CardBook>> books;
+    auto& book = books[{transactions, cards}];
+    if (!book)
+        book = std::make_unique<CardBook>(makeBook(transactions, cards));
+    return *book;
+}
+
+void overviewFromOpenBook(benchmark::State& state)
+{
+    const CardBook& book = sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FigureIndex index;
+    index.refresh(book);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Overview(book, index, ShownYear, 6));
+}
+
+void yearTableFromOpenBook(benchmark::State& state)
+{
+    const CardBook& book = sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FigureIndex index;
+    index.refresh(book);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(YearTable(book, index, ShownYear, 1));
+}
+
+// One payment's amount is edited before every view, as the statement window
+// does, so each view first re-sums the payments.
+void overviewAfterChange(benchmark::State& state)
+{
+    CardBook book = sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FigureIndex index;
+    index.refresh(book);
+    for (auto _ : state) {
+        book.Payments.at(1).Amount += Currency::fromRaw(100);
+        benchmark::DoNotOptimize(Overview(book, index, ShownYear, 6));
+    }
+}
+
+void yearTableAfterChange(benchmark::State& state)
+{
+    CardBook book = sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FigureIndex index;
+    index.refresh(book);
+    for (auto _ : state) {
+        book.Payments.at(1).Amount += Currency::fromRaw(100);
+        benchmark::DoNotOptimize(YearTable(book, index, ShownYear, 1));
+    }
+}
+
+// The first view of a book just read: every table summed once.
+void overviewOfNewBook(benchmark::State& state)
+{
+    const CardBook& book = sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        FigureIndex index;
+        benchmark::DoNotOptimize(Overview(book, index, ShownYear, 6));
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"transactions", "cards"});
+    for (const int transactions : {10'000, 100'000, 1'000'000})
+        for (const int cards : {10, 100})
+            b->Args({transactions, cards});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+BENCHMARK(overviewFromOpenBook)->Apply(sizes);
+BENCHMARK(yearTableFromOpenBook)->Apply(sizes);
+BENCHMARK(overviewAfterChange)->Apply(sizes);
+BENCHMARK(yearTableAfterChange)->Apply(sizes);
+BENCHMARK(overviewOfNewBook)->Apply(sizes);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Times `varnet-report BOOK overview YYYY-MM` as a whole process against
+# `cat BOOK > /dev/null` on the same file, and measures the peak memory of
+# both, on made-up books of 10,000 to 1,000,000 transactions.
+#
+#   bench/report_process.sh [BUILD_DIR] [RUNS]
+#
+# BUILD_DIR defaults to build/ beside this script's folder (a release build
+# such as RelWithDebInfo); RUNS (default 21) is how often each command runs,
+# the median is shown. Peak memory comes from GNU time (/usr/bin/time, Debian
+# package "time").
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$here/build}
+runs=${2:-21}
+genbook=$build/tools/varnet-genbook
+report=$build/tools/varnet-report
+for tool in "$genbook" "$report" /usr/bin/time; do
+  [ -x "$tool" ] || { echo "missing $tool (build first; GNU time: apt-get install time)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Median wall time of a command in milliseconds, over $runs runs.
+median_ms() {
+  local samples=() start end
+  for ((i = 0; i < runs; i++)); do
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    samples+=($(((end - start) / 1000)))
+  done
+  printf '%s\n' "${samples[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] / 1000 }'
+}
+
+# Peak resident memory of a command in KiB.
+peak_kib() {
+  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null
+  cat "$work/rss"
+}
+
+printf '%-12s %5s %8s %8s %10s %6s %9s %11s %8s\n' \
+  transactions cards "file MB" "cat ms" "report ms" ratio "cat KiB" "report KiB" "RSS/file"
+for transactions in 10000 100000 1000000; do
+  for cards in 10 100; do
+    book=$work/B${transactions}C${cards}.VNT
+    "$genbook" "$book" --cards "$cards" --years 5 --first-year 2020 --transactions "$transactions" --seed 1
+    cat "$book" >/dev/null # into the page cache before the first timed run
+    size=$(stat -c %s "$book")
+    cat_ms=$(median_ms cat "$book")
+    report_ms=$(median_ms "$report" "$book" overview 2024-06)
+    cat_kib=$(peak_kib cat "$book")
+    report_kib=$(peak_kib "$report" "$book" overview 2024-06)
+    awk -v t="$transactions" -v c="$cards" -v s="$size" -v cm="$cat_ms" -v rm="$report_ms" \
+        -v ck="$cat_kib" -v rk="$report_kib" 'BEGIN {
+      printf "%-12d %5d %8.1f %8.1f %10.1f %6.1f %9d %11d %8.2f\n",
+             t, c, s / 1e6, cm, rm, rm / cm, ck, rk, rk * 1024 / s }'
+  done
+done

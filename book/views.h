@@ -1,0 +1,64 @@
+#pragma once
+
+// The main window's grid views as data: the cell texts, row by row, that the
+// window puts into its grid, with the headings, the totals row and the card
+// list lines that go with them. The window owns the grid's geometry (widths,
+// heights, the spacer row); a view here is only what the cells say.
+//
+// Texts are the book's Windows-1252 bytes (Text); amounts are formatted with
+// FormatNumber, totals written with PlainDecimal (format.h).
+
+#include "book/cardbook.h"
+#include "book/figures.h"
+#include "book/records.h"
+
+#include <string_view>
+#include <vector>
+
+namespace varnet {
+
+struct GridView {
+    std::vector<Text> Headings;
+    // Data rows, each with one cell per heading.
+    std::vector<std::vector<Text>> Rows;
+    // The totals row of the overview and the yearly table: "Totals", then for
+    // each further column the sum of that column's cells as displayed (each
+    // already rounded to two decimals), as plain decimal text. Empty for the
+    // views that hide the totals row.
+    std::vector<Text> Totals;
+    // The lines of the main window's card list, one per card in card order, for
+    // the views that refill it (overview, yearly table, card details). The
+    // transaction details leave the card list as it is and give none.
+    std::vector<Text> CardLabels;
+
+    friend bool operator==(const GridView&, const GridView&) = default;
+};
+
+// The overview of a month: one row per card with its label and six figures.
+GridView Overview(const CardBook& book, FigureIndex& index, int year, int month);
+
+// One card's twelve months of a year, January first. A card number outside the
+// book gives twelve rows of zeros.
+GridView YearTable(const CardBook& book, FigureIndex& index, int year, int card);
+
+// The account and institution data of every card, thirteen cells a row.
+GridView CardDetails(const CardBook& book);
+
+// The argument of the details view: the kind of transaction it lists.
+enum class DetailsKind { Payments = 0, Purchases = 1, Advances = 2 };
+
+// The transactions of one kind whose Key is `key`, in table order. When the
+// view has no rows the window keeps the previous view and shows
+// NoDataMessage instead.
+GridView Details(const CardBook& book, DetailsKind kind, std::string_view key);
+
+// How the no-data message names a card: six blanks, then the kind name for
+// Discover and American Express, the institution for a store card, and
+// otherwise the institution, " - " and the kind name.
+Text NoDataCardLine(const CardRecord& card);
+
+// The message shown when a details view finds nothing for a card and month.
+// Its line breaks are line feed then carriage return.
+Text NoDataMessage(const CardRecord& card, std::string_view monthName, int year);
+
+} // namespace varnet

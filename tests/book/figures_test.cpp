@@ -1,0 +1,228 @@
+#include "book/cardbook.h"
+#include "book/figures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace varnet;
+
+namespace {
+
+// The figures by their definition: a walk over every table.
+MonthFigures scanned(const CardBook& book, std::string_view key, int card)
+{
+    MonthFigures f;
+    for (const auto& r : book.Payments)
+        if (r.Key == key)
+            f.Payments += r.Amount;
+    for (const auto& r : book.Purchases)
+        if (r.Key == key)
+            f.Purchases += r.Amount;
+    for (const auto& r : book.Advances)
+        if (r.Key == key)
+            f.Advances += r.Amount;
+    for (const auto& r : book.Balances)
+        if (r.Key == key) {
+            f.InterestPaid = r.InterestPaid;
+            f.Balance = r.Balance;
+            break;
+        }
+    const Currency limit = book.Cards.contains(card) ? book.Cards.at(card).CreditLimit : Currency();
+    f.CreditAvailable = limit - f.Balance;
+    return f;
+}
+
+constexpr int FirstYear = 1994;
+constexpr int LastYear = 1995;
+constexpr int CardCount = 6;
+
+// Odd keys that a damaged or hand-made file may carry, beside the proper ones.
+const std::vector<Text> OddKeys = {"",          "1995x0103",  "1995:0103", "19950/103",
+                                   "0199500103", "199500103 ", "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9",
+                                   "19950010301234567890"};
+
+class FigureIndexTest : public ::testing::Test {
+protected:
+    std::mt19937 random{20240501};
+
+    Text randomKey()
+    {
+        if (random() % 20 == 0)
+            return OddKeys[random() % OddKeys.size()];
+        const int year = FirstYear + static_cast<int>(random() % (LastYear - FirstYear + 1));
+        const int card = 1 + static_cast<int>(random() % (CardCount + 1)); // one past the cards too
+        const int month = 1 + static_cast<int>(random() % 12);
+        return MonthKey(year, card, month);
+    }
+    Currency randomAmount()
+    {
+        // Ten-thousandths, so that sub-cent amounts and negatives occur.
+        return Currency::fromRaw(static_cast<std::int64_t>(random() % 2000000) - 100000);
+    }
+
+    void fill(CardBook& book, int transactions)
+    {
+        for (int n = 0; n < CardCount; ++n)
+            book.Cards.append().CreditLimit = Currency::fromUnits(500 * (n + 1));
+        for (int i = 0; i < transactions; ++i) {
+            switch (random() % 4) {
+            case 0:
+                book.Payments.append({randomAmount(), "check", "mail", randomKey(), "03/01/95"});
+                break;
+            case 1:
+                book.Purchases.append({randomAmount(), "shoes", "mall", randomKey(), "03/02/95"});
+                break;
+            case 2:
+                book.Advances.append({randomAmount(), "bank", randomKey(), "03/03/95"});
+                break;
+            default:
+                book.Balances.append({randomAmount(), randomAmount(), randomKey()});
+                break;
+            }
+        }
+    }
+
+    // Every key the book can hold, proper and odd, asked through the index and
+    // compared with the walk.
+    void expectIndexMatchesScan(FigureIndex& index, const CardBook& book, const char* step)
+    {
+        SCOPED_TRACE(step);
+        int mismatches = 0;
+        for (int year = FirstYear; year <= LastYear; ++year)
+            for (int card = 0; card <= CardCount + 1; ++card)
+                for (int month = 0; month <= 13; ++month) {
+                    const Text key = MonthKey(year, card, month);
+                    if (index.figures(book, year, card, month) != scanned(book, key, card))
+                        ++mismatches;
+                }
+        for (const Text& key : OddKeys)
+            if (index.figures(book, key, 1) != scanned(book, key, 1))
+                ++mismatches;
+        EXPECT_EQ(mismatches, 0);
+    }
+};
+
+TEST_F(FigureIndexTest, EqualsAPlainScanThroughASeriesOfChanges)
+{
+    CardBook book;
+    fill(book, 4000);
+    FigureIndex index;
+    expectIndexMatchesScan(index, book, "fresh book");
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"append a payment",
+         [&] { book.Payments.append({Currency::fromUnits(7), "cash", "", MonthKey(1995, 1, 3), ""}); }},
+        {"edit an amount in place", [&] { book.Payments.at(1).Amount += Currency::fromRaw(1); }},
+        {"edit a key in place", [&] { book.Purchases.at(2).Key = MonthKey(1994, 2, 5); }},
+        {"edit through an iterator",
+         [&] {
+             for (auto& r : book.Advances)
+                 r.Amount = r.Amount + r.Amount;
+         }},
+        {"edit a balance in place", [&] { book.Balances.at(1).Balance = Currency::fromUnits(-3); }},
+        {"delete a record", [&] { book.Purchases.removeAt(book.Purchases.count()); }},
+        {"delete the first balance record of a key", [&] { book.Balances.removeAt(1); }},
+        {"delete a card's records",
+         [&] {
+             auto ofCard2 = [](const auto& r) { return CardOfKey(r.Key) == 2; };
+             book.Payments.removeIf(ofCard2);
+             book.Purchases.removeIf(ofCard2);
+             book.Advances.removeIf(ofCard2);
+             book.Balances.removeIf(ofCard2);
+         }},
+        {"change a credit limit", [&] { book.Cards.at(3).CreditLimit = Currency::fromUnits(1); }},
+        {"delete a card", [&] { book.Cards.removeAt(1); }},
+        {"clear the payments", [&] { book.Payments.clear(); }},
+        {"replace the book by a copy of another",
+         [&] {
+             CardBook other;
+             fill(other, 3000);
+             book = other;
+         }},
+        {"replace the book by a moved one",
+         [&] {
+             CardBook other;
+             fill(other, 3000);
+             book = std::move(other);
+         }},
+        {"empty the book", [&] { book.clear(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        expectIndexMatchesScan(index, book, name);
+    }
+}
+
+TEST_F(FigureIndexTest, FollowsWhicheverBookItIsGiven)
+{
+    CardBook first;
+    CardBook second;
+    fill(first, 500);
+    fill(second, 500);
+    FigureIndex index;
+    expectIndexMatchesScan(index, first, "first");
+    expectIndexMatchesScan(index, second, "second");
+    CardBook copy = first;
+    expectIndexMatchesScan(index, copy, "copy of the first");
+}
+
+TEST(TableRevision, ChangesWithEveryOperationThatCanWrite)
+{
+    Table<PaymentRecord> table;
+    table.append();
+    table.append();
+    const Table<PaymentRecord>& reader = table;
+
+    TableRevision seen = table.revision();
+    auto changed = [&] {
+        const bool result = table.revision() != seen;
+        seen = table.revision();
+        return result;
+    };
+
+    (void)reader.at(1);
+    for ([[maybe_unused]] const auto& r : reader) {
+    }
+    EXPECT_FALSE(changed()) << "const reads";
+    table.append();
+    EXPECT_TRUE(changed()) << "append";
+    table.append(PaymentRecord{});
+    EXPECT_TRUE(changed()) << "append a record";
+    table.at(1).Amount = Currency::fromUnits(1);
+    EXPECT_TRUE(changed()) << "at";
+    (void)table.begin();
+    EXPECT_TRUE(changed()) << "begin";
+    (void)table.end();
+    EXPECT_TRUE(changed()) << "end";
+    table.removeAt(1);
+    EXPECT_TRUE(changed()) << "removeAt";
+    table.removeIf([](const PaymentRecord&) { return false; });
+    EXPECT_TRUE(changed()) << "removeIf";
+    table.clear();
+    EXPECT_TRUE(changed()) << "clear";
+}
+
+TEST(TableRevision, CopiesCarryAStampOfTheirOwnButCompareByContent)
+{
+    Table<PaymentRecord> a;
+    a.append().Amount = Currency::fromUnits(2);
+    Table<PaymentRecord> b = a;
+    EXPECT_NE(a.revision(), b.revision());
+    EXPECT_EQ(a, b);
+
+    Table<PaymentRecord> c;
+    const TableRevision before = c.revision();
+    c = b;
+    EXPECT_NE(c.revision(), before);
+    EXPECT_NE(c.revision(), b.revision());
+    EXPECT_EQ(c, a);
+
+    c.at(1).Amount = Currency::fromUnits(3);
+    EXPECT_NE(c, a);
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// varnet-report run as a process on book files written by the test.
+
+#include "book/bookfile.h"
+#include "book/views.h"
+#include "tools/reportcommand.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+using namespace varnet;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome report(const std::vector<std::string>& words)
+{
+    QStringList arguments;
+    for (const std::string& word : words)
+        arguments.append(QString::fromStdString(word));
+    QProcess process;
+    process.start(QStringLiteral(VARNET_REPORT_EXE), arguments);
+    Outcome run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+// Two cards; March 2024 holds an amount with grouping, one that rounds, a
+// balance above the limit and texts with a comma, quotes and a Windows-1252
+// letter.
+CardBook smallBook()
+{
+    CardBook book;
+    CardRecord visa;
+    visa.CardKind = KindVisa;
+    visa.Institution = "Caf\xE9 Bank";
+    visa.AccountNumber = "4111 0000";
+    visa.CreditLimit = Currency::fromUnits(1500);
+    visa.InterestRate = Currency::fromRaw(125000);
+    visa.PaymentDueDay = 5;
+    visa.City = "Springfield";
+    book.Cards.append(visa);
+    CardRecord discover;
+    discover.CardKind = KindDiscover;
+    discover.Institution = "First Bank";
+    discover.CreditLimit = Currency::fromUnits(500);
+    book.Cards.append(discover);
+
+    book.Payments.append({Currency::fromRaw(12345000), "Check", "Mail", MonthKey(2024, 1, 3), "03/04/24"});
+    book.Payments.append({Currency::fromRaw(10040), "Cash", "Branch", MonthKey(2024, 2, 3), "03/06/24"});
+    book.Purchases.append(
+        {Currency::fromRaw(200040), "Shoes, red", "Store \"A\"", MonthKey(2024, 1, 3), "03/09/24"});
+    book.Balances.append({Currency::fromUnits(2), Currency::fromUnits(1600), MonthKey(2024, 1, 3)});
+    return book;
+}
+
+const std::string UsageLine = "Usage: varnet-report [--csv] BOOK.VNT VIEW [ARGUMENTS]\n";
+
+class ReportProcess : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string book;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        book = writeFile("SMALL.VNT", WriteCardBook(smallBook()).value());
+    }
+
+    std::string pathOf(const char* name) const { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
+    std::string writeFile(const char* name, const QByteArray& bytes)
+    {
+        const std::string path = pathOf(name);
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+};
+
+struct OutputCase {
+    const char* name;
+    std::vector<std::string> arguments; // after the book
+    std::string out;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportOutput : public ReportProcess, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(ReportOutput, PrintsTheViewAsTheGridShowsIt)
+{
+    const OutputCase& c = GetParam();
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), book);
+    const Outcome run = report(arguments);
+    EXPECT_EQ(run.exitCode, ExitOk);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ReportOutput,
+    ::testing::Values(
+        OutputCase{"overview",
+                   {"overview", "2024-03"},
+                   "Credit Cards\tPayments\tPurchases\tAdvances\tInterest Paid\tBalance\tCredit Available\n"
+                   "Caf\u00E9 Bank  Visa\t1,234.50\t20.00\t0.00\t2.00\t1,600.00\t-100.00\n"
+                   "Discover\t1.00\t0.00\t0.00\t0.00\t0.00\t500.00\n"
+                   "Totals\t1235.5\t20\t0\t2\t1600\t400\n"},
+        OutputCase{"overviewCsv",
+                   {"--csv", "overview", "2024-03"},
+                   "Credit Cards,Payments,Purchases,Advances,Interest Paid,Balance,Credit Available\r\n"
+                   "Caf\u00E9 Bank  Visa,\"1,234.50\",20.00,0.00,2.00,\"1,600.00\",-100.00\r\n"
+                   "Discover,1.00,0.00,0.00,0.00,0.00,500.00\r\n"
+                   "Totals,1235.5,20,0,2,1600,400\r\n"},
+        OutputCase{"overviewOfAnEmptyMonth",
+                   {"overview", "2023-12"},
+                   "Credit Cards\tPayments\tPurchases\tAdvances\tInterest Paid\tBalance\tCredit Available\n"
+                   "Caf\u00E9 Bank  Visa\t0.00\t0.00\t0.00\t0.00\t0.00\t1,500.00\n"
+                   "Discover\t0.00\t0.00\t0.00\t0.00\t0.00\t500.00\n"
+                   "Totals\t0\t0\t0\t0\t0\t2000\n"},
+        OutputCase{"year",
+                   {"year", "1", "2024"},
+                   "Month\tPayments\tPurchases\tAdvances\tInterest Paid\n"
+                   "January\t0.00\t0.00\t0.00\t0.00\nFebruary\t0.00\t0.00\t0.00\t0.00\n"
+                   "March\t1,234.50\t20.00\t0.00\t2.00\nApril\t0.00\t0.00\t0.00\t0.00\n"
+                   "May\t0.00\t0.00\t0.00\t0.00\nJune\t0.00\t0.00\t0.00\t0.00\n"
+                   "July\t0.00\t0.00\t0.00\t0.00\nAugust\t0.00\t0.00\t0.00\t0.00\n"
+                   "September\t0.00\t0.00\t0.00\t0.00\nOctober\t0.00\t0.00\t0.00\t0.00\n"
+                   "November\t0.00\t0.00\t0.00\t0.00\nDecember\t0.00\t0.00\t0.00\t0.00\n"
+                   "Totals\t1234.5\t20\t0\t2\n"},
+        OutputCase{"cards",
+                   {"cards"},
+                   "Credit Card\tAccount Number\tCredit Limit\tInterest Rate\tPayment Due Day\t"
+                   "Info Phone Number\tLost/other Phone Number\tAddress\tCity\tState\tzip\t"
+                   "Member Since\tExpiration Date\n"
+                   "Caf\u00E9 Bank  Visa\t4111 0000\t1,500.00\t12.50\t5\t\t\t\tSpringfield\t\t\t\t\n"
+                   "First Bank  Discover\t\t500.00\t0.00\t0\t\t\t\t\t\t\t\t\n"},
+        OutputCase{"purchasesCsv",
+                   {"--csv", "purchases", "1", "2024-03"},
+                   "Price,Item,Location,Date\r\n20.00,\"Shoes, red\",\"Store \"\"A\"\"\",03/09/24\r\n"},
+        OutputCase{"payments", {"payments", "2", "2024-03"}, "Amount\tMethod\tLocation\tDate\n1.00\tCash\tBranch\t03/06/24\n"},
+        OutputCase{"noAdvances", {"advances", "1", "2024-03"}, "Amount\tMethod\tLocation\tDate\n"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ReportProcess, HelpAndVersion)
+{
+    const Outcome help = report({"--help"});
+    EXPECT_EQ(help.exitCode, ExitOk);
+    EXPECT_EQ(help.out.substr(0, UsageLine.size()), UsageLine);
+    EXPECT_EQ(help.err, "");
+
+    const Outcome version = report({"--version"});
+    EXPECT_EQ(version.exitCode, ExitOk);
+    EXPECT_EQ(version.out, "varnet-report 1.0\n");
+}
+
+TEST_F(ReportProcess, OutputThatCannotBeWrittenIsNoSuccess)
+{
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(VARNET_REPORT_EXE),
+                  {QString::fromStdString(book), QStringLiteral("overview"), QStringLiteral("2024-03")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 74);
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "varnet-report: cannot write the output\n");
+}
+
+TEST_F(ReportProcess, AnUnreadableBookExitsWith2)
+{
+    QByteArray truncated = WriteCardBook(smallBook()).value();
+    truncated.chop(3);
+    for (const std::string& path : {writeFile("CUT.VNT", truncated), writeFile("TEXT.VNT", "not a book file at all"),
+                                    pathOf("MISSING.VNT"), dir.path().toStdString()}) {
+        SCOPED_TRACE(path);
+        const Outcome run = report({path, "overview", "2024-03"});
+        EXPECT_EQ(run.exitCode, ExitUnreadableBook);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Incompatible or corrupted File.\n");
+    }
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments; // "BOOK" stands for the book's path
+    std::string reason;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportUsage : public ReportProcess, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ReportUsage, ExitsWith64AndTheReasonAndTheUsage)
+{
+    std::vector<std::string> arguments = GetParam().arguments;
+    for (std::string& argument : arguments)
+        if (argument == "BOOK")
+            argument = book;
+    const Outcome run = report(arguments);
+    EXPECT_EQ(run.exitCode, ExitUsage);
+    EXPECT_EQ(run.out, "");
+    const std::string firstLine = "varnet-report: " + GetParam().reason + "\n";
+    EXPECT_EQ(run.err.substr(0, firstLine.size()), firstLine);
+    EXPECT_EQ(run.err.substr(firstLine.size(), UsageLine.size()), UsageLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ReportUsage,
+    ::testing::Values(
+        UsageCase{"nothing", {}, "missing the book file and the view"},
+        UsageCase{"noView", {"BOOK"}, "missing the view"},
+        UsageCase{"unknownView", {"BOOK", "weekly"}, "unknown view 'weekly'"},
+        UsageCase{"unknownOption", {"--tsv", "BOOK", "cards"}, "unknown option '--tsv'"},
+        UsageCase{"monthMissing", {"BOOK", "overview"}, "overview needs a month: overview YYYY-MM"},
+        UsageCase{"month13", {"BOOK", "overview", "2024-13"},
+                  "malformed month '2024-13' (expected YYYY-MM, month 01 to 12)"},
+        UsageCase{"twoDigitYear", {"BOOK", "overview", "24-01"},
+                  "malformed month '24-01' (expected YYYY-MM, month 01 to 12)"},
+        UsageCase{"month00", {"BOOK", "payments", "1", "2024-00"},
+                  "malformed month '2024-00' (expected YYYY-MM, month 01 to 12)"},
+        UsageCase{"badYear", {"BOOK", "year", "1", "0995"}, "malformed year '0995' (expected four digits)"},
+        UsageCase{"badCard", {"BOOK", "year", "one", "2024"}, "malformed card number 'one'"},
+        UsageCase{"cardZero", {"BOOK", "year", "0", "2024"}, "card 0 does not exist (the book has 2 cards)"},
+        UsageCase{"cardTooHigh", {"BOOK", "purchases", "3", "2024-03"},
+                  "card 3 does not exist (the book has 2 cards)"},
+        UsageCase{"hugeCard", {"BOOK", "year", "99999999999999999999", "2024"},
+                  "card 99999999999999999999 does not exist (the book has 2 cards)"},
+        UsageCase{"tooMany", {"BOOK", "cards", "extra"}, "too many arguments: cards takes no arguments"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(WriteTable, QuotesCsvFieldsAndKeepsTabLinesWhole)
+{
+    GridView view;
+    view.Headings = {"A", "B"};
+    view.Rows = {{"plain", "comma,here"}, {"say \"hi\"", "two\r\nlines"}, {"tab\there", "\xE9t\xE9"}};
+    EXPECT_EQ(WriteTable(view, TableFormat::Csv),
+              "A,B\r\nplain,\"comma,here\"\r\n\"say \"\"hi\"\"\",\"two\r\nlines\"\r\n"
+              "tab\there,\u00E9t\u00E9\r\n");
+    EXPECT_EQ(WriteTable(view, TableFormat::Tabs),
+              "A\tB\nplain\tcomma,here\nsay \"hi\"\ttwo  lines\ntab here\t\u00E9t\u00E9\n");
+}
+
+} // namespace

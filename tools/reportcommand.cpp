@@ -1,0 +1,367 @@
+#include "tools/reportcommand.h"
+
+#include "tools/reportbook.h"
+
+#include "book/ansi.h"
+#include "book/cardbook.h"
+#include "book/figures.h"
+
+#include <QFile>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+namespace varnet {
+
+namespace {
+
+constexpr std::string_view Usage =
+    "Usage: varnet-report [--csv] BOOK.VNT VIEW [ARGUMENTS]\n"
+    "Prints one view of a Varnet card book, as the main window shows it.\n"
+    "\n"
+    "Views:\n"
+    "  overview YYYY-MM             all cards' figures of a month, with totals\n"
+    "  year CARD YYYY               one card's twelve months of a year, with totals\n"
+    "  cards                        the account and institution data of all cards\n"
+    "  payments CARD YYYY-MM        one card's payments of a month\n"
+    "  purchases CARD YYYY-MM       one card's purchases of a month\n"
+    "  advances CARD YYYY-MM        one card's cash advances of a month\n"
+    "CARD is the card's number in the book, counted from 1.\n"
+    "\n"
+    "Options:\n"
+    "  --csv      write CSV (RFC 4180) instead of tab-separated lines\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 done, 2 the book file cannot be read, 64 wrong arguments,\n"
+    "74 the output could not be written.\n";
+
+constexpr std::string_view Version = "varnet-report 1.0\n";
+constexpr std::string_view UnreadableBook = "Incompatible or corrupted File.\n";
+
+enum class ViewKind { Overview, Year, Cards, Payments, Purchases, Advances };
+
+struct Request {
+    std::string bookPath;
+    ViewKind view = ViewKind::Overview;
+    int year = 0;
+    int month = 0;
+    int card = 0;
+    std::string cardText; // as given, for messages
+    TableFormat format = TableFormat::Tabs;
+};
+
+struct UsageError {
+    std::string reason;
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool allDigits(std::string_view text)
+{
+    for (const char c : text)
+        if (!isDigit(c))
+            return false;
+    return !text.empty();
+}
+
+int digitsValue(std::string_view digits)
+{
+    int value = 0;
+    for (const char c : digits)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+// A four-digit year from 1000 to 9999, the form of every year the program
+// offers; other forms would build month keys that name a different card.
+std::optional<int> readYear(std::string_view text)
+{
+    if (text.size() != 4 || !allDigits(text) || text[0] == '0')
+        return std::nullopt;
+    return digitsValue(text);
+}
+
+// YYYY-MM with the month from 01 to 12.
+bool readMonth(std::string_view text, Request& request)
+{
+    if (text.size() != 7 || text[4] != '-' || !allDigits(text.substr(5)))
+        return false;
+    const auto year = readYear(text.substr(0, 4));
+    const int month = digitsValue(text.substr(5));
+    if (!year || month < 1 || month > 12)
+        return false;
+    request.year = *year;
+    request.month = month;
+    return true;
+}
+
+// A card number as digits; numbers beyond any book's cards read as 0, which
+// no card has.
+std::optional<int> readCard(std::string_view text)
+{
+    if (!allDigits(text))
+        return std::nullopt;
+    const auto first = text.find_first_not_of('0');
+    if (first == std::string_view::npos)
+        return 0;
+    text.remove_prefix(first);
+    return text.size() > 6 ? 0 : digitsValue(text);
+}
+
+std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::optional<ViewKind> viewNamed(std::string_view name)
+{
+    if (name == "overview")
+        return ViewKind::Overview;
+    if (name == "year")
+        return ViewKind::Year;
+    if (name == "cards")
+        return ViewKind::Cards;
+    if (name == "payments")
+        return ViewKind::Payments;
+    if (name == "purchases")
+        return ViewKind::Purchases;
+    if (name == "advances")
+        return ViewKind::Advances;
+    return std::nullopt;
+}
+
+// The book path, the view and its arguments, from the words that are not
+// options. Returns the reason when they do not form a request.
+std::optional<UsageError> readPositional(const std::vector<std::string_view>& words, Request& request)
+{
+    if (words.empty())
+        return UsageError{"missing the book file and the view"};
+    request.bookPath = std::string(words[0]);
+    if (words.size() < 2)
+        return UsageError{"missing the view"};
+    const auto view = viewNamed(words[1]);
+    if (!view)
+        return UsageError{"unknown view " + inQuotes(words[1])};
+    request.view = *view;
+
+    const std::vector<std::string_view> rest(words.begin() + 2, words.end());
+    std::size_t wanted = 0;
+    const char* shape = "";
+    switch (request.view) {
+    case ViewKind::Overview:
+        wanted = 1;
+        shape = "overview needs a month: overview YYYY-MM";
+        break;
+    case ViewKind::Year:
+        wanted = 2;
+        shape = "year needs a card and a year: year CARD YYYY";
+        break;
+    case ViewKind::Cards:
+        wanted = 0;
+        shape = "cards takes no arguments";
+        break;
+    case ViewKind::Payments:
+    case ViewKind::Purchases:
+    case ViewKind::Advances:
+        wanted = 2;
+        shape = "a details view needs a card and a month: payments|purchases|advances CARD YYYY-MM";
+        break;
+    }
+    if (rest.size() != wanted)
+        return UsageError{rest.size() < wanted ? shape : std::string("too many arguments: ") + shape};
+
+    auto month = [&request](std::string_view text) -> std::optional<UsageError> {
+        if (!readMonth(text, request))
+            return UsageError{"malformed month " + inQuotes(text) + " (expected YYYY-MM, month 01 to 12)"};
+        return std::nullopt;
+    };
+    auto card = [&request](std::string_view text) -> std::optional<UsageError> {
+        const auto number = readCard(text);
+        if (!number)
+            return UsageError{"malformed card number " + inQuotes(text)};
+        request.card = *number;
+        request.cardText = std::string(text);
+        return std::nullopt;
+    };
+    switch (request.view) {
+    case ViewKind::Overview:
+        return month(rest[0]);
+    case ViewKind::Year: {
+        if (auto error = card(rest[0]))
+            return error;
+        const auto year = readYear(rest[1]);
+        if (!year)
+            return UsageError{"malformed year " + inQuotes(rest[1]) + " (expected four digits)"};
+        request.year = *year;
+        return std::nullopt;
+    }
+    case ViewKind::Cards:
+        return std::nullopt;
+    case ViewKind::Payments:
+    case ViewKind::Purchases:
+    case ViewKind::Advances:
+        if (auto error = card(rest[0]))
+            return error;
+        return month(rest[1]);
+    }
+    return std::nullopt;
+}
+
+int usageError(std::string& err, std::string_view reason)
+{
+    err += "varnet-report: ";
+    err += reason;
+    err += '\n';
+    err += Usage;
+    return ExitUsage;
+}
+
+// The book as far as the view needs it: its cards, and the records of the
+// month keys the view shows, summed by key for the views that show sums.
+std::optional<CardBook> readBook(const Request& request)
+{
+    WantedKeys wanted;
+    KeptRecords kept = KeptRecords::Whole;
+    switch (request.view) {
+    case ViewKind::Overview:
+        kept = KeptRecords::Folded;
+        wanted = [&request](const Table<CardRecord>& cards) {
+            std::vector<Text> keys;
+            for (int n = 1; n <= cards.count(); ++n)
+                keys.push_back(MonthKey(request.year, n, request.month));
+            return keys;
+        };
+        break;
+    case ViewKind::Year:
+        kept = KeptRecords::Folded;
+        wanted = [&request](const Table<CardRecord>&) {
+            std::vector<Text> keys;
+            for (int m = 1; m <= 12; ++m)
+                keys.push_back(MonthKey(request.year, request.card, m));
+            return keys;
+        };
+        break;
+    case ViewKind::Cards:
+        wanted = [](const Table<CardRecord>&) { return std::vector<Text>(); };
+        break;
+    case ViewKind::Payments:
+    case ViewKind::Purchases:
+    case ViewKind::Advances:
+        wanted = [&request](const Table<CardRecord>&) {
+            return std::vector<Text>{MonthKey(request.year, request.card, request.month)};
+        };
+        break;
+    }
+    return ReadReportBookFile(QFile::decodeName(QByteArray::fromStdString(request.bookPath)), wanted, kept);
+}
+
+GridView viewOf(const CardBook& book, const Request& request)
+{
+    FigureIndex index;
+    switch (request.view) {
+    case ViewKind::Overview:
+        return Overview(book, index, request.year, request.month);
+    case ViewKind::Year:
+        return YearTable(book, index, request.year, request.card);
+    case ViewKind::Cards:
+        return CardDetails(book);
+    case ViewKind::Payments:
+        return Details(book, DetailsKind::Payments, MonthKey(request.year, request.card, request.month));
+    case ViewKind::Purchases:
+        return Details(book, DetailsKind::Purchases, MonthKey(request.year, request.card, request.month));
+    case ViewKind::Advances:
+        return Details(book, DetailsKind::Advances, MonthKey(request.year, request.card, request.month));
+    }
+    return {};
+}
+
+void appendCell(std::string& out, std::string_view cell, TableFormat format)
+{
+    const QByteArray utf8 = FromAnsi(cell).toUtf8();
+    const std::string_view text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    if (format == TableFormat::Tabs) {
+        for (const char c : text)
+            out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+        return;
+    }
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out.push_back('"');
+    for (const char c : text) {
+        if (c == '"')
+            out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+void appendRow(std::string& out, const std::vector<Text>& cells, TableFormat format)
+{
+    const char separator = format == TableFormat::Csv ? ',' : '\t';
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            out.push_back(separator);
+        appendCell(out, cells[i], format);
+    }
+    out += format == TableFormat::Csv ? "\r\n" : "\n";
+}
+
+} // namespace
+
+std::string WriteTable(const GridView& view, TableFormat format)
+{
+    std::string out;
+    appendRow(out, view.Headings, format);
+    for (const auto& row : view.Rows)
+        appendRow(out, row, format);
+    if (!view.Totals.empty())
+        appendRow(out, view.Totals, format);
+    return out;
+}
+
+int RunReport(const std::vector<std::string>& arguments, std::string& out, std::string& err)
+{
+    Request request;
+    std::vector<std::string_view> words;
+    bool optionsEnded = false;
+    std::optional<std::string> badOption;
+    for (const std::string& argument : arguments) {
+        const std::string_view word = argument;
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            words.push_back(word);
+        } else if (word == "--") {
+            optionsEnded = true;
+        } else if (word == "--help") {
+            out += Usage;
+            return ExitOk;
+        } else if (word == "--version") {
+            out += Version;
+            return ExitOk;
+        } else if (word == "--csv") {
+            request.format = TableFormat::Csv;
+        } else if (!badOption) {
+            badOption = argument;
+        }
+    }
+    if (badOption)
+        return usageError(err, "unknown option " + inQuotes(*badOption));
+    if (const auto error = readPositional(words, request))
+        return usageError(err, error->reason);
+
+    const std::optional<CardBook> book = readBook(request);
+    if (!book) {
+        err += UnreadableBook;
+        return ExitUnreadableBook;
+    }
+    const bool needsCard = request.view != ViewKind::Overview && request.view != ViewKind::Cards;
+    if (needsCard && !book->Cards.contains(request.card)) {
+        const int count = book->Cards.count();
+        return usageError(err, "card " + request.cardText + " does not exist (the book has " +
+                                   std::to_string(count) + (count == 1 ? " card)" : " cards)"));
+    }
+    out += WriteTable(viewOf(*book, request), request.format);
+    return ExitOk;
+}
+
+} // namespace varnet
