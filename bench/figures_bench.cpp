@@ -1,17 +1,17 @@
 // The overview of one month and the yearly table of one card, on books of
-// 10,000 to 1,000,000 transactions with 10 and 100 cards: once from an open
-// book whose figure index is built, and once as the first view after a change,
-// which includes re-summing the changed table.
+// 10,000 to 1,000,000 transactions with 10 and 100 cards: from an open book
+// whose figure index is built, as the first view after a change (which
+// re-sums the changed table), and as the first view of a book just read.
 
 #include "book/cardbook.h"
 #include "book/figures.h"
 #include "book/views.h"
+#include "tools/samplebook.h"
 
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
-#include <random>
 #include <utility>
 
 using namespace varnet;
@@ -22,44 +22,11 @@ constexpr int Years = 5;
 constexpr int FirstYear = 1991;
 constexpr int ShownYear = FirstYear + Years - 1;
 
-// Transactions spread evenly over the cards and the months of five years, one
-// balance record per card and month.
+// The sample books of tools/samplebook.h: realistic texts, one balance record
+// per card and month, the transactions spread over the cards and months.
 CardBook makeBook(int transactions, int cards)
 {
-    std::mt19937 random(7);
-    CardBook book;
-    for (int n = 1; n <= cards; ++n) {
-        CardRecord& card = book.Cards.append();
-        card.CardKind = static_cast<Integer>(n % 5);
-        card.Institution = "Institution " + std::to_string(n);
-        card.CreditLimit = Currency::fromUnits(1000 * n);
-    }
-    auto key = [&] {
-        return MonthKey(FirstYear + static_cast<int>(random() % Years), 1 + static_cast<int>(random() % cards),
-                        1 + static_cast<int>(random() % 12));
-    };
-    auto amount = [&] { return Currency::fromRaw(static_cast<std::int64_t>(random() % 5000000)); };
-    book.Payments.reserve(transactions / 3 + 1);
-    book.Purchases.reserve(transactions / 3 + 1);
-    book.Advances.reserve(transactions / 3 + 1);
-    for (int i = 0; i < transactions; ++i) {
-        switch (i % 3) {
-        case 0:
-            book.Payments.append({amount(), "Check", "Mail", key(), "03/01/95"});
-            break;
-        case 1:
-            book.Purchases.append({amount(), "Groceries", "Market", key(), "03/02/95"});
-            break;
-        default:
-            book.Advances.append({amount(), "Bank", key(), "03/03/95"});
-            break;
-        }
-    }
-    for (int year = FirstYear; year < FirstYear + Years; ++year)
-        for (int n = 1; n <= cards; ++n)
-            for (int m = 1; m <= 12; ++m)
-                book.Balances.append({amount(), amount(), MonthKey(year, n, m)});
-    return book;
+    return GenerateSampleBook(cards, Years, transactions, 1, FirstYear);
 }
 
 // Books are large; build each once and share it between the benchmarks.

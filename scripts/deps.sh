@@ -4,6 +4,7 @@ varnet_packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
+  time
 )
 
 varnet_install_deps() {

@@ -259,7 +259,10 @@ std::optional<CardBook> ReadReportBookFile(const QString& path, const WantedKeys
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     // A mapped file is read in place, without a copy; what cannot be mapped
-    // (an empty file, a pipe) is read whole.
+    // (an empty file, a pipe) is read whole. Saving a book renames a new file
+    // over the old one, so a save during the report leaves the mapped file
+    // intact; only a program that cuts the file short in place could end the
+    // report (with SIGBUS).
     if (const qint64 size = file.size(); size > 0) {
         if (const uchar* mapped = file.map(0, size))
             return ReadReportBook(QByteArrayView(mapped, size), wanted, kept);
