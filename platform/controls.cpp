@@ -184,10 +184,13 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    // Keys held with Ctrl, Alt or Meta are commands and access keys, not text.
+    const bool command =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     QChar typed;
     if (event->key() == Qt::Key_Backspace)
         typed = QChar(8);
-    else if (const QString text = event->text(); text.size() == 1 && text[0].isPrint())
+    else if (const QString text = event->text(); !command && text.size() == 1 && text[0].isPrint())
         typed = text[0];
 
     if (typed.isNull()) {

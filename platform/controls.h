@@ -174,7 +174,9 @@ protected:
 // the user chose it or the program set it with setListIndex(); setting the
 // position it already has fires nothing. Adding entries to an empty list
 // selects none (listIndex() stays -1), and neither adding, removing nor
-// clear() fires selected.
+// clear() fires selected; so after clear() and refilling, setting any position
+// fires selected, the first entry included. Setting -1 (no entry) fires
+// nothing.
 class ComboList : public QComboBox {
     Q_OBJECT
 
