@@ -1,0 +1,94 @@
+#pragma once
+
+// The grid control: a table of texts with one fixed heading row (row 0) that
+// stays at the top while the rows below scroll, or with none (a totals line).
+//
+// Rows and columns are counted as the windows count them: with a heading,
+// row 0 is the heading and the data rows are 1 .. rows() - 1; cellText(0, c)
+// reads a heading back. Every text reads back exactly as it was put in. The
+// user can look and scroll, not edit. Widths and heights are in twips.
+//
+//   grid->setRows(2);                       // the heading row and one row
+//   grid->setCols(4);
+//   grid->setCellText(0, 0, u"Amount"_s);
+//   grid->appendRow(u"1.00\tCheck\tMail"_s); // fewer cells leave the rest empty
+//   grid->removeRow(1);                     // later rows move up
+//
+// Rows that setRows() adds are empty; rows it keeps keep their texts, row
+// heights and alignment settings stay with their rows and columns.
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QWidget>
+
+class QTableView;
+
+namespace varnet::platform {
+
+class GridModel;
+
+class Grid : public QWidget {
+    Q_OBJECT
+
+public:
+    // `fixedRows` is 1 for a grid with a heading row, 0 for one without.
+    explicit Grid(QWidget* parent = nullptr, int fixedRows = 1);
+    ~Grid() override;
+
+    int fixedRows() const;
+    // 1: row 0 is the heading; 0: every row is a data row (the totals line).
+    void setFixedRows(int fixedRows);
+
+    // Number of rows including the heading row; never fewer than fixedRows().
+    int rows() const;
+    void setRows(int rows);
+    int cols() const;
+    void setCols(int cols);
+
+    // Texts outside the grid read as empty; writing them does nothing.
+    QString cellText(int row, int col) const;
+    void setCellText(int row, int col, const QString& text);
+
+    // Appends a row filled from column 0 with the texts between tab
+    // characters; missing cells stay empty and cells beyond the last column
+    // are dropped.
+    void appendRow(QStringView tabSeparated);
+    // Removes a data row; the heading row cannot be removed (returns false).
+    bool removeRow(int row);
+
+    int colWidth(int col) const;
+    void setColWidth(int col, int twips);
+    int rowHeight(int row) const;
+    void setRowHeight(int row, int twips);
+
+    // Horizontal alignment of a column's data cells and of its heading cell
+    // (left unless set); texts are centred vertically.
+    void setColAlignment(int col, Qt::Alignment alignment);
+    void setHeadingAlignment(int col, Qt::Alignment alignment);
+    Qt::Alignment colAlignment(int col) const;
+    Qt::Alignment headingAlignment(int col) const;
+
+    // Scroll bars appear when the rows or columns do not fit (the default) or
+    // never. Without scroll bars a row is drawn no taller than the grid, so
+    // that its text, centred in the row, stays in sight.
+    void setScrollBarsShown(bool shown);
+
+    QTableView* view() const { return m_view; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyRowHeight(int row);
+    void applyDefaultRowHeight();
+
+    GridModel* m_model;
+    QTableView* m_view;
+    QList<int> m_rowHeights; // twips per row; 0 = the default height
+    QList<int> m_colWidths;  // twips per column; 0 = the default width
+    bool m_scrollBarsShown = true;
+};
+
+} // namespace varnet::platform

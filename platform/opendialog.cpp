@@ -1,0 +1,80 @@
+#include "platform/opendialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QRegularExpression>
+
+namespace varnet::platform {
+
+QList<FileFilter> parseFileFilter(QStringView filter)
+{
+    QList<FileFilter> filters;
+    const QList<QStringView> parts = filter.split(u'|');
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        FileFilter entry;
+        entry.description = parts[i].trimmed().toString();
+        if (i + 1 < parts.size()) {
+            for (QStringView pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+                if (!pattern.trimmed().isEmpty())
+                    entry.patterns.append(pattern.trimmed().toString());
+            }
+        }
+        if (entry.patterns.isEmpty())
+            entry.patterns.append(QStringLiteral("*"));
+        if (entry.description.isEmpty())
+            entry.description = entry.patterns.join(u' ');
+        filters.append(entry);
+    }
+    return filters;
+}
+
+bool matchesFileFilter(QStringView fileName, QStringView filter)
+{
+    for (const FileFilter& entry : parseFileFilter(filter)) {
+        for (const QString& pattern : entry.patterns) {
+            const QRegularExpression expression(
+                QRegularExpression::wildcardToRegularExpression(pattern),
+                QRegularExpression::CaseInsensitiveOption);
+            if (expression.match(fileName.toString()).hasMatch())
+                return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The name filter QFileDialog shows: the description, with the patterns in
+// brackets unless it shows them already.
+QString qtNameFilter(const FileFilter& entry)
+{
+    const QString patterns = entry.patterns.join(u' ');
+    if (entry.description.contains(u'(' + patterns + u')'))
+        return entry.description;
+    return entry.description + QStringLiteral(" (") + patterns + u')';
+}
+
+} // namespace
+
+std::optional<QString> askOpenFileName(QWidget* parent, QStringView filter,
+                                       const QString& directory, const QString& caption)
+{
+    QFileDialog dialog(parent, caption, directory.isEmpty() ? QDir::currentPath() : directory);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    // Qt's own dialog matches patterns in any letter case; the desktops'
+    // dialogs do not all do so.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList nameFilters;
+    for (const FileFilter& entry : parseFileFilter(filter))
+        nameFilters.append(qtNameFilter(entry));
+    dialog.setNameFilters(nameFilters);
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QDir::cleanPath(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
+}
+
+} // namespace varnet::platform

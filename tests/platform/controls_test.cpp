@@ -1,0 +1,313 @@
+#include "platform/controls.h"
+#include "platform/form.h"
+#include "platform/look.h"
+#include "platform/menus.h"
+#include "platform/twips.h"
+#include "tests/support/modal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace varnet::platform;
+using namespace varnet::testing;
+
+class ControlsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { verifyNoPendingModalSteps(); }
+
+    void colours_data()
+    {
+        QTest::addColumn<quint32>("value");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("red is the low byte") << quint32(0x000000FF) << QColor(255, 0, 0);
+        QTest::newRow("blue is the third byte") << quint32(0x00FF0000) << QColor(0, 0, 255);
+        QTest::newRow("grey") << quint32(0x00C0C0C0) << QColor(192, 192, 192);
+        QTest::newRow("window text from the palette")
+            << WindowText << QApplication::palette().color(QPalette::WindowText);
+    }
+
+    void colours()
+    {
+        QFETCH(quint32, value);
+        QFETCH(QColor, color);
+        QCOMPARE(fromVbColor(value), color);
+    }
+
+    void lineBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("LF CR pairs") << QStringLiteral("a\n\r\n\rb") << QStringLiteral("a\n\nb");
+        QTest::newRow("CR LF pair") << QStringLiteral("a\r\nb") << QStringLiteral("a\nb");
+        QTest::newRow("lone breaks") << QStringLiteral("a\nb\rc") << QStringLiteral("a\nb\nc");
+        QTest::newRow("blanks kept") << QStringLiteral("    Save \n\r     x")
+                                     << QStringLiteral("    Save \n     x");
+    }
+
+    void lineBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(withQtLineBreaks(text), shown);
+    }
+
+    // The main window's lists rely on the selection event for positions the
+    // program sets, and on silence while entries are added or cleared.
+    void comboListReportsEveryChangeOfPosition()
+    {
+        ComboList list;
+        QSignalSpy selected(&list, &ComboList::selected);
+        list.addItems({QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March")});
+        QCOMPARE(list.listIndex(), -1);
+        QCOMPARE(list.text(), QString());
+        QCOMPARE(selected.count(), 0);
+
+        list.setListIndex(0);
+        list.setListIndex(2);
+        list.setListIndex(2); // already there
+        QCOMPARE(selected.count(), 2);
+        QCOMPARE(selected.at(0).at(0).toInt(), 0);
+        QCOMPARE(selected.at(1).at(0).toInt(), 2);
+
+        list.removeItem(2); // the chosen entry
+        QCOMPARE(list.listIndex(), -1);
+        list.clear();
+        list.addItem(QStringLiteral("1995"));
+        QCOMPARE(list.listIndex(), -1);
+        QCOMPARE(selected.count(), 2);
+
+        list.addItem(QStringLiteral("1996"));
+        list.setListIndex(0);
+        list.show();
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Down); // the user's choice
+        QCOMPARE(list.listIndex(), 1);
+        QCOMPARE(selected.count(), 4);
+    }
+
+    void listBoxIndexIsTheSelectedLine()
+    {
+        Form form(QStringLiteral("CardAvForm"));
+        auto* list = addControl<ListBox>(form.client(), QStringLiteral("CardList"), 180, 585, 3615, 2670);
+        list->addItems({QStringLiteral("First Bank     Visa"), QStringLiteral("Discover")});
+        QSignalSpy doubleClicks(list, &ListBox::doubleClicked);
+        const auto step = whenModal(QStringLiteral("CardAvForm"), [&](QWidget* window) {
+            QTRY_VERIFY(list->hasFocus());
+            // The keyboard focus frame on the first line is not a choice.
+            QCOMPARE(list->listIndex(), -1);
+            QCOMPARE(list->text(), QString());
+            const QRect second = list->visualItemRect(list->item(1));
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
+            QCOMPARE(list->listIndex(), 1);
+            QCOMPARE(list->text(), QStringLiteral("Discover"));
+            QCOMPARE(doubleClicks.count(), 1);
+            window->hide();
+        });
+        form.showModal();
+        QVERIFY(step.ran());
+        list->clear();
+        QCOMPARE(list->listIndex(), -1);
+    }
+
+    // The file-name box refuses everything but letters, digits, the underscore
+    // and backspace, also when the text comes from the clipboard.
+    void keyFilterRefusesCharacters()
+    {
+        TextBox box;
+        QString refused;
+        box.setKeyFilter([&](QChar c) {
+            const bool ok = c == QChar(8) || c == u'_' || (c.isLetterOrNumber() && c.unicode() < 128);
+            if (!ok)
+                refused += c;
+            return ok;
+        });
+        box.show();
+        box.setFocus();
+        QTest::keyClicks(&box, QStringLiteral("ab.c d-1_"));
+        QCOMPARE(box.text(), QStringLiteral("abcd1_"));
+        QCOMPARE(refused, QStringLiteral(". -"));
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        QCOMPARE(box.text(), QStringLiteral("abcd1"));
+
+        QApplication::clipboard()->setText(QStringLiteral("x/y"));
+        box.paste();
+        QCOMPARE(box.text(), QStringLiteral("abcd1"));
+        QCOMPARE(refused, QStringLiteral(". -/"));
+        QApplication::clipboard()->setText(QStringLiteral("xy"));
+        box.paste();
+        QCOMPARE(box.text(), QStringLiteral("abcd1xy"));
+
+        box.setText(QStringLiteral("set.by program"));
+        QCOMPARE(box.text(), QStringLiteral("set.by program"));
+    }
+
+    // Leaving a box reformats it; a message shown meanwhile must not.
+    void focusLostOnlyWhenTheFocusMovesToAnotherControl()
+    {
+        Form form(QStringLiteral("AccForm"));
+        auto* limit = addControl<TextBox>(form.client(), QStringLiteral("LimitBox"), 135, 135, 1230, 390);
+        auto* rate = addControl<TextBox>(form.client(), QStringLiteral("IntBox"), 135, 735, 825, 405);
+        Form message(QStringLiteral("FormDialog"));
+        QSignalSpy lost(limit, &TextBox::focusLost);
+        const auto step = whenModal(QStringLiteral("AccForm"), [&](QWidget* window) {
+            limit->setFocus();
+            QTRY_VERIFY(limit->hasFocus());
+            const auto shown = whenModal(QStringLiteral("FormDialog"), [](QWidget* dialog) { dialog->hide(); });
+            message.showModal();
+            QVERIFY(shown.ran());
+            QTRY_VERIFY(limit->hasFocus());
+            QCOMPARE(lost.count(), 0);
+            QTest::keyClick(limit, Qt::Key_Tab);
+            QVERIFY(rate->hasFocus());
+            QCOMPARE(lost.count(), 1);
+            window->hide();
+        });
+        form.showModal();
+        QVERIFY(step.ran());
+    }
+
+    void sortedComboBoxKeepsEntriesSortedAndTextAsTyped()
+    {
+        Form form(QStringLiteral("Add2Form"));
+        auto* combo = addControl<SortedComboBox>(form.client(), QStringLiteral("Combo2"), 135, 360, 2850, 360);
+        auto* ok = addControl<QPushButton>(form.client(), QStringLiteral("OKBtn"), 3465, 1035, 1185, 420);
+        ok->setDefault(true);
+        QSignalSpy okClicks(ok, &QPushButton::clicked);
+        combo->addItems({QStringLiteral("Money Order"), QStringLiteral("check"), QStringLiteral("Cash")});
+        QCOMPARE(combo->itemText(0), QStringLiteral("Cash"));
+        QCOMPARE(combo->itemText(1), QStringLiteral("check"));
+        QCOMPARE(combo->itemText(2), QStringLiteral("Money Order"));
+        QCOMPARE(combo->text(), QString());
+
+        const auto step = whenModal(QStringLiteral("Add2Form"), [&](QWidget* window) {
+            combo->setFocus();
+            QTRY_VERIFY(combo->hasFocus());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("C"));
+            QCOMPARE(combo->text(), QStringLiteral("C")); // no completion to "Cash"
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(okClicks.count(), 1);
+            QCOMPARE(combo->count(), 3);
+            window->hide();
+        });
+        form.showModal();
+        QVERIFY(step.ran());
+        combo->clear();
+        QCOMPARE(combo->count(), 0);
+        QCOMPARE(combo->text(), QString());
+    }
+
+    // Double clicks on a label go to the label, not to the frame round it.
+    void doubleClicksReachTheControlClicked()
+    {
+        Frame frame;
+        frame.resize(200, 100);
+        auto* label = addControl<Label>(&frame, QStringLiteral("Label6"), 165, 375, 1410, 240);
+        QSignalSpy frameClicks(&frame, &Frame::doubleClicked);
+        QSignalSpy labelClicks(label, &Label::doubleClicked);
+        frame.show();
+        QTest::mouseDClick(label, Qt::LeftButton);
+        QTest::mouseDClick(&frame, Qt::LeftButton, {}, QPoint(190, 90));
+        QCOMPARE(labelClicks.count(), 1);
+        QCOMPARE(frameClicks.count(), 1);
+    }
+
+    // The year and month boxes of the interest dialog: red text, black border.
+    void labelBorderStaysBlackWhateverTheTextColour()
+    {
+        Label label;
+        label.resize(49, 19);
+        label.setText(QStringLiteral("1995"));
+        setForeColor(&label, fromVbColor(0x000000FF));
+        setBackColor(&label, fromVbColor(0x00FFFFFF));
+        label.setBorder(true);
+        const QImage shot = label.grab().toImage();
+        QCOMPARE(shot.pixelColor(0, 9), fromVbColor(WindowText));
+        QCOMPARE(shot.pixelColor(48, 9), fromVbColor(WindowText));
+        QCOMPARE(label.contentsRect(), QRect(1, 1, 47, 17));
+    }
+
+    void arraysReportTheIndex()
+    {
+        QWidget frame;
+        OptionArray modes(QStringLiteral("chkAddDelEdit"), &frame);
+        for (const QString& caption : {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Delete")})
+            modes.add(&frame, caption, 135, 180 + 315 * int(modes.buttons().size()), 870, 285);
+        QSignalSpy chosen(&modes, &OptionArray::chosen);
+        modes.setChosen(0);
+        frame.show();
+        QTest::mouseClick(modes.option(2), Qt::LeftButton);
+        QCOMPARE(chosen.count(), 2);
+        QCOMPARE(chosen.at(1).at(0).toInt(), 2);
+        QCOMPARE(modes.chosenIndex(), 2);
+        QCOMPARE(modes.option(2)->objectName(), QStringLiteral("chkAddDelEdit"));
+        QCOMPARE(arrayIndex(modes.option(2)), 2);
+
+        QMenu menu;
+        MenuItemArray items(QStringLiteral("AccBankMonthItem"), &menu);
+        items.add(&menu, QStringLiteral("&Account Data"));
+        items.add(&menu, QStringLiteral("&Bank Data"));
+        QSignalSpy clicked(&items, &MenuItemArray::clicked);
+        items.item(1)->trigger();
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.at(0).at(0).toInt(), 1);
+        QCOMPARE(items.item(1)->objectName(), QStringLiteral("AccBankMonthItem"));
+        QCOMPARE(arrayIndex(items.item(1)), 1);
+    }
+
+    // The press effect: sunken while the mouse button is down, raised on
+    // release, also when released outside the button; a click only inside.
+    void pictureButtonPressEffect()
+    {
+        QWidget strip;
+        strip.resize(300, 100);
+        auto* button = addControl<PictureButton>(&strip, QStringLiteral("Picture2"), 90, 105, 555, 615);
+        button->setDescription(QStringLiteral("New card book"));
+        ButtonEdges edges;
+        edges.left = addControl<Line>(&strip, QStringLiteral("Line5"), 0, 0, 0, 0);
+        edges.top = addControl<Line>(&strip, QStringLiteral("Line6"), 0, 0, 0, 0);
+        edges.right = addControl<Line>(&strip, QStringLiteral("Line7"), 0, 0, 0, 0);
+        edges.bottom = addControl<Line>(&strip, QStringLiteral("Line8"), 0, 0, 0, 0);
+        edges.left->setPoints(75, 90, 75, 720);
+        edges.top->setPoints(75, 90, 645, 90);
+        edges.right->setPoints(660, 90, 660, 705);
+        edges.bottom->setPoints(90, 735, 660, 735);
+        for (Line* line : {edges.left, edges.top, edges.right, edges.bottom})
+            line->setThickness(2);
+        edges.showRaised();
+        edges.follow(button);
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        strip.show();
+
+        const QColor white(255, 255, 255);
+        const QColor dark = fromVbColor(WindowText);
+        QTest::mousePress(button, Qt::LeftButton);
+        QCOMPARE(edges.left->color(), dark);
+        QCOMPARE(edges.bottom->color(), white);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(200, 10)); // outside
+        QCOMPARE(edges.left->color(), white);
+        QCOMPARE(edges.bottom->color(), dark);
+        QCOMPARE(clicks.count(), 0);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(button->toolTip(), QStringLiteral("New card book"));
+        QCOMPARE(button->accessibleName(), QStringLiteral("New card book"));
+
+        // The left edge line lies in the two pixels just left of the button.
+        const QImage shot = strip.grab().toImage();
+        const int y = button->y() + 10;
+        QCOMPARE(shot.pixelColor(button->x() - 1, y), white);
+        QCOMPARE(shot.pixelColor(button->x() - 2, y), white);
+        QVERIFY(shot.pixelColor(button->x() - 3, y) != white);
+    }
+};
+
+QTEST_MAIN(ControlsTest)
+#include "controls_test.moc"
