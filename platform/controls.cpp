@@ -15,6 +15,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <cmath>
 
 namespace varnet::platform {
 
@@ -47,8 +48,9 @@ Label::Label(QWidget* parent)
 
 void Label::setBorder(bool on)
 {
-    setFrameStyle(on ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
-    setLineWidth(1);
+    m_border = on;
+    setContentsMargins(on ? QMargins(1, 1, 1, 1) : QMargins());
+    update();
 }
 
 void Label::setHorizontalAlignment(Qt::Alignment horizontal)
@@ -103,19 +105,23 @@ int Label::textHeight() const
 
 void Label::paintEvent(QPaintEvent* event)
 {
-    if (!m_wrapAnywhere) {
+    if (m_wrapAnywhere) {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.setClipRect(area);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                       foregroundRole()));
+        layOutText(text(), font(), area.width(), alignment(), [&](const QTextLayout& layout) {
+            layout.draw(&painter, area.topLeft());
+        });
+    } else {
         QLabel::paintEvent(event);
-        return;
     }
-    QPainter painter(this);
-    drawFrame(&painter);
-    const QRect area = contentsRect();
-    painter.setClipRect(area);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   foregroundRole()));
-    layOutText(text(), font(), area.width(), alignment(), [&](const QTextLayout& layout) {
-        layout.draw(&painter, area.topLeft());
-    });
+    if (m_border) {
+        QPainter painter(this);
+        painter.setPen(fromVbColor(WindowText));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void Label::mouseDoubleClickEvent(QMouseEvent* event)
@@ -184,10 +190,13 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    // Keys held with Ctrl, Alt or Meta are commands and access keys, not text.
+    const bool command =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     QChar typed;
     if (event->key() == Qt::Key_Backspace)
         typed = QChar(8);
-    else if (const QString text = event->text(); text.size() == 1 && text[0].isPrint())
+    else if (const QString text = event->text(); !command && text.size() == 1 && text[0].isPrint())
         typed = text[0];
 
     if (typed.isNull()) {

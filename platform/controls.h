@@ -54,15 +54,16 @@ int arrayIndex(const QObject* control);
 // A label: plain text, drawn from the top left and wrapped at word boundaries
 // within its width (as the old labels did), transparent unless it gets a
 // background colour (setBackColor). setHorizontalAlignment(Qt::AlignRight) or
-// Qt::AlignHCenter moves the text sideways; it stays at the top. Double clicks are reported and
-// do not reach the container.
+// Qt::AlignHCenter moves the text sideways; it stays at the top. Double clicks
+// are reported and do not reach the container.
 class Label : public QLabel {
     Q_OBJECT
 
 public:
     explicit Label(QWidget* parent = nullptr);
 
-    // A single black line round the label.
+    // A single line round the label in the window-text colour (black), whatever
+    // the colour of the text.
     void setBorder(bool on);
 
     void setHorizontalAlignment(Qt::Alignment horizontal);
@@ -83,6 +84,7 @@ protected:
 
 private:
     bool m_wrapAnywhere = false;
+    bool m_border = false;
 };
 
 // A single-line text box.
@@ -174,7 +176,9 @@ protected:
 // the user chose it or the program set it with setListIndex(); setting the
 // position it already has fires nothing. Adding entries to an empty list
 // selects none (listIndex() stays -1), and neither adding, removing nor
-// clear() fires selected.
+// clear() fires selected; so after clear() and refilling, setting any position
+// fires selected, the first entry included. Setting -1 (no entry) fires
+// nothing.
 class ComboList : public QComboBox {
     Q_OBJECT
 

@@ -27,8 +27,10 @@
 // button when one is set (setCancelButton) and does nothing otherwise. A close
 // request on a window with a control box runs onUnload(), which presses the
 // cancel button when there is one (the window's close means Cancel) and
-// otherwise hides the window. Enter presses the default button
-// (QPushButton::setDefault), or the focused button.
+// otherwise hides the window; the main window overrides it with its close
+// handling and ends the program there. close() counts as the window manager's
+// close, so code hides its windows with hide(). Enter presses the default
+// button (QPushButton::setDefault), or the focused button.
 
 #include <QAbstractButton>
 #include <QDialog>

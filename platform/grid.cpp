@@ -26,6 +26,14 @@ public:
     }
 
     int fixed() const { return m_fixed; }
+    void setFixed(int fixed)
+    {
+        beginResetModel();
+        m_fixed = fixed;
+        if (allRows() < m_fixed)
+            m_rows.resize(m_fixed, emptyRow());
+        endResetModel();
+    }
     int allRows() const { return int(m_rows.size()); }
     int cols() const { return m_cols; }
 
@@ -216,6 +224,23 @@ Grid::Grid(QWidget* parent, int fixedRows)
 Grid::~Grid() = default;
 
 int Grid::fixedRows() const { return m_model->fixed(); }
+
+void Grid::setFixedRows(int fixedRows)
+{
+    fixedRows = std::clamp(fixedRows, 0, 1);
+    if (fixedRows == m_model->fixed())
+        return;
+    m_model->setFixed(fixedRows);
+    m_rowHeights.resize(m_model->allRows());
+    m_view->horizontalHeader()->setVisible(fixedRows > 0);
+    // The reset gave every section its default size.
+    for (int col = 0; col < cols(); ++col) {
+        if (m_colWidths[col] > 0)
+            m_view->horizontalHeader()->resizeSection(col, twips(m_colWidths[col]));
+    }
+    for (int row = 0; row < rows(); ++row)
+        applyRowHeight(row);
+}
 int Grid::rows() const { return m_model->allRows(); }
 int Grid::cols() const { return m_model->cols(); }
 
@@ -295,12 +320,10 @@ void Grid::applyRowHeight(int row)
             m_view->horizontalHeader()->setFixedHeight(twips(height));
         return;
     }
-    const int viewRow = row - fixedRows();
-    if (height > 0)
-        m_view->verticalHeader()->resizeSection(viewRow, twips(height));
-    else
-        m_view->verticalHeader()->resizeSection(viewRow,
-                                                m_view->verticalHeader()->defaultSectionSize());
+    int pixels = height > 0 ? twips(height) : m_view->verticalHeader()->defaultSectionSize();
+    if (!m_scrollBarsShown && m_view->viewport()->height() > 0)
+        pixels = std::min(pixels, m_view->viewport()->height());
+    m_view->verticalHeader()->resizeSection(row - fixedRows(), pixels);
 }
 
 void Grid::applyDefaultRowHeight()
@@ -328,6 +351,18 @@ void Grid::setScrollBarsShown(bool shown)
     const Qt::ScrollBarPolicy policy = shown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     m_view->setHorizontalScrollBarPolicy(policy);
     m_view->setVerticalScrollBarPolicy(policy);
+    m_scrollBarsShown = shown;
+    for (int row = fixedRows(); row < rows(); ++row)
+        applyRowHeight(row);
+}
+
+void Grid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_scrollBarsShown)
+        return;
+    for (int row = fixedRows(); row < rows(); ++row)
+        applyRowHeight(row);
 }
 
 void Grid::changeEvent(QEvent* event)

@@ -37,6 +37,8 @@ public:
     ~Grid() override;
 
     int fixedRows() const;
+    // 1: row 0 is the heading; 0: every row is a data row (the totals line).
+    void setFixedRows(int fixedRows);
 
     // Number of rows including the heading row; never fewer than fixedRows().
     int rows() const;
@@ -68,13 +70,15 @@ public:
     Qt::Alignment headingAlignment(int col) const;
 
     // Scroll bars appear when the rows or columns do not fit (the default) or
-    // never.
+    // never. Without scroll bars a row is drawn no taller than the grid, so
+    // that its text, centred in the row, stays in sight.
     void setScrollBarsShown(bool shown);
 
     QTableView* view() const { return m_view; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyRowHeight(int row);
@@ -84,6 +88,7 @@ private:
     QTableView* m_view;
     QList<int> m_rowHeights; // twips per row; 0 = the default height
     QList<int> m_colWidths;  // twips per column; 0 = the default width
+    bool m_scrollBarsShown = true;
 };
 
 } // namespace varnet::platform

@@ -219,6 +219,21 @@ private Q_SLOTS:
         QCOMPARE(frameClicks.count(), 1);
     }
 
+    // The year and month boxes of the interest dialog: red text, black border.
+    void labelBorderStaysBlackWhateverTheTextColour()
+    {
+        Label label;
+        label.resize(49, 19);
+        label.setText(QStringLiteral("1995"));
+        setForeColor(&label, fromVbColor(0x000000FF));
+        setBackColor(&label, fromVbColor(0x00FFFFFF));
+        label.setBorder(true);
+        const QImage shot = label.grab().toImage();
+        QCOMPARE(shot.pixelColor(0, 9), fromVbColor(WindowText));
+        QCOMPARE(shot.pixelColor(48, 9), fromVbColor(WindowText));
+        QCOMPARE(label.contentsRect(), QRect(1, 1, 47, 17));
+    }
+
     void arraysReportTheIndex()
     {
         QWidget frame;

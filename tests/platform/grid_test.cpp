@@ -136,6 +136,17 @@ private Q_SLOTS:
         QCOMPARE(totals.view()->model()->rowCount(), 1);
         QCOMPARE(totals.view()->model()->index(0, 2).data().toString(), QStringLiteral("1234.5"));
         QCOMPARE(totals.cellText(0, 0), QStringLiteral("Totals"));
+
+        // A line of 285 twips with a row of 500: the row fits the line, and
+        // reads back as set.
+        QWidget window;
+        auto* line = addControl<Grid>(&window, QStringLiteral("gridTotals"), 105, 5310, 9795, 285);
+        line->setFixedRows(0);
+        line->setScrollBarsShown(false);
+        line->setRowHeight(0, 500);
+        window.show();
+        QVERIFY(line->view()->rowHeight(0) <= line->view()->viewport()->height());
+        QCOMPARE(line->rowHeight(0), 500);
     }
 };
 

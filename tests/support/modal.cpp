@@ -12,7 +12,7 @@ namespace varnet::testing {
 struct ModalStep::State {
     QString expectedName;
     std::function<void(QWidget*)> step;
-    std::source_location where;
+    CallSite where;
     QPointer<QWidget> modalBefore; // the modal window open when the step was arranged
     QElapsedTimer clock;
     int timeoutMs = 0;
@@ -32,9 +32,9 @@ QList<std::shared_ptr<ModalStep::State>>& pendingSteps()
     return steps;
 }
 
-void fail(const QString& message, const std::source_location& where)
+void fail(const QString& message, const CallSite& where)
 {
-    QTest::qFail(qPrintable(message), where.file_name(), int(where.line()));
+    QTest::qFail(qPrintable(message), where.file, where.line);
 }
 
 void finish(const std::shared_ptr<ModalStep::State>& state)
@@ -100,7 +100,7 @@ void poll(const std::shared_ptr<ModalStep::State>& state)
 } // namespace
 
 ModalStep whenModal(const QString& expectedName, std::function<void(QWidget*)> step,
-                    int timeoutMs, std::source_location where)
+                    int timeoutMs, CallSite where)
 {
     auto state = std::make_shared<ModalStep::State>();
     state->expectedName = expectedName;
@@ -123,14 +123,14 @@ ModalStep whenModal(const QString& expectedName, std::function<void(QWidget*)> s
     return handle;
 }
 
-void verifyNoPendingModalSteps(std::source_location where)
+void verifyNoPendingModalSteps(CallSite where)
 {
     const auto steps = pendingSteps();
     for (const auto& state : steps) {
         finish(state);
         fail(QStringLiteral("The modal window \"%1\" awaited at %2:%3 never appeared")
-                 .arg(state->expectedName, QString::fromUtf8(state->where.file_name()))
-                 .arg(state->where.line()),
+                 .arg(state->expectedName, QString::fromUtf8(state->where.file))
+                 .arg(state->where.line),
              where);
     }
 }
@@ -166,7 +166,7 @@ QStringList childNames(const QObject* root)
     return names;
 }
 
-bool clickButton(const QObject* root, const QString& name, std::source_location where)
+bool clickButton(const QObject* root, const QString& name, CallSite where)
 {
     auto* button = findNamed<QAbstractButton>(root, name, where);
     if (!button)

@@ -28,9 +28,21 @@
 
 #include <functional>
 #include <memory>
-#include <source_location>
 
 namespace varnet::testing {
+
+// Where a helper was called from, for its failure messages: the default
+// arguments are taken at the call (std::source_location is not available to
+// every compiler the project builds with).
+struct CallSite {
+    constexpr CallSite(const char* callerFile = __builtin_FILE(), int callerLine = __builtin_LINE())
+        : file(callerFile)
+        , line(callerLine)
+    {
+    }
+    const char* file;
+    int line;
+};
 
 class ModalStep {
 public:
@@ -43,7 +55,7 @@ public:
 
 private:
     friend ModalStep whenModal(const QString&, std::function<void(QWidget*)>, int,
-                               std::source_location);
+                               CallSite);
     std::shared_ptr<State> m_state;
 };
 
@@ -53,11 +65,11 @@ inline constexpr int DefaultModalTimeoutMs = 10000;
 // (any modal window when it is empty).
 ModalStep whenModal(const QString& expectedName, std::function<void(QWidget*)> step,
                     int timeoutMs = DefaultModalTimeoutMs,
-                    std::source_location where = std::source_location::current());
+                    CallSite where = {});
 
 // Fails the current test for every step still waiting for its window, and
 // drops those steps.
-void verifyNoPendingModalSteps(std::source_location where = std::source_location::current());
+void verifyNoPendingModalSteps(CallSite where = {});
 
 // Hides every modal window that is open, the top one first.
 void closeModalWindows();
@@ -70,7 +82,7 @@ QStringList childNames(const QObject* root);
 // there is, and the result is nullptr.
 template <typename T = QWidget>
 T* findNamed(const QObject* root, const QString& name,
-             std::source_location where = std::source_location::current())
+             CallSite where = {})
 {
     T* found = root ? root->findChild<T*>(name) : nullptr;
     if (!found) {
@@ -79,7 +91,7 @@ T* findNamed(const QObject* root, const QString& name,
                 .arg(QString::fromLatin1(T::staticMetaObject.className()), name,
                      root ? root->objectName() : QStringLiteral("(nothing)"),
                      childNames(root).join(QStringLiteral(", ")));
-        QTest::qFail(qPrintable(message), where.file_name(), int(where.line()));
+        QTest::qFail(qPrintable(message), where.file, where.line);
     }
     return found;
 }
@@ -87,7 +99,7 @@ T* findNamed(const QObject* root, const QString& name,
 // Clicks the visible, enabled button `name` of `root` with the mouse. Fails
 // the test when there is no such button or it cannot be clicked.
 bool clickButton(const QObject* root, const QString& name,
-                 std::source_location where = std::source_location::current());
+                 CallSite where = {});
 
 } // namespace varnet::testing
 
