@@ -492,7 +492,6 @@ void MainForm::cardSelected(int position)
     if (view == 0 || view == 2)
         return;
     RedrawView();
-    m_cardListIndex = position;
 }
 
 void MainForm::monthSelected(int position)
@@ -514,7 +513,6 @@ void MainForm::monthSelected(int position)
         return;
     }
     RedrawView();
-    m_state.MonthListIndex = position;
 }
 
 void MainForm::yearSelected(int position)
@@ -534,36 +532,45 @@ void MainForm::yearSelected(int position)
         return;
     }
     RedrawView();
-    m_state.YearListIndex = position;
 }
 
 void MainForm::displaySelected(int) { RedrawView(); }
 
+// A selection that is refused (a future month, a details view without data)
+// puts the lists back on the card, month and year of the view on the screen,
+// so those are recorded whenever a view is drawn, and only then: a card chosen
+// in a view of all cards counts once a view has been drawn with it.
 void MainForm::RedrawView()
 {
     if (m_guardDepth > 0)
         return;
     clampCurrentCard();
     m_state.CurrentKey = m_state.currentMonthKey();
+    const auto drawn = [this](int view) {
+        m_viewIndex = view;
+        m_state.MonthListIndex = m_lstMonth->listIndex();
+        m_state.YearListIndex = m_lstYear->listIndex();
+        m_cardListIndex = m_state.hasCurrentCard() ? m_state.CurrentCard - 1 : 0;
+    };
     const int position = m_lstDisp->listIndex();
     switch (position) {
     case 0:
         ShowOverview();
-        m_viewIndex = 0;
+        drawn(0);
         return;
     case 1:
         ShowYearTable();
-        m_viewIndex = 1;
+        drawn(1);
         return;
     case 2:
         ShowCardDetails();
-        m_viewIndex = 2;
+        drawn(2);
         return;
     case 3:
     case 4:
     case 5: {
         if (ShowDetails(position))
-            m_viewIndex = position;
+            drawn(position);
         ListGuard guard(*this);
         m_lstDisp->setListIndex(m_viewIndex);
         return;
