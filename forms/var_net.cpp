@@ -352,7 +352,7 @@ void MainForm::openBookFile(const QString& path)
 }
 
 // Empties the book: no cards or records, nothing unsaved, and the empty
-// overview on the screen.
+// overview on the screen, named so in the view list.
 void MainForm::emptyBook()
 {
     m_state.Book.clear();
@@ -361,6 +361,11 @@ void MainForm::emptyBook()
     m_lstCard->clear();
     SetupOverviewGrid();
     clearTotals();
+    {
+        ListGuard guard(*this);
+        m_lstDisp->setListIndex(0);
+    }
+    m_viewIndex = 0;
 }
 
 void MainForm::clampCurrentCard()
