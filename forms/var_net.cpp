@@ -330,6 +330,8 @@ void MainForm::openBookFile(const QString& path)
     }
 
     setBookControlsEnabled(true);
+    // A book without cards has no first card to be the current one.
+    clampCurrentCard();
     const QDate lastMonth = m_today().addMonths(-1);
     {
         ListGuard guard(*this);
