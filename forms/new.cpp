@@ -7,11 +7,19 @@
 #include "platform/look.h"
 #include "platform/twips.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace varnet::forms {
 
 using namespace platform;
+
+namespace {
+
+// Message texts break lines with line feed then carriage return.
+const QString Break = QStringLiteral("\n\r");
+
+} // namespace
 
 NewForm::NewForm(BookState& state, Messenger& messenger, QWidget* parent)
     : Form(QStringLiteral("NewForm"), Kind::Dialog, parent)
@@ -73,7 +81,21 @@ void NewForm::okClicked()
         m_nameBox->setFocus();
         return;
     }
-    m_state.BookPath = name + ".VNT";
+    const Text path = name + ".VNT";
+    // The name of a file that is there already would have it written over at
+    // the next Save, unread: only when the user says so.
+    if (QFileInfo::exists(FromAnsi(path))) {
+        const bool forSave = m_state.MessageResult; // the question sets it
+        const bool replace = m_messenger.ask(QStringLiteral("    ") + FromAnsi(path) +
+                                             QStringLiteral(" already exists.") + Break + Break +
+                                             QStringLiteral("    Replace it?"));
+        m_state.MessageResult = forSave;
+        if (!replace) {
+            m_nameBox->setFocus();
+            return;
+        }
+    }
+    m_state.BookPath = path;
     if (m_state.MessageResult)
         m_state.BookTitle = m_state.BookPath;
     m_state.DialogOK = true;
