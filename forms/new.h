@@ -8,7 +8,8 @@
 // ".VNT" (in the current directory) and DialogOK true; Cancel sets DialogOK
 // false and leaves BookPath alone. MessageResult tells the mode: true when the
 // name is asked for Save, in which case BookTitle becomes the new path here;
-// for New the caller empties the book.
+// for New the caller empties the book. A name whose file exists already is
+// taken only when the user agrees to replace that file.
 
 #include "platform/form.h"
 
