@@ -1,16 +1,26 @@
-#include "forms/forms.h"
+#include "book/cardbook.h"
+#include "forms/formdlg.h"
+#include "forms/var_net.h"
 
 #include <QApplication>
-#include <QWidget>
-
-#include <memory>
+#include <QStringList>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnet"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
-    std::unique_ptr<QWidget> window(varnet::forms::CreateStartWindow());
-    window->show();
+    // The main window ends the program itself, after offering to save.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList arguments = QApplication::arguments();
+    const QString book = arguments.size() > 1 ? arguments.at(1) : QString();
+
+    varnet::BookState state;
+    varnet::forms::Messenger messenger(state);
+    varnet::forms::MainForm mainForm(state, messenger, book);
+    QObject::connect(&mainForm, &varnet::forms::MainForm::programEnded, &app,
+                     &QCoreApplication::quit);
+    mainForm.showModeless();
     return QApplication::exec();
 }

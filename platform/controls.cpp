@@ -184,6 +184,15 @@ void TextBox::setKeyFilter(KeyFilter filter)
     }
 }
 
+void TextBox::setText(const QString& text)
+{
+    m_keyAccepted = true;
+    QLineEdit::setText(text);
+    m_keyAccepted = false;
+}
+
+void TextBox::clear() { setText(QString()); }
+
 void TextBox::keyPressEvent(QKeyEvent* event)
 {
     if (!m_filter) {

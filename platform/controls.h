@@ -109,6 +109,10 @@ public:
 
     void setKeyFilter(KeyFilter filter);
 
+    // The program's own texts pass by the key filter.
+    void setText(const QString& text);
+    void clear();
+
 Q_SIGNALS:
     void focusLost();
     void keyReleased(int key);

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QStringList>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -187,6 +189,49 @@ private:
     QList<Qt::Alignment> m_headingAlignment;
 };
 
+namespace {
+
+// Draws a cell whose text is wider than the cell in a smaller font, down to
+// two thirds of the size, rather than cutting it to "...": the grid's column
+// widths were made for a narrower face than most desktops use, and an amount
+// must be read whole.
+class FittingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.isEmpty())
+            return;
+        // The style draws the text in its item text rectangle less a margin on
+        // each side; the view does not elide, so a text a pixel or two wider
+        // than that still shows whole in the margin.
+        const QStyle* style = option->widget ? option->widget->style() : nullptr;
+        if (!style)
+            return;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                              option->widget) + 1;
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, option,
+                                                     option->widget);
+        const int available = textRect.width() - 2 * margin;
+        const int needed = option->fontMetrics.horizontalAdvance(option->text);
+        if (available <= 0 || needed <= available)
+            return;
+        const qreal factor = std::max(qreal(2) / 3, qreal(available) / qreal(needed));
+        QFont font = option->font;
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, int(font.pixelSize() * factor)));
+        else
+            font.setPointSizeF(font.pointSizeF() * factor);
+        option->font = font;
+        option->fontMetrics = QFontMetrics(font);
+    }
+};
+
+} // namespace
+
 Grid::Grid(QWidget* parent, int fixedRows)
     : QWidget(parent)
     , m_model(new GridModel(std::clamp(fixedRows, 0, 1), this))
@@ -194,6 +239,8 @@ Grid::Grid(QWidget* parent, int fixedRows)
 {
     m_view->setObjectName(QStringLiteral("view"));
     m_view->setModel(m_model);
+    m_view->setItemDelegate(new FittingDelegate(m_view));
+    m_view->setTextElideMode(Qt::ElideNone);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);

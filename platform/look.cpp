@@ -67,10 +67,14 @@ void setBackColor(QWidget* control, const QColor& color)
 
 void setForeColor(QWidget* control, const QColor& color)
 {
+    // The disabled colours stay the desktop's, so a disabled control still
+    // looks disabled.
     QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, color);
+        palette.setColor(group, QPalette::Text, color);
+        palette.setColor(group, QPalette::ButtonText, color);
+    }
     control->setPalette(palette);
 }
 

@@ -147,6 +147,10 @@ private Q_SLOTS:
 
         box.setText(QStringLiteral("set.by program"));
         QCOMPARE(box.text(), QStringLiteral("set.by program"));
+        QCOMPARE(refused, QStringLiteral(". -/"));
+        box.clear();
+        QCOMPARE(box.text(), QString());
+        QCOMPARE(refused, QStringLiteral(". -/"));
     }
 
     // Leaving a box reformats it; a message shown meanwhile must not.

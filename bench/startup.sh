@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Times the start of the whole program on a generated book: from the moment
+# the process is started to the first paint of the book's overview, and the
+# resident memory then. Runs under Xvfb (a real X server) and offscreen.
+#
+#   bench/startup.sh [TRANSACTIONS] [RUNS]     (defaults 100000 and 10)
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD:-$here/build}
+transactions=${1:-100000}
+runs=${2:-10}
+
+cmake --build "$build" -j "$(nproc)" --target startup_probe varnet-genbook >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+book="$work/BENCH.VNT"
+"$build/tools/varnet-genbook" "$book" --cards 10 --years 5 --transactions "$transactions" >/dev/null
+echo "book: $transactions transactions, $(stat -c %s "$book") bytes"
+export XDG_RUNTIME_DIR="$work"
+
+measure() {
+  local label=$1
+  shift
+  local out="$work/runs.txt"
+  : >"$out"
+  for _ in $(seq "$runs"); do
+    "$@" >>"$out"
+  done
+  local times
+  times=$(awk '/^overview_ms/ { print $2 }' "$out" | sort -n)
+  local n median
+  n=$(wc -l <<<"$times")
+  median=$(sed -n "$(((n + 1) / 2))p" <<<"$times")
+  awk -v label="$label" -v median="$median" -v n="$n" \
+      -v min="$(head -1 <<<"$times")" -v max="$(tail -1 <<<"$times")" '
+    /^VmHWM/ { if ($2 > hwm) hwm = $2 }
+    /^VmRSS/ { if ($2 > rss) rss = $2 }
+    END {
+      printf "%s: overview after %.1f ms (median of %d; min %.1f, max %.1f); largest VmRSS %.1f MiB, VmHWM %.1f MiB\n",
+        label, median, n, min, max, rss / 1024, hwm / 1024
+    }' "$out"
+}
+
+probe='VARNET_T0=$(date +%s%N) "$build/bench/startup_probe" "$book"'
+export build book
+
+measure "xcb (Xvfb)" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "QT_QPA_PLATFORM=xcb $probe"
+measure "offscreen" bash -c "QT_QPA_PLATFORM=offscreen $probe"

@@ -1,0 +1,113 @@
+#include "forms/new.h"
+
+#include "book/ansi.h"
+#include "book/cardbook.h"
+#include "forms/formdlg.h"
+#include "platform/controls.h"
+#include "platform/look.h"
+#include "platform/twips.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace varnet::forms {
+
+using namespace platform;
+
+namespace {
+
+// Message texts break lines with line feed then carriage return.
+const QString Break = QStringLiteral("\n\r");
+
+} // namespace
+
+NewForm::NewForm(BookState& state, Messenger& messenger, QWidget* parent)
+    : Form(QStringLiteral("NewForm"), Kind::Dialog, parent)
+    , m_state(state)
+    , m_messenger(messenger)
+{
+    setWindowTitle(QStringLiteral("New File"));
+    setControlBox(false);
+    setClientSizeTwips(4110, 1875);
+    setBackColor(client(), fromVbColor(0x00C0C0C0));
+    setFont(uiFont(9.75));
+
+    m_label1 = addControl<Label>(client(), QStringLiteral("Label1"), 1080, 360, 1725, 240);
+    m_label1->setText(QStringLiteral("Enter File Name:"));
+    m_nameBox = addControl<TextBox>(client(), QStringLiteral("NameBox"), 1080, 600, 2025, 390);
+    m_okBtn = addControl<QPushButton>(client(), QStringLiteral("OKBtn"), 2430, 1215, 1215, 420);
+    m_okBtn->setText(QStringLiteral("&OK"));
+    m_okBtn->setDefault(true);
+    m_cancelBtn =
+        addControl<QPushButton>(client(), QStringLiteral("CancelBtn"), 540, 1215, 1215, 420);
+    m_cancelBtn->setText(QStringLiteral("&Cancel"));
+    setCancelButton(m_cancelBtn);
+
+    setTabOrder(m_nameBox, m_okBtn);
+    setTabOrder(m_okBtn, m_cancelBtn);
+
+    m_nameBox->setKeyFilter([this](QChar key) { return acceptKey(key); });
+    connect(m_okBtn, &QPushButton::clicked, this, &NewForm::okClicked);
+    connect(m_cancelBtn, &QPushButton::clicked, this, &NewForm::cancelClicked);
+}
+
+void NewForm::onActivate()
+{
+    CenterForm(this);
+    m_nameBox->setFocus();
+}
+
+bool NewForm::acceptKey(QChar key)
+{
+    const char16_t c = key.unicode();
+    const bool allowed = c == 8 || c == u'_' || (c >= u'A' && c <= u'Z') ||
+                         (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    if (!allowed)
+        m_messenger.tell(QStringLiteral("That key is not allowed"), Picture::Exclamation);
+    return allowed;
+}
+
+void NewForm::okClicked()
+{
+    const Text name = RightTrimmed(ToAnsi(m_nameBox->text()));
+    if (name.size() > 8) {
+        m_messenger.tell(QStringLiteral("File name must be 8 characters or less"),
+                         Picture::Exclamation);
+        m_nameBox->setFocus();
+        return;
+    }
+    if (name.empty()) {
+        m_messenger.tell(QStringLiteral("Enter a file name"), Picture::Information);
+        m_nameBox->setFocus();
+        return;
+    }
+    const Text path = name + ".VNT";
+    // The name of a file that is there already would have it written over at
+    // the next Save, unread: only when the user says so.
+    if (QFileInfo::exists(FromAnsi(path))) {
+        const bool forSave = m_state.MessageResult; // the question sets it
+        const bool replace = m_messenger.ask(QStringLiteral("    ") + FromAnsi(path) +
+                                             QStringLiteral(" already exists.") + Break + Break +
+                                             QStringLiteral("    Replace it?"));
+        m_state.MessageResult = forSave;
+        if (!replace) {
+            m_nameBox->setFocus();
+            return;
+        }
+    }
+    m_state.BookPath = path;
+    if (m_state.MessageResult)
+        m_state.BookTitle = m_state.BookPath;
+    m_state.DialogOK = true;
+    hide();
+    m_nameBox->clear();
+}
+
+void NewForm::cancelClicked()
+{
+    m_nameBox->clear();
+    m_state.DialogOK = false;
+    hide();
+}
+
+} // namespace varnet::forms

@@ -1,0 +1,1268 @@
+// The main window driven through its real widgets and real modal loops on the
+// offscreen platform, with a fixed "today" (15 June 2026 unless a case needs
+// another date).
+
+// moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
+#ifndef Q_MOC_RUN
+#include "book/bookfile.h"
+#include "book/cardbook.h"
+#endif
+#include "forms/formdlg.h"
+#include "forms/var_net.h"
+#include "platform/controls.h"
+#include "platform/grid.h"
+#include "platform/look.h"
+#include "tests/forms/messagestep.h"
+#include "tests/support/modal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <memory>
+
+using namespace varnet;
+using namespace varnet::forms;
+using namespace varnet::testing;
+using namespace Qt::Literals::StringLiterals;
+using platform::ComboList;
+using platform::Grid;
+
+using Cells = QList<QStringList>;
+
+namespace {
+
+const QDate June15(2026, 6, 15);
+const QString Break = QStringLiteral("\n\r");
+
+Currency cents(std::int64_t value)
+{
+    return Currency::fromRaw(value * 100);
+}
+
+CardRecord card(Integer kind, const char* institution, std::int64_t limitCents)
+{
+    CardRecord c;
+    c.CardKind = kind;
+    c.Institution = institution;
+    c.CreditLimit = cents(limitCents);
+    return c;
+}
+
+// Three cards (a Visa, a Discover, a store card) with transactions in May 2026,
+// the month the window shows after opening the book on 15 June 2026.
+CardBook householdBook()
+{
+    CardBook book;
+    CardRecord visa = card(KindVisa, "First Bank   ", 500000);
+    visa.AccountNumber = "4000 1234 5678 9010  ";
+    visa.InterestRate = cents(1850);
+    visa.PaymentDueDay = 15;
+    visa.InfoPhone = "(800) 555-0100";
+    visa.LostPhone = "(800) 555-0199";
+    visa.Address = "1 Main Street ";
+    visa.City = "Springfield";
+    visa.State = "IL";
+    visa.Zip = "62701";
+    visa.MemberSince = "03/91";
+    visa.ExpirationDate = "03/98";
+    book.Cards.append(visa);
+    CardRecord discover = card(KindDiscover, "Greenwood Trust", 200000);
+    discover.InterestRate = cents(1980);
+    discover.PaymentDueDay = 5;
+    book.Cards.append(discover);
+    CardRecord store = card(KindStore, "Macy's", 100000);
+    store.InterestRate = cents(2100);
+    store.PaymentDueDay = 28;
+    book.Cards.append(store);
+
+    const auto pay = [&](int c, int y, int m, std::int64_t amount, const char* method,
+                         const char* place, const char* date) {
+        book.Payments.append(PaymentRecord{cents(amount), method, place, MonthKey(y, c, m), date});
+    };
+    pay(1, 2026, 5, 10000, "Personal check   ", "Mailed to bank", "05/03/26");
+    pay(1, 2026, 4, 5000, "Money order", "Branch office", "04/10/26");
+    pay(1, 2026, 5, 123450, "Electronic transfer", "By telephone ", "05/20/26");
+    pay(1, 2025, 5, 7525, "Cash at branch", "Branch office", "05/02/25");
+    pay(1, 2025, 12, 1000, "Money order", "Branch office", "12/01/25");
+    book.Purchases.append(PurchaseRecord{cents(4567), "Groceries", "Safeway Stores",
+                                         MonthKey(2026, 1, 5), "05/04/26"});
+    book.Purchases.append(PurchaseRecord{cents(1999), "Dress shoes", "Macy's Downtown",
+                                         MonthKey(2026, 3, 5), "05/09/26"});
+    book.Advances.append(
+        AdvanceRecord{cents(20000), "ATM 5th & Market", MonthKey(2026, 2, 5), "05/12/26"});
+    book.Balances.append(BalanceRecord{cents(1234), cents(150000), MonthKey(2026, 1, 5)});
+    book.Balances.append(BalanceRecord{cents(0), cents(250000), MonthKey(2026, 2, 5)});
+    book.Balances.append(BalanceRecord{cents(850), cents(90000), MonthKey(2026, 1, 4)});
+    return book;
+}
+
+const QStringList OverviewHeadings = {QStringLiteral("Credit Cards"),    QStringLiteral("Payments"),
+                                      QStringLiteral("Purchases"),       QStringLiteral("Advances"),
+                                      QStringLiteral("Interest Paid"),   QStringLiteral("Balance"),
+                                      QStringLiteral("Credit Available")};
+
+// The overview of May 2026 of householdBook(), heading row first.
+Cells mayOverview()
+{
+    return {
+        OverviewHeadings,
+        {u"First Bank  Visa"_s, u"1,334.50"_s, u"45.67"_s, u"0.00"_s, u"12.34"_s, u"1,500.00"_s,
+         u"3,500.00"_s},
+        {u"Discover"_s, u"0.00"_s, u"0.00"_s, u"200.00"_s, u"0.00"_s, u"2,500.00"_s, u"-500.00"_s},
+        {u"Macy's"_s, u"0.00"_s, u"19.99"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"1,000.00"_s}};
+}
+const QStringList MayTotals = {u"Totals"_s, u"1334.5"_s, u"65.66"_s, u"200"_s,
+                               u"12.34"_s,  u"4000"_s,   u"4000"_s};
+
+QStringList rowOf(const Grid* grid, int row)
+{
+    QStringList cells;
+    for (int col = 0; col < grid->cols(); ++col)
+        cells.append(grid->cellText(row, col));
+    return cells;
+}
+
+Cells cellsOf(const Grid* grid)
+{
+    Cells cells;
+    for (int row = 0; row < grid->rows(); ++row)
+        cells.append(rowOf(grid, row));
+    return cells;
+}
+
+QList<int> widthsOf(const Grid* grid)
+{
+    QList<int> widths;
+    for (int col = 0; col < grid->cols(); ++col)
+        widths.append(grid->colWidth(col));
+    return widths;
+}
+
+QStringList entriesOf(const ComboList* list)
+{
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries.append(list->itemText(i));
+    return entries;
+}
+
+ModalStep cancelNewForm(CallSite where = {})
+{
+    return whenModal(
+        u"NewForm"_s, [](QWidget* dialog) { clickButton(dialog, u"CancelBtn"_s); },
+        DefaultModalTimeoutMs, where);
+}
+
+ModalStep cancelOpenDialog(CallSite where = {})
+{
+    return whenModal(
+        u"OpenDialog"_s, [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); },
+        DefaultModalTimeoutMs, where);
+}
+
+// Arranges choosing `path` in the Open dialog; `afterAccept` arranges what the
+// opening shows next.
+ModalStep chooseInOpenDialog(const QString& path, std::function<void()> afterAccept = {},
+                             CallSite where = {})
+{
+    return whenModal(
+        u"OpenDialog"_s,
+        [=](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->nameFilters(), QStringList{u"Varnet (*.VNT)"_s});
+            // The name typed in, as the user would (selectFile() depends on the
+            // dialog's file list, which fills in the background).
+            VARNET_FIND(QLineEdit, name, dialog, u"fileNameEdit"_s);
+            name->setText(path);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its accept()
+            QVERIFY(!dialog->isVisible());
+            if (afterAccept)
+                afterAccept();
+        },
+        DefaultModalTimeoutMs, where);
+}
+
+QString futureMonthMessage(int blanks)
+{
+    return u"      Cannot display"_s + Break + Break + QString(blanks, u' ') + u"information"_s +
+           Break + Break + u"      for future months."_s;
+}
+
+QString noDataMessage(const QString& cardLine, const QString& month)
+{
+    return u"    No data exists for: "_s + Break + Break + cardLine + Break + u"      "_s + month;
+}
+
+// A directory that even root cannot write to: a tmpfs mounted over it and
+// remounted read-only.
+class ReadOnlyMount {
+public:
+    explicit ReadOnlyMount(const QString& path)
+        : m_path(QFile::encodeName(path))
+    {
+        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~ReadOnlyMount()
+    {
+        if (m_mounted)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly()
+    {
+        return m_mounted &&
+               ::mount("tmpfs", m_path.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        today = June15;
+        state = BookState{};
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        previousDir = QDir::currentPath();
+        // New books are created in the current directory.
+        QVERIFY(QDir::setCurrent(dir->path()));
+        messenger = std::make_unique<Messenger>(state);
+    }
+
+    void cleanup()
+    {
+        verifyNoPendingModalSteps();
+        closeModalWindows();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != form.get() && window->isVisible())
+                QFAIL(qPrintable(u"A window is left open: "_s + window->objectName()));
+        }
+        form.reset();
+        messenger.reset();
+        QDir::setCurrent(previousDir);
+        dir.reset();
+    }
+
+    void startUpState()
+    {
+        start();
+        QCOMPARE(form->objectName(), u"MainForm"_s);
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0"_s);
+
+        // Every control, menu and item of the window, by its name.
+        for (const char* name : {"Picture1", "Picture2", "Picture3", "Picture4", "Picture5",
+                                 "Picture7", "lstDisp", "lstCard", "lstMonth", "lstYear", "Grid",
+                                 "gridTotals", "MenuFile", "MenuCC", "MenuHelp", "EditItem"})
+            QVERIFY2(findNamed<QWidget>(form.get(), QString::fromLatin1(name)), name);
+        for (int line = 1; line <= 20; ++line)
+            QVERIFY(findNamed<platform::Line>(form.get(), u"Line%1"_s.arg(line)));
+        const QList<std::pair<const char*, const char*>> items = {
+            {"NewItem", "&New..."}, {"OpenItem", "&Open..."}, {"SaveItem", "&Save..."},
+            {"Sep1", ""},           {"ExitItem", "E&xit"},    {"AddItem", "&Add"},
+            {"DelItem", "&Delete"}, {"EditItem", "&Edit"}};
+        for (const auto& [name, caption] : items) {
+            const QAction* item = action(QString::fromLatin1(name));
+            QVERIFY2(item, name);
+            QCOMPARE(item->text(), QString::fromLatin1(caption));
+            QVERIFY(item->shortcut().isEmpty());
+        }
+        QCOMPARE(arrayCaptions(u"AccBankMonthItem"_s),
+                 (QStringList{u"&Account Data"_s, u"&Bank Data"_s, u"&Monthly Statements"_s}));
+        QCOMPARE(
+            arrayCaptions(u"ItemHelp"_s),
+            (QStringList{u"&Contents"_s, u"&Search For Help On..."_s, u"&About Varnet 1.0"_s}));
+
+        // The book controls wait for a book; everything else works.
+        QCOMPARE(bookControlsEnabled(), (QList<bool>{false, false, false, false, false, false}));
+        for (const char* name :
+             {"NewItem", "OpenItem", "SaveItem", "ExitItem", "AddItem", "DelItem"})
+            QVERIFY2(action(QString::fromLatin1(name))->isEnabled(), name);
+        for (QAction* help : arrayItems(u"ItemHelp"_s))
+            QVERIFY(help->isEnabled());
+        for (const char* name : {"Picture2", "Picture3", "Picture4", "Picture7"})
+            QVERIFY2(findNamed<QWidget>(form.get(), QString::fromLatin1(name))->isEnabled(), name);
+
+        // The lists: today's month and year, five years oldest first, the views.
+        QCOMPARE(list(u"lstMonth"_s)->count(), 12);
+        QCOMPARE(list(u"lstMonth"_s)->itemText(0), u"January"_s);
+        QCOMPARE(list(u"lstMonth"_s)->text(), u"June"_s);
+        QCOMPARE(entriesOf(list(u"lstYear"_s)),
+                 (QStringList{u"2022"_s, u"2023"_s, u"2024"_s, u"2025"_s, u"2026"_s}));
+        QCOMPARE(list(u"lstYear"_s)->listIndex(), 4);
+        QCOMPARE(entriesOf(list(u"lstDisp"_s)),
+                 (QStringList{u"Monthly Statement"_s, u"Yearly Data"_s, u"Card Information"_s,
+                              u"Payment Details"_s, u"Purchase Details"_s, u"Advance Details"_s}));
+        QCOMPARE(list(u"lstDisp"_s)->listIndex(), 0);
+        QCOMPARE(list(u"lstCard"_s)->count(), 0);
+        QCOMPARE(state.CurrentMonth, 6);
+        QCOMPARE(state.CurrentYear, 2026);
+        QVERIFY(state.BookPath.empty());
+
+        // The empty overview: the headings and the thin spacer row.
+        verifyEmptyOverview();
+        QCOMPARE(grid()->rowHeight(0), 500);
+        QCOMPARE(grid()->rowHeight(1), 50);
+        QCOMPARE(widthsOf(grid()), (QList<int>{2700, 1200, 1200, 1200, 1000, 1050, 1100}));
+        QCOMPARE(widthsOf(totals()), widthsOf(grid()));
+        // The totals row is as high as its grid, so that its text is not cut.
+        QCOMPARE(totals()->rowHeight(0), 285);
+    }
+
+    void opensABook_data()
+    {
+        QTest::addColumn<bool>("fromCommandLine");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("monthPosition");
+        QTest::addColumn<int>("yearPosition");
+        QTest::addColumn<Cells>("overview");
+        QTest::addColumn<QStringList>("totalsRow");
+
+        QTest::newRow("command line") << true << June15 << 4 << 4 << mayOverview() << MayTotals;
+        QTest::newRow("Open dialog") << false << June15 << 4 << 4 << mayOverview() << MayTotals;
+        // In January the month before is December of the year before.
+        const Cells december = {
+            OverviewHeadings,
+            {u"First Bank  Visa"_s, u"10.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s,
+             u"5,000.00"_s},
+            {u"Discover"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"2,000.00"_s},
+            {u"Macy's"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"1,000.00"_s}};
+        const QStringList decemberTotals = {u"Totals"_s, u"10"_s, u"0"_s,   u"0"_s,
+                                            u"0"_s,      u"0"_s,  u"8000"_s};
+        QTest::newRow("January, Open dialog")
+            << false << QDate(2026, 1, 10) << 11 << 3 << december << decemberTotals;
+        QTest::newRow("January, command line")
+            << true << QDate(2026, 1, 10) << 11 << 3 << december << decemberTotals;
+    }
+
+    void opensABook()
+    {
+        QFETCH(bool, fromCommandLine);
+        QFETCH(QDate, day);
+        QFETCH(int, monthPosition);
+        QFETCH(int, yearPosition);
+        QFETCH(Cells, overview);
+        QFETCH(QStringList, totalsRow);
+
+        today = day;
+        const QString path = writeBook(u"House.vnt"_s, householdBook());
+        if (fromCommandLine) {
+            start(path);
+        } else {
+            start();
+            openThroughDialog(path);
+        }
+
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0 - (house.vnt)"_s);
+        QCOMPARE(cellsOf(grid()), overview);
+        QCOMPARE(rowOf(totals(), 0), totalsRow);
+        QVERIFY(!totals()->isHidden());
+        QCOMPARE(entriesOf(list(u"lstCard"_s)),
+                 (QStringList{u"First Bank  Visa"_s, u"Discover"_s, u"Macy's"_s}));
+        QCOMPARE(bookControlsEnabled(), (QList<bool>{true, true, true, true, true, true}));
+        QCOMPARE(list(u"lstMonth"_s)->listIndex(), monthPosition);
+        QCOMPARE(list(u"lstYear"_s)->listIndex(), yearPosition);
+        QCOMPARE(list(u"lstDisp"_s)->listIndex(), 0);
+        // A refused selection later returns to the positions shown now.
+        QCOMPARE(state.MonthListIndex, monthPosition);
+        QCOMPARE(state.YearListIndex, yearPosition);
+        QCOMPARE(state.CurrentMonth, monthPosition + 1);
+        QCOMPARE(state.CurrentYear, day.year() - 4 + yearPosition);
+        QCOMPARE(state.CurrentCard, 1);
+        QVERIFY(state.DialogOK);
+        QVERIFY(!state.DataChanged);
+        QCOMPARE(QFile::decodeName(state.BookPath.c_str()), path);
+        QCOMPARE(state.BookTitle, Text("House.vnt"));
+        QCOMPARE(totals()->rowHeight(0), 285);
+    }
+
+    void drawsEachView_data()
+    {
+        QTest::addColumn<int>("cardPosition"); // chosen in the overview first
+        QTest::addColumn<int>("view");
+        QTest::addColumn<Cells>("cells");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<QStringList>("totalsRow"); // empty: the totals row is hidden
+
+        QTest::newRow("overview") << 0 << 0 << mayOverview()
+                                  << QList<int>{2700, 1200, 1200, 1200, 1000, 1050, 1100}
+                                  << MayTotals;
+
+        Cells year = {
+            {u"Month"_s, u"Payments"_s, u"Purchases"_s, u"Advances"_s, u"Interest Paid"_s}};
+        for (int month = 1; month <= 12; ++month)
+            year.append({QString::fromLatin1(MonthName(month)), u"0.00"_s, u"0.00"_s, u"0.00"_s,
+                         u"0.00"_s});
+        year[4] = QStringList{u"April"_s, u"50.00"_s, u"0.00"_s, u"0.00"_s, u"8.50"_s};
+        year[5] = QStringList{u"May"_s, u"1,334.50"_s, u"45.67"_s, u"0.00"_s, u"12.34"_s};
+        // Columns 1 to 4 share the width beside the previous view's first column.
+        const int quarter = (9825 - 2700 - 255) / 4;
+        QTest::newRow("yearly table")
+            << 0 << 1 << year << QList<int>{2700, quarter, quarter, quarter, quarter}
+            << QStringList{u"Totals"_s, u"1384.5"_s, u"45.67"_s, u"0"_s, u"20.84"_s};
+
+        const QStringList cardHeadings = {u"Credit Card"_s,
+                                          u"Account Number"_s,
+                                          u"Credit Limit"_s,
+                                          u"Interest Rate"_s,
+                                          u"Payment Due Day"_s,
+                                          u"Info Phone Number"_s,
+                                          u"Lost/other Phone Number"_s,
+                                          u"Address"_s,
+                                          u"City"_s,
+                                          u"State"_s,
+                                          u"zip"_s,
+                                          u"Member Since"_s,
+                                          u"Expiration Date"_s};
+        const Cells cards = {cardHeadings,
+                             {u"First Bank  Visa"_s, u"4000 1234 5678 9010"_s, u"5,000.00"_s,
+                              u"18.50"_s, u"15"_s, u"(800) 555-0100"_s, u"(800) 555-0199"_s,
+                              u"1 Main Street"_s, u"Springfield"_s, u"IL"_s, u"62701"_s, u"03/91"_s,
+                              u"03/98"_s},
+                             {u"Greenwood Trust  Discover"_s,
+                              {},
+                              u"2,000.00"_s,
+                              u"19.80"_s,
+                              u"5"_s,
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {}},
+                             {u"Macy's  "_s,
+                              {},
+                              u"1,000.00"_s,
+                              u"21.00"_s,
+                              u"28"_s,
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {}}};
+        // W = 9825 - 255; q = W / 4, s = W / 6, t = W / 14, rounded.
+        const int q = 2393, s = 1595, t = 684;
+        QTest::newRow("card information")
+            << 0 << 2 << cards
+            << QList<int>{q + 1100, q + 400,     s - 300, s - 500, s - 500, q - 500, q - 500,
+                          q + 2000, 2 * t + 600, t,       2 * t,   2 * t,   2 * t}
+            << QStringList{};
+
+        const QList<int> details = {1200, 3600, 3600, 1200};
+        QTest::newRow("payment details")
+            << 0 << 3
+            << Cells{{u"Amount"_s, u"Method"_s, u"Location"_s, u"Date"_s},
+                     {u"100.00"_s, u"Personal check"_s, u"Mailed to bank"_s, u"05/03/26"_s},
+                     {u"1,234.50"_s, u"Electronic transfer"_s, u"By telephone"_s, u"05/20/26"_s}}
+            << details << QStringList{};
+        QTest::newRow("purchase details")
+            << 2 << 4
+            << Cells{{u"Price"_s, u"Item"_s, u"Location"_s, u"Date"_s},
+                     {u"19.99"_s, u"Dress shoes"_s, u"Macy's Downtown"_s, u"05/09/26"_s}}
+            << details << QStringList{};
+        QTest::newRow("advance details")
+            << 1 << 5
+            << Cells{{u"Amount"_s, u"Method"_s, u"Location"_s, u"Date"_s},
+                     {u"200.00"_s, u"---------"_s, u"ATM 5th & Market"_s, u"05/12/26"_s}}
+            << details << QStringList{};
+    }
+
+    void drawsEachView()
+    {
+        QFETCH(int, cardPosition);
+        QFETCH(int, view);
+        QFETCH(Cells, cells);
+        QFETCH(QList<int>, widths);
+        QFETCH(QStringList, totalsRow);
+
+        startWithBook();
+        choose(u"lstCard"_s, cardPosition);
+        // A dialog cancelled elsewhere leaves DialogOK false; the user's next
+        // choice still draws.
+        state.DialogOK = false;
+        choose(u"lstDisp"_s, view);
+
+        QCOMPARE(cellsOf(grid()), cells);
+        QCOMPARE(widthsOf(grid()), widths);
+        QCOMPARE(totals()->isHidden(), totalsRow.isEmpty());
+        if (!totalsRow.isEmpty())
+            QCOMPARE(rowOf(totals(), 0), totalsRow);
+        QCOMPARE(list(u"lstDisp"_s)->listIndex(), view);
+        QCOMPARE(form->viewIndex(), view);
+        QCOMPARE(state.CurrentCard, cardPosition + 1);
+        if (view == 2) {
+            QCOMPARE(entriesOf(list(u"lstCard"_s)),
+                     (QStringList{u"First Bank - Visa"_s, u"Discover"_s, u"Macy's"_s}));
+            QCOMPARE(grid()->rowHeight(0), (4215 - 255) / 7);
+        } else if (view >= 3) {
+            QCOMPARE(grid()->rowHeight(0), 400);
+        }
+    }
+
+    void refusesFutureMonths_data()
+    {
+        QTest::addColumn<QString>("listName");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("blanks");
+
+        QTest::newRow("July in the month list") << u"lstMonth"_s << 6 << 9;
+        QTest::newRow("December in the month list") << u"lstMonth"_s << 11 << 9;
+        // July 2025 is accepted first; July of this year is not.
+        QTest::newRow("this year in the year list") << u"lstYear"_s << 4 << 10;
+    }
+
+    void refusesFutureMonths()
+    {
+        QFETCH(QString, listName);
+        QFETCH(int, position);
+        QFETCH(int, blanks);
+
+        startWithBook();
+        int monthPosition = 4;
+        int yearPosition = 4;
+        if (listName == u"lstYear"_s) {
+            choose(u"lstYear"_s, 3);
+            choose(u"lstMonth"_s, 6);
+            monthPosition = 6;
+            yearPosition = 3;
+        }
+        const Cells before = cellsOf(grid());
+        const QStringList totalsBefore = rowOf(totals(), 0);
+
+        const auto refusal = answerMessage(futureMonthMessage(blanks), u"ExImage"_s, u"OKBtn"_s);
+        choose(listName, position);
+        QVERIFY(refusal.ran());
+
+        QCOMPARE(list(u"lstMonth"_s)->listIndex(), monthPosition);
+        QCOMPARE(list(u"lstYear"_s)->listIndex(), yearPosition);
+        QCOMPARE(state.CurrentMonth, monthPosition + 1);
+        QCOMPARE(state.CurrentYear, 2022 + yearPosition);
+        QCOMPARE(cellsOf(grid()), before);
+        QCOMPARE(rowOf(totals(), 0), totalsBefore);
+
+        // Today's month itself can be shown.
+        choose(u"lstMonth"_s, 5);
+        choose(u"lstYear"_s, 4);
+        QCOMPARE(state.CurrentMonth, 6);
+        QCOMPARE(state.CurrentYear, 2026);
+        QCOMPARE(rowOf(totals(), 0).at(6), u"8000"_s);
+    }
+
+    void acceptsTheSameMonthOfAnEarlierYear()
+    {
+        startWithBook();
+        choose(u"lstYear"_s, 3);
+        QCOMPARE(state.CurrentYear, 2025);
+        QCOMPARE(state.CurrentMonth, 5);
+        QCOMPARE(state.YearListIndex, 3);
+        QCOMPARE(rowOf(grid(), 1), (QStringList{u"First Bank  Visa"_s, u"75.25"_s, u"0.00"_s,
+                                                u"0.00"_s, u"0.00"_s, u"0.00"_s, u"5,000.00"_s}));
+        QCOMPARE(rowOf(totals(), 0).at(1), u"75.25"_s);
+    }
+
+    void monthListJumpsBackInViewsWithoutMonths_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("yearly table") << 1;
+        QTest::newRow("card information") << 2;
+    }
+
+    void monthListJumpsBackInViewsWithoutMonths()
+    {
+        QFETCH(int, view);
+
+        startWithBook();
+        choose(u"lstDisp"_s, view);
+        const Cells before = cellsOf(grid());
+        choose(u"lstMonth"_s, 2); // no message: nothing to refuse
+        QCOMPARE(list(u"lstMonth"_s)->listIndex(), 4);
+        QCOMPARE(state.CurrentMonth, 5);
+        QCOMPARE(cellsOf(grid()), before);
+        // A future month is not even asked about here.
+        choose(u"lstMonth"_s, 9);
+        QCOMPARE(list(u"lstMonth"_s)->listIndex(), 4);
+        QCOMPARE(cellsOf(grid()), before);
+    }
+
+    void choosingACardInAllCardViewsDrawsNothing_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("overview") << 0;
+        QTest::newRow("card information") << 2;
+    }
+
+    void choosingACardInAllCardViewsDrawsNothing()
+    {
+        QFETCH(int, view);
+
+        startWithBook();
+        choose(u"lstDisp"_s, view);
+        const Cells before = cellsOf(grid());
+        choose(u"lstCard"_s, 1);
+        QCOMPARE(state.CurrentCard, 2);
+        QCOMPARE(cellsOf(grid()), before);
+        QCOMPARE(form->viewIndex(), view);
+
+        // The next view is the chosen card's.
+        choose(u"lstDisp"_s, 5);
+        QCOMPARE(rowOf(grid(), 1).at(2), u"ATM 5th & Market"_s);
+    }
+
+    void detailsWithoutData_data()
+    {
+        QTest::addColumn<int>("view"); // the view on the screen before
+        QTest::addColumn<int>("cardPosition");
+        QTest::addColumn<int>("monthPosition");
+        QTest::addColumn<int>("details");
+        QTest::addColumn<QString>("cardLine");
+        QTest::addColumn<QString>("monthLine");
+
+        QTest::newRow("Visa purchases, from the overview")
+            << 0 << 0 << 3 << 4 << u"      First Bank - Visa"_s << u"April, 2026"_s;
+        QTest::newRow("Discover payments, from the yearly table")
+            << 1 << 1 << 4 << 3 << u"      Discover"_s << u"May, 2026"_s;
+        QTest::newRow("store card advances, from the card information")
+            << 2 << 2 << 4 << 5 << u"      Macy's"_s << u"May, 2026"_s;
+        QTest::newRow("Visa advances, from payment details")
+            << 3 << 0 << 4 << 5 << u"      First Bank - Visa"_s << u"May, 2026"_s;
+    }
+
+    void detailsWithoutData()
+    {
+        QFETCH(int, view);
+        QFETCH(int, cardPosition);
+        QFETCH(int, monthPosition);
+        QFETCH(int, details);
+        QFETCH(QString, cardLine);
+        QFETCH(QString, monthLine);
+
+        startWithBook();
+        choose(u"lstMonth"_s, monthPosition);
+        choose(u"lstCard"_s, cardPosition);
+        choose(u"lstDisp"_s, view);
+        QCOMPARE(form->viewIndex(), view);
+        const Cells before = cellsOf(grid());
+        const bool totalsHidden = totals()->isHidden();
+
+        const auto notice =
+            answerMessage(noDataMessage(cardLine, monthLine), u"InfoImage"_s, u"OKBtn"_s);
+        choose(u"lstDisp"_s, details);
+        QVERIFY(notice.ran());
+
+        QCOMPARE(cellsOf(grid()), before);
+        QCOMPARE(totals()->isHidden(), totalsHidden);
+        QCOMPARE(list(u"lstDisp"_s)->listIndex(), view);
+        QCOMPARE(form->viewIndex(), view);
+        // The lists are where the view on the screen was drawn from.
+        QCOMPARE(list(u"lstMonth"_s)->listIndex(), monthPosition);
+        QCOMPARE(list(u"lstCard"_s)->listIndex(), cardPosition);
+        QCOMPARE(state.CurrentMonth, monthPosition + 1);
+        QCOMPARE(state.CurrentCard, cardPosition + 1);
+    }
+
+    // After a month or card without data the lists show what the grid shows,
+    // and the next refusal returns to that too, not to the refused choice.
+    void refusedDetailsKeepTheListsOnTheDrawnSelection()
+    {
+        startWithBook();
+        choose(u"lstDisp"_s, 3); // Visa payments of May
+        const Cells mayPayments = cellsOf(grid());
+
+        auto none = answerMessage(noDataMessage(u"      First Bank - Visa"_s, u"March, 2026"_s),
+                                  u"InfoImage"_s, u"OKBtn"_s);
+        choose(u"lstMonth"_s, 2);
+        QVERIFY(none.ran());
+        QCOMPARE(list(u"lstMonth"_s)->listIndex(), 4);
+        QCOMPARE(state.MonthListIndex, 4);
+
+        none = answerMessage(noDataMessage(u"      Discover"_s, u"May, 2026"_s), u"InfoImage"_s,
+                             u"OKBtn"_s);
+        choose(u"lstCard"_s, 1);
+        QVERIFY(none.ran());
+        QCOMPARE(list(u"lstCard"_s)->listIndex(), 0);
+        QCOMPARE(state.CurrentCard, 1);
+
+        none = answerMessage(noDataMessage(u"      First Bank - Visa"_s, u"May, 2024"_s),
+                             u"InfoImage"_s, u"OKBtn"_s);
+        choose(u"lstYear"_s, 2);
+        QVERIFY(none.ran());
+        QCOMPARE(list(u"lstYear"_s)->listIndex(), 4);
+        QCOMPARE(state.YearListIndex, 4);
+
+        // Refusals after those return to May 2026 and the Visa card.
+        const auto future = answerMessage(futureMonthMessage(9), u"ExImage"_s, u"OKBtn"_s);
+        choose(u"lstMonth"_s, 8);
+        QVERIFY(future.ran());
+        QCOMPARE(list(u"lstMonth"_s)->listIndex(), 4);
+        QCOMPARE(state.CurrentMonth, 5);
+        none = answerMessage(noDataMessage(u"      First Bank - Visa"_s, u"January, 2026"_s),
+                             u"InfoImage"_s, u"OKBtn"_s);
+        choose(u"lstMonth"_s, 0);
+        QVERIFY(none.ran());
+        QCOMPARE(list(u"lstCard"_s)->listIndex(), 0);
+        QCOMPARE(list(u"lstYear"_s)->listIndex(), 4);
+        QCOMPARE(list(u"lstMonth"_s)->listIndex(), 4);
+        QCOMPARE(state.CurrentCard, 1);
+        QCOMPARE(state.CurrentYear, 2026);
+        QCOMPARE(cellsOf(grid()), mayPayments);
+    }
+
+    void opensABookWithoutCards()
+    {
+        start(writeBook(u"EMPTY.VNT"_s, CardBook{}));
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0 - (empty.vnt)"_s);
+        QCOMPARE(grid()->rows(), 2);
+        QCOMPARE(rowOf(grid(), 0), OverviewHeadings);
+        QCOMPARE(rowOf(grid(), 1), QStringList(7));
+        QCOMPARE(rowOf(totals(), 0),
+                 (QStringList{u"Totals"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
+        QCOMPARE(list(u"lstCard"_s)->count(), 0);
+        QCOMPARE(bookControlsEnabled(), (QList<bool>{true, true, true, true, true, true}));
+        // There is no first card to be the current one.
+        QCOMPARE(state.CurrentCard, 0);
+    }
+
+    void savesQuestions_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("text");
+
+        const QString open = u"Save house.vnt before closing it?"_s;
+        const QString exit = u"    Save "_s + Break + Break + u"     House.vnt"_s + Break + Break +
+                             u"     before closing it?"_s;
+        const QString close = u"    Save "_s + Break + Break + u"     HOUSE.VNT"_s + Break + Break +
+                              u" before closing it?"_s;
+        for (const bool yes : {true, false}) {
+            const char* answer = yes ? "Yes" : "No";
+            QTest::addRow("Open, %s", answer) << u"OpenItem"_s << yes << open;
+            QTest::addRow("New, %s", answer) << u"NewItem"_s << yes << open;
+            QTest::addRow("Exit, %s", answer) << u"ExitItem"_s << yes << exit;
+            QTest::addRow("close, %s", answer) << u"close"_s << yes << close;
+        }
+    }
+
+    void savesQuestions()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, yes);
+        QFETCH(QString, text);
+
+        const QString path = writeBook(u"House.vnt"_s, householdBook());
+        start(path);
+        state.Book.Cards.at(2).Institution = "Changed Trust";
+        state.DataChanged = true;
+        QSignalSpy ended(form.get(), &MainForm::programEnded);
+
+        // Open and New go on to their dialogs; those are cancelled.
+        ModalStep next;
+        const auto asked = answerQuestion(text, yes, [&] {
+            if (command == u"OpenItem"_s)
+                next = cancelOpenDialog();
+            else if (command == u"NewItem"_s)
+                next = cancelNewForm();
+        });
+        if (command == u"close"_s)
+            form->close();
+        else
+            action(command)->trigger();
+        QVERIFY(asked.ran());
+
+        Result<CardBook> onDisk = ReadCardBook(path);
+        QVERIFY(onDisk.ok());
+        QCOMPARE(onDisk.value().Cards.at(2).Institution,
+                 Text(yes ? "Changed Trust" : "Greenwood Trust"));
+        QCOMPARE(state.DataChanged, !yes);
+        const bool ends = command == u"ExitItem"_s || command == u"close"_s;
+        QCOMPARE(ended.count(), ends ? 1 : 0);
+        QCOMPARE(form->isVisible(), !ends);
+        if (!ends) {
+            QVERIFY(next.ran());
+            // The cancelled dialog keeps the book as it was.
+            QCOMPARE(state.Book.Cards.at(2).Institution, Text("Changed Trust"));
+            QCOMPARE(form->windowTitle(), u"Varnet 1.0 - (house.vnt)"_s);
+        }
+    }
+
+    void endsWithoutAQuestionWhenNothingChanged_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Exit") << u"ExitItem"_s;
+        QTest::newRow("exit button") << u"Picture7"_s;
+        QTest::newRow("close") << u"close"_s;
+    }
+
+    void endsWithoutAQuestionWhenNothingChanged()
+    {
+        QFETCH(QString, command);
+
+        startWithBook();
+        QSignalSpy ended(form.get(), &MainForm::programEnded);
+        if (command == u"close"_s)
+            form->close();
+        else if (command == u"Picture7"_s)
+            clickButton(form.get(), command);
+        else
+            action(command)->trigger();
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!form->isVisible());
+    }
+
+    void newEmptiesTheBook()
+    {
+        startWithBook();
+        choose(u"lstCard"_s, 2);
+        choose(u"lstDisp"_s, 2);
+        QCOMPARE(state.CurrentCard, 3);
+
+        const auto named = whenModal(u"NewForm"_s, [](QWidget* dialog) {
+            VARNET_FIND(platform::TextBox, nameBox, dialog, u"NameBox"_s);
+            QTest::keyClicks(nameBox, u"FRESH"_s);
+            clickButton(dialog, u"OKBtn"_s);
+        });
+        clickButton(form.get(), u"Picture2"_s);
+        QVERIFY(named.ran());
+
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0 - FRESH.VNT"_s);
+        QCOMPARE(state.BookPath, Text("FRESH.VNT"));
+        QCOMPARE(state.BookTitle, Text("FRESH.VNT"));
+        QVERIFY(state.Book.Cards.isEmpty());
+        QVERIFY(state.Book.Payments.isEmpty());
+        QVERIFY(state.Book.Purchases.isEmpty());
+        QVERIFY(state.Book.Advances.isEmpty());
+        QVERIFY(state.Book.Balances.isEmpty());
+        QVERIFY(!state.DataChanged);
+        QCOMPARE(state.CurrentCard, 0);
+        verifyEmptyOverview();
+        // The view list names the view on the screen.
+        QCOMPARE(list(u"lstDisp"_s)->listIndex(), 0);
+        QCOMPARE(form->viewIndex(), 0);
+        // New does not touch the book controls, nor write anything.
+        QCOMPARE(bookControlsEnabled(), (QList<bool>{true, true, true, true, true, true}));
+        QVERIFY(!QFile::exists(u"FRESH.VNT"_s));
+
+        // The empty book's overview of another month: the spacer row and zeros.
+        choose(u"lstMonth"_s, 3);
+        QCOMPARE(rowOf(grid(), 0), OverviewHeadings);
+        QCOMPARE(rowOf(grid(), 1), QStringList(7));
+        QCOMPARE(rowOf(totals(), 0),
+                 (QStringList{u"Totals"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
+        QCOMPARE(list(u"lstCard"_s)->count(), 0);
+
+        // No view reads a card that is not there.
+        choose(u"lstDisp"_s, 1);
+        QCOMPARE(grid()->rows(), 13);
+        QCOMPARE(rowOf(grid(), 5).at(1), u"0.00"_s);
+        QCOMPARE(list(u"lstCard"_s)->listIndex(), -1);
+        const auto notice =
+            answerMessage(noDataMessage(u"      "_s, u"April, 2026"_s), u"InfoImage"_s, u"OKBtn"_s);
+        choose(u"lstDisp"_s, 3);
+        QVERIFY(notice.ran());
+        QCOMPARE(list(u"lstDisp"_s)->listIndex(), 1);
+    }
+
+    void saveAsksForANameOnce()
+    {
+        start();
+        state.Book = householdBook();
+        state.DataChanged = true;
+
+        // Cancelling the name writes nothing and keeps the changes.
+        auto named = cancelNewForm();
+        clickButton(form.get(), u"Picture4"_s);
+        QVERIFY(named.ran());
+        QVERIFY(state.BookPath.empty());
+        QVERIFY(state.DataChanged);
+        QVERIFY(QDir().entryList(QDir::Files).isEmpty());
+
+        named = whenModal(u"NewForm"_s, [](QWidget* dialog) {
+            VARNET_FIND(platform::TextBox, nameBox, dialog, u"NameBox"_s);
+            QTest::keyClicks(nameBox, u"SAVED"_s);
+            clickButton(dialog, u"OKBtn"_s);
+        });
+        action(u"SaveItem"_s)->trigger();
+        QVERIFY(named.ran());
+        QCOMPARE(state.BookPath, Text("SAVED.VNT"));
+        QCOMPARE(state.BookTitle, Text("SAVED.VNT"));
+        QVERIFY(!state.DataChanged);
+        // Save keeps the book on the screen as it is.
+        QCOMPARE(state.Book, householdBook());
+        Result<CardBook> onDisk = ReadCardBook(u"SAVED.VNT"_s);
+        QVERIFY(onDisk.ok());
+        QCOMPARE(onDisk.value(), householdBook());
+
+        // Later saves write to the same file without asking.
+        state.Book.Cards.at(1).Institution = "Second Bank";
+        state.DataChanged = true;
+        action(u"SaveItem"_s)->trigger();
+        QVERIFY(!state.DataChanged);
+        onDisk = ReadCardBook(u"SAVED.VNT"_s);
+        QVERIFY(onDisk.ok());
+        QCOMPARE(onDisk.value().Cards.at(1).Institution, Text("Second Bank"));
+    }
+
+    void unreadableFile_data()
+    {
+        QTest::addColumn<bool>("fromCommandLine");
+        QTest::newRow("Open dialog") << false;
+        QTest::newRow("command line") << true;
+    }
+
+    void unreadableFile()
+    {
+        QFETCH(bool, fromCommandLine);
+
+        QByteArray bytes = WriteCardBook(householdBook()).value();
+        bytes.chop(7);
+        const QString broken = dir->filePath(u"BROKEN.VNT"_s);
+        {
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+
+        const auto noticeOfUnreadable = [] {
+            return answerMessage(u"Incompatible or corrupted File."_s, u"InfoImage"_s, u"OKBtn"_s);
+        };
+        ModalStep notice;
+        if (fromCommandLine) {
+            notice = noticeOfUnreadable();
+            start(broken);
+        } else {
+            startWithBook();
+            choose(u"lstCard"_s, 2);
+            state.DataChanged = true;
+            ModalStep chosen;
+            const auto asked = answerQuestion(u"Save house.vnt before closing it?"_s, false, [&] {
+                chosen = chooseInOpenDialog(broken, [&] { notice = noticeOfUnreadable(); });
+            });
+            action(u"OpenItem"_s)->trigger();
+            QVERIFY(asked.ran());
+            QVERIFY(chosen.ran());
+        }
+        QVERIFY(notice.ran());
+
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0 - "_s);
+        QVERIFY(state.Book.Cards.isEmpty());
+        QVERIFY(state.Book.Payments.isEmpty());
+        QVERIFY(state.Book.Balances.isEmpty());
+        QVERIFY(!state.DataChanged);
+        QVERIFY(state.BookPath.empty());
+        QCOMPARE(state.CurrentCard, 0);
+        QCOMPARE(bookControlsEnabled(), (QList<bool>{false, false, false, false, false, false}));
+        verifyEmptyOverview();
+        QCOMPARE(QFile(broken).size(), bytes.size());
+
+        // The unread file is never written over: Save asks for a name.
+        state.DataChanged = true;
+        const auto named = cancelNewForm();
+        clickButton(form.get(), u"Picture4"_s);
+        QVERIFY(named.ran());
+        QCOMPARE(QFile(broken).size(), bytes.size());
+    }
+
+    void cancelledOpenKeepsTheBook()
+    {
+        startWithBook();
+        state.Book.Cards.at(1).Institution = "Changed Bank";
+        state.DataChanged = true;
+        const Cells before = cellsOf(grid());
+        ModalStep open;
+        const auto asked = answerQuestion(u"Save house.vnt before closing it?"_s, false,
+                                          [&] { open = cancelOpenDialog(); });
+        clickButton(form.get(), u"Picture3"_s);
+        QVERIFY(asked.ran());
+        QVERIFY(open.ran());
+        QVERIFY(state.DataChanged);
+        QCOMPARE(state.Book.Cards.at(1).Institution, Text("Changed Bank"));
+        QCOMPARE(cellsOf(grid()), before);
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0 - (house.vnt)"_s);
+    }
+
+    void missingCommandLineBookStartsAnEmptyOne()
+    {
+        const QString path = dir->filePath(u"NAME.VNT"_s);
+        start(path);
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0 - NAME.VNT"_s);
+        QVERIFY(state.Book.Cards.isEmpty());
+        QVERIFY(!state.DataChanged);
+        verifyEmptyOverview();
+        QVERIFY(!QFile::exists(path));
+
+        // Its first save writes the file there without asking.
+        state.Book = householdBook();
+        state.DataChanged = true;
+        clickButton(form.get(), u"Picture4"_s);
+        QVERIFY(!state.DataChanged);
+        Result<CardBook> onDisk = ReadCardBook(path);
+        QVERIFY(onDisk.ok());
+        QCOMPARE(onDisk.value(), householdBook());
+    }
+
+    void failedSaveKeepsTheChangesAndTheWindow()
+    {
+        const QString booksDir = dir->filePath(u"books"_s);
+        QVERIFY(QDir().mkpath(booksDir));
+        ReadOnlyMount mount(booksDir);
+        if (::geteuid() == 0 && !mount.mounted())
+            QSKIP("cannot mount a tmpfs to make a directory read-only for root");
+        const QString path = booksDir + u"/HOUSE.VNT"_s;
+        QVERIFY(SaveCardBook(householdBook(), path).ok());
+        const bool readOnly =
+            ::geteuid() == 0 ? mount.makeReadOnly()
+                             : QFile::setPermissions(booksDir, QFile::ReadOwner | QFile::ExeOwner);
+        if (!readOnly)
+            QSKIP("cannot make the directory read-only");
+
+        start(path);
+        QCOMPARE(state.Book, householdBook());
+        state.Book.Cards.at(1).Institution = "Changed Bank";
+        state.DataChanged = true;
+        QSignalSpy ended(form.get(), &MainForm::programEnded);
+
+        const auto failureNamesTheFile = [&] {
+            return whenModal(u"FormDialog"_s, [path](QWidget* dialog) {
+                VARNET_FIND(platform::Label, label, dialog, u"MsgLabel"_s);
+                QVERIFY2(label->text().contains(path), qPrintable(label->text()));
+                // The reason follows the name.
+                QVERIFY2(label->text().size() > path.size() + 40, qPrintable(label->text()));
+                QCOMPARE(visibleOf(dialog, {u"QImage"_s, u"ExImage"_s, u"InfoImage"_s}),
+                         QStringList{u"ExImage"_s});
+                clickButton(dialog, u"OKBtn"_s);
+            });
+        };
+        auto failed = failureNamesTheFile();
+        clickButton(form.get(), u"Picture4"_s);
+        QVERIFY(failed.ran());
+        QVERIFY(state.DataChanged);
+
+        // Exit and the close handling do not end the program, and Open and New
+        // do not go on, when the save the user asked for failed.
+        const QString ownCase =
+            u"    Save "_s + Break + Break + u"     HOUSE.VNT"_s + Break + Break;
+        const QList<std::pair<QString, QString>> commands = {
+            {u"ExitItem"_s, ownCase + u"     before closing it?"_s},
+            {u"close"_s, ownCase + u" before closing it?"_s},
+            {u"OpenItem"_s, u"Save house.vnt before closing it?"_s},
+            {u"NewItem"_s, u"Save house.vnt before closing it?"_s}};
+        for (const auto& [command, text] : commands) {
+            const auto asked = answerQuestion(text, true, [&] { failed = failureNamesTheFile(); });
+            if (command == u"close"_s)
+                form->close();
+            else
+                action(command)->trigger();
+            QVERIFY2(asked.ran(), qPrintable(command));
+            QVERIFY2(failed.ran(), qPrintable(command));
+        }
+
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(form->isVisible());
+        QVERIFY(state.DataChanged);
+        QCOMPARE(state.Book.Cards.at(1).Institution, Text("Changed Bank"));
+        Result<CardBook> onDisk = ReadCardBook(path);
+        QVERIFY(onDisk.ok());
+        QCOMPARE(onDisk.value(), householdBook());
+        QFile::setPermissions(booksDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void cancelledNameKeepsTheWindowOpen_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Exit") << u"ExitItem"_s;
+        QTest::newRow("close") << u"close"_s;
+    }
+
+    void cancelledNameKeepsTheWindowOpen()
+    {
+        QFETCH(QString, command);
+
+        start();
+        state.Book = householdBook();
+        state.DataChanged = true;
+        QSignalSpy ended(form.get(), &MainForm::programEnded);
+        ModalStep named;
+        const auto asked = answerQuestion(
+            u"    Save "_s + Break + Break + u"     "_s + Break + Break +
+                (command == u"close"_s ? u" before closing it?"_s : u"     before closing it?"_s),
+            true, [&] { named = cancelNewForm(); });
+        if (command == u"close"_s)
+            form->close();
+        else
+            action(command)->trigger();
+        QVERIFY(asked.ran());
+        QVERIFY(named.ran());
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(form->isVisible());
+        QVERIFY(state.DataChanged);
+        QCOMPARE(state.Book, householdBook());
+    }
+
+    void statementButtonAndMenuAskForTheStatementWindow()
+    {
+        startWithBook();
+        QSignalSpy asked(form.get(), &MainForm::statementRequested);
+        clickButton(form.get(), u"Picture5"_s);
+        QCOMPARE(asked.count(), 1);
+        const QList<QAction*> items = form->findChildren<QAction*>(u"AccBankMonthItem"_s);
+        for (QAction* item : items) {
+            if (platform::arrayIndex(item) == 2)
+                item->trigger();
+        }
+        QCOMPARE(asked.count(), 2);
+    }
+
+    void pressEffect_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("firstLine"); // left, top, right, bottom follow
+
+        QTest::newRow("New") << u"Picture2"_s << 5;
+        QTest::newRow("Open") << u"Picture3"_s << 9;
+        QTest::newRow("Save") << u"Picture4"_s << 17;
+        QTest::newRow("statement") << u"Picture5"_s << 13;
+        QTest::newRow("Exit") << u"Picture7"_s << 1;
+    }
+
+    void pressEffect()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, firstLine);
+
+        startWithBook();
+        VARNET_FIND(platform::PictureButton, picture, form.get(), button);
+        QList<platform::Line*> lines;
+        for (int i = 0; i < 4; ++i) {
+            auto* line = findNamed<platform::Line>(form.get(), u"Line%1"_s.arg(firstLine + i));
+            QVERIFY(line);
+            lines.append(line);
+        }
+        const auto colours = [&] {
+            QList<QColor> result;
+            for (const platform::Line* line : lines)
+                result.append(line->color());
+            return result;
+        };
+        const QColor white = platform::fromVbColor(0x00FFFFFF);
+        const QColor dark = platform::fromVbColor(platform::WindowText);
+        const QList<QColor> raised = {white, white, dark, dark};
+        QCOMPARE(colours(), raised);
+
+        QSignalSpy clicked(picture, &QAbstractButton::clicked);
+        QTest::mousePress(picture, Qt::LeftButton);
+        QCOMPARE(colours(), (QList<QColor>{dark, dark, white, white}));
+        QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(picture->width() + 40, -30));
+        QCOMPARE(colours(), raised);
+        QCOMPARE(clicked.count(), 0);
+    }
+
+private:
+    void start(const QString& commandLine = {})
+    {
+        form = std::make_unique<MainForm>(state, *messenger, commandLine, [this] { return today; });
+        form->showModeless();
+        // The book named on the command line is opened once the window is up.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    void startWithBook() { start(writeBook(u"House.vnt"_s, householdBook())); }
+
+    QString writeBook(const QString& name, const CardBook& book)
+    {
+        const QString path = dir->filePath(name);
+        if (const Status saved = SaveCardBook(book, path); !saved)
+            qFatal("cannot write the fixture book %s", qPrintable(saved.error()));
+        return path;
+    }
+
+    void openThroughDialog(const QString& path)
+    {
+        const auto chosen = chooseInOpenDialog(path);
+        action(u"OpenItem"_s)->trigger();
+        QVERIFY(chosen.ran());
+    }
+
+    // A selection in a list, as the user makes it.
+    void choose(const QString& name, int position) { list(name)->setListIndex(position); }
+
+    ComboList* list(const QString& name) const { return form->findChild<ComboList*>(name); }
+    Grid* grid() const { return form->findChild<Grid*>(u"Grid"_s); }
+    Grid* totals() const { return form->findChild<Grid*>(u"gridTotals"_s); }
+
+    QAction* action(const QString& name) const { return form->findChild<QAction*>(name); }
+
+    QList<QAction*> arrayItems(const QString& name) const
+    {
+        QList<QAction*> items = form->findChildren<QAction*>(name);
+        std::sort(items.begin(), items.end(), [](const QAction* a, const QAction* b) {
+            return platform::arrayIndex(a) < platform::arrayIndex(b);
+        });
+        return items;
+    }
+
+    QStringList arrayCaptions(const QString& name) const
+    {
+        QStringList captions;
+        for (const QAction* item : arrayItems(name))
+            captions.append(item->text());
+        return captions;
+    }
+
+    // lstDisp, lstCard, lstMonth, lstYear, the statement button, Edit.
+    QList<bool> bookControlsEnabled() const
+    {
+        QList<bool> enabled;
+        for (const QString& name :
+             {u"lstDisp"_s, u"lstCard"_s, u"lstMonth"_s, u"lstYear"_s, u"Picture5"_s})
+            enabled.append(form->findChild<QWidget*>(name)->isEnabled());
+        enabled.append(action(u"EditItem"_s)->isEnabled());
+        return enabled;
+    }
+
+    void verifyEmptyOverview()
+    {
+        QCOMPARE(grid()->rows(), 2);
+        QCOMPARE(rowOf(grid(), 0), OverviewHeadings);
+        QCOMPARE(rowOf(grid(), 1), QStringList(7));
+        QVERIFY(!totals()->isHidden());
+        QCOMPARE(rowOf(totals(), 0), (QStringList{u"Totals"_s, {}, {}, {}, {}, {}, {}}));
+        QCOMPARE(list(u"lstCard"_s)->count(), 0);
+    }
+
+    QDate today;
+    BookState state;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString previousDir;
+    std::unique_ptr<Messenger> messenger;
+    std::unique_ptr<MainForm> form;
+};
+
+QTEST_MAIN(MainFormTest)
+#include "var_net_test.moc"
