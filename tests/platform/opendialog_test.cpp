@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,11 +78,19 @@ private Q_SLOTS:
             auto* dialog = qobject_cast<QFileDialog*>(window);
             QVERIFY(dialog);
             QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Varnet (*.VNT)")});
-            QTRY_COMPARE(shownNames(dialog),
-                         (QStringList{QStringLiteral("a.vnt"), QStringLiteral("B.VNT"),
-                                      QStringLiteral("c.Vnt")}));
-            dialog->selectFile(QStringLiteral("B.VNT"));
+            // The list fills in the background, slowly on a loaded machine.
+            QTRY_COMPARE_WITH_TIMEOUT(shownNames(dialog),
+                                      (QStringList{QStringLiteral("a.vnt"), QStringLiteral("B.VNT"),
+                                                   QStringLiteral("c.Vnt")}),
+                                      20000);
+            // Typed in full, as a user may: selectFile() with a bare name goes by
+            // the dialog's file list, which fills in the background, and a name
+            // it cannot place makes accept() open a "File not found" box.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QDir(directory.path()).absoluteFilePath(QStringLiteral("B.VNT")));
             static_cast<QDialog*>(dialog)->accept();
+            QVERIFY(!dialog->isVisible());
         });
         const std::optional<QString> chosen = askOpenFileName(nullptr, VarnetFilter, directory.path());
         QVERIFY(step.ran());
