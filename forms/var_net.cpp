@@ -379,8 +379,16 @@ void MainForm::clampCurrentCard()
         m_cardListIndex = count > 0 ? count - 1 : 0;
 }
 
-// Asks the question; on Yes saves the book. False when the user asked for the
-// save and it did not complete, so the caller must not discard the book.
+// The question of Open and New, before the book on the screen is replaced.
+QString MainForm::saveBeforeOpeningQuestion() const
+{
+    return QStringLiteral("Save ") + text(m_state.BookTitle).toLower() +
+           QStringLiteral(" before closing it?");
+}
+
+// Asks the question when the book has unsaved changes; on Yes saves the book.
+// False when the user asked for the save and it did not complete, so the
+// caller must not discard the book.
 bool MainForm::offerToSave(const QString& question)
 {
     if (!m_state.DataChanged)
@@ -393,8 +401,7 @@ bool MainForm::offerToSave(const QString& question)
 
 void MainForm::NewCommand()
 {
-    const QString question = QStringLiteral("Save ") + text(m_state.BookTitle).toLower() +
-                             QStringLiteral(" before closing it?");
+    const QString question = saveBeforeOpeningQuestion();
     if (!offerToSave(question))
         return;
     m_state.MessageResult = false;
@@ -410,8 +417,7 @@ void MainForm::NewCommand()
 void MainForm::OpenCommand()
 {
     m_state.LoadFailed = false;
-    const QString question = QStringLiteral("Save ") + text(m_state.BookTitle).toLower() +
-                             QStringLiteral(" before closing it?");
+    const QString question = saveBeforeOpeningQuestion();
     if (!offerToSave(question))
         return;
 

@@ -94,6 +94,7 @@ private:
     void openBookFile(const QString& path);
     void emptyBook();
     void clampCurrentCard();
+    QString saveBeforeOpeningQuestion() const;
     bool offerToSave(const QString& question);
     void endProgram();
 
