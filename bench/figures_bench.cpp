@@ -41,7 +41,8 @@ const CardBook& sharedBook(int transactions, int cards)
 
 void overviewFromOpenBook(benchmark::State& state)
 {
-    const CardBook& book = sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const CardBook& book =
+        sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     FigureIndex index;
     index.refresh(book);
     for (auto _ : state)
@@ -50,7 +51,8 @@ void overviewFromOpenBook(benchmark::State& state)
 
 void yearTableFromOpenBook(benchmark::State& state)
 {
-    const CardBook& book = sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const CardBook& book =
+        sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     FigureIndex index;
     index.refresh(book);
     for (auto _ : state)
@@ -84,7 +86,8 @@ void yearTableAfterChange(benchmark::State& state)
 // The first view of a book just read: every table summed once.
 void overviewOfNewBook(benchmark::State& state)
 {
-    const CardBook& book = sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const CardBook& book =
+        sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         FigureIndex index;
         benchmark::DoNotOptimize(Overview(book, index, ShownYear, 6));

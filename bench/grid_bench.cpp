@@ -18,8 +18,9 @@ QStringList sampleLines(int rows)
 {
     QStringList lines;
     for (int row = 0; row < rows; ++row)
-        lines.append(QStringLiteral("First Bank  Visa %1\t120.00\t1,234.50\t.00\t12.40\t1,500.00\t3,500.00")
-                         .arg(row));
+        lines.append(
+            QStringLiteral("First Bank  Visa %1\t120.00\t1,234.50\t.00\t12.40\t1,500.00\t3,500.00")
+                .arg(row));
     return lines;
 }
 

@@ -41,8 +41,7 @@ public:
     OverviewWatcher(QWidget* window, long long t0)
         : m_window(window)
         , m_t0(t0)
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

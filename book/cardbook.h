@@ -55,8 +55,14 @@ public:
     using iterator = typename std::vector<Record>::iterator;
 
     Table() = default;
-    Table(const Table& other) : m_rows(other.m_rows) {}
-    Table(Table&& other) noexcept : m_rows(std::move(other.m_rows)) { other.touch(); }
+    Table(const Table& other)
+        : m_rows(other.m_rows)
+    {}
+    Table(Table&& other) noexcept
+        : m_rows(std::move(other.m_rows))
+    {
+        other.touch();
+    }
     Table& operator=(const Table& other)
     {
         m_rows = other.m_rows;

@@ -14,8 +14,8 @@ Currency Currency::rounded(int decimals) const
 
     // Work on the magnitude as unsigned so that the most negative value is safe.
     const bool negative = m_raw < 0;
-    const std::uint64_t magnitude =
-        negative ? std::uint64_t(0) - static_cast<std::uint64_t>(m_raw) : static_cast<std::uint64_t>(m_raw);
+    const std::uint64_t magnitude = negative ? std::uint64_t(0) - static_cast<std::uint64_t>(m_raw)
+                                             : static_cast<std::uint64_t>(m_raw);
     const auto ustep = static_cast<std::uint64_t>(step);
     std::uint64_t quotient = magnitude / ustep;
     const std::uint64_t remainder = magnitude % ustep;

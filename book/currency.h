@@ -17,7 +17,10 @@ public:
 
     constexpr Currency() = default;
 
-    static constexpr Currency fromRaw(std::int64_t tenThousandths) { return Currency(tenThousandths); }
+    static constexpr Currency fromRaw(std::int64_t tenThousandths)
+    {
+        return Currency(tenThousandths);
+    }
     static constexpr Currency fromUnits(std::int64_t units) { return Currency(units) * Scale; }
 
     constexpr std::int64_t raw() const { return m_raw; }
@@ -52,7 +55,9 @@ private:
     static constexpr std::int64_t Max = std::numeric_limits<std::int64_t>::max();
     static constexpr std::int64_t Min = std::numeric_limits<std::int64_t>::min();
 
-    constexpr explicit Currency(std::int64_t raw) : m_raw(raw) {}
+    constexpr explicit Currency(std::int64_t raw)
+        : m_raw(raw)
+    {}
 
     friend constexpr Currency operator*(Currency a, std::int64_t factor)
     {

@@ -48,7 +48,9 @@ struct FigureIndex::Sums {
     TableRevision balancesRevision;
 };
 
-FigureIndex::FigureIndex() : m_sums(std::make_unique<Sums>()) {}
+FigureIndex::FigureIndex()
+    : m_sums(std::make_unique<Sums>())
+{}
 FigureIndex::~FigureIndex() = default;
 FigureIndex::FigureIndex(FigureIndex&&) noexcept = default;
 FigureIndex& FigureIndex::operator=(FigureIndex&&) noexcept = default;

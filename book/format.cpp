@@ -106,7 +106,8 @@ std::optional<Currency> toCurrency(const NumberText& number)
     std::uint64_t magnitude = 0;
     if (!scaledMagnitude(number, 4, magnitude))
         return std::nullopt;
-    constexpr auto maxPositive = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    constexpr auto maxPositive =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (number.negative) {
         if (magnitude > maxPositive + 1)
             return std::nullopt;
@@ -150,7 +151,8 @@ Text decimalDigits(std::uint64_t value)
 std::uint64_t magnitudeOf(Currency value)
 {
     const std::int64_t raw = value.raw();
-    return raw < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+    return raw < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(raw)
+                   : static_cast<std::uint64_t>(raw);
 }
 
 } // namespace
@@ -188,11 +190,13 @@ Text FormatNumber(Currency value, std::string_view pattern)
 
     Text integerDigits = units == 0 ? Text() : decimalDigits(units);
     if (static_cast<int>(integerDigits.size()) < minIntegerDigits)
-        integerDigits.insert(0, static_cast<std::size_t>(minIntegerDigits) - integerDigits.size(), '0');
+        integerDigits.insert(0, static_cast<std::size_t>(minIntegerDigits) - integerDigits.size(),
+                             '0');
 
     Text fraction;
     if (maxDecimals > 0) {
-        const std::uint64_t kept = tenThousandths / PowersOfTen[static_cast<std::size_t>(4 - maxDecimals)];
+        const std::uint64_t kept =
+            tenThousandths / PowersOfTen[static_cast<std::size_t>(4 - maxDecimals)];
         fraction = decimalDigits(kept);
         fraction.insert(0, static_cast<std::size_t>(maxDecimals) - fraction.size(), '0');
         while (static_cast<int>(fraction.size()) > minDecimals && fraction.back() == '0')

@@ -120,10 +120,7 @@ public:
         const Slot& slot = m_slots[probe(packed)];
         return slot.key == 0 ? nullptr : &slot.value;
     }
-    Value* find(std::string_view key)
-    {
-        return const_cast<Value*>(std::as_const(*this).find(key));
-    }
+    Value* find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
 
     std::size_t size() const { return m_used + m_other.size(); }
 

@@ -61,13 +61,12 @@ GridView Overview(const CardBook& book, FigureIndex& index, int year, int month)
     view.Rows.reserve(view.CardLabels.size());
     for (int n = 1; n <= book.Cards.count(); ++n) {
         const MonthFigures f = index.figures(book, year, n, month);
-        view.Rows.push_back({view.CardLabels[static_cast<std::size_t>(n - 1)],
-                             FormatNumber(f.Payments, AmountPattern),
-                             FormatNumber(f.Purchases, AmountPattern),
-                             FormatNumber(f.Advances, AmountPattern),
-                             FormatNumber(f.InterestPaid, AmountPattern),
-                             FormatNumber(f.Balance, AmountPattern),
-                             FormatNumber(f.CreditAvailable, AmountPattern)});
+        view.Rows.push_back(
+            {view.CardLabels[static_cast<std::size_t>(n - 1)],
+             FormatNumber(f.Payments, AmountPattern), FormatNumber(f.Purchases, AmountPattern),
+             FormatNumber(f.Advances, AmountPattern), FormatNumber(f.InterestPaid, AmountPattern),
+             FormatNumber(f.Balance, AmountPattern),
+             FormatNumber(f.CreditAvailable, AmountPattern)});
     }
     view.Totals = totalsOf(view.Rows, view.Headings.size());
     return view;
@@ -100,14 +99,13 @@ GridView CardDetails(const CardBook& book)
     view.CardLabels.reserve(static_cast<std::size_t>(book.Cards.count()));
     for (const CardRecord& card : book.Cards) {
         view.CardLabels.push_back(CardLabel(card, " - "));
-        view.Rows.push_back({CardFullLabel(card, "  "), RightTrimmed(card.AccountNumber),
-                             FormatNumber(card.CreditLimit, AmountPattern),
-                             FormatNumber(card.InterestRate, RatePattern),
-                             std::to_string(card.PaymentDueDay), RightTrimmed(card.InfoPhone),
-                             RightTrimmed(card.LostPhone), RightTrimmed(card.Address),
-                             RightTrimmed(card.City), RightTrimmed(card.State),
-                             RightTrimmed(card.Zip), RightTrimmed(card.MemberSince),
-                             RightTrimmed(card.ExpirationDate)});
+        view.Rows.push_back(
+            {CardFullLabel(card, "  "), RightTrimmed(card.AccountNumber),
+             FormatNumber(card.CreditLimit, AmountPattern),
+             FormatNumber(card.InterestRate, RatePattern), std::to_string(card.PaymentDueDay),
+             RightTrimmed(card.InfoPhone), RightTrimmed(card.LostPhone), RightTrimmed(card.Address),
+             RightTrimmed(card.City), RightTrimmed(card.State), RightTrimmed(card.Zip),
+             RightTrimmed(card.MemberSince), RightTrimmed(card.ExpirationDate)});
     }
     return view;
 }
@@ -143,10 +141,7 @@ GridView Details(const CardBook& book, DetailsKind kind, std::string_view key)
     return view;
 }
 
-Text NoDataCardLine(const CardRecord& card)
-{
-    return "      " + CardLabel(card, " - ");
-}
+Text NoDataCardLine(const CardRecord& card) { return "      " + CardLabel(card, " - "); }
 
 Text NoDataMessage(const CardRecord& card, std::string_view monthName, int year)
 {

@@ -33,7 +33,8 @@ QPushButton* addButton(QWidget* parent, const QString& name, const QString& capt
 Image* addPicture(QWidget* parent, const QString& name, const QString& picture,
                   const QString& description, const QRect& place)
 {
-    auto* image = addControl<Image>(parent, name, place.x(), place.y(), place.width(), place.height());
+    auto* image =
+        addControl<Image>(parent, name, place.x(), place.y(), place.width(), place.height());
     image->setPicture(picture);
     image->setAccessibleName(description);
     image->hide();
@@ -52,9 +53,9 @@ FormDialog::FormDialog(BookState& state)
     setBackColor(this, fromVbColor(0x00E0E0E0));
     setFont(uiFont(9.75));
 
-    m_errorFrame = addControl<Frame>(client(), QStringLiteral("ErrorFrame"), ErrorFrameRect.x(),
-                                     ErrorFrameRect.y(), ErrorFrameRect.width(),
-                                     ErrorFrameRect.height());
+    m_errorFrame =
+        addControl<Frame>(client(), QStringLiteral("ErrorFrame"), ErrorFrameRect.x(),
+                          ErrorFrameRect.y(), ErrorFrameRect.width(), ErrorFrameRect.height());
     setBackColor(m_errorFrame, fromVbColor(0x00C0C0C0));
 
     m_msgLabel = addControl<Label>(m_errorFrame, QStringLiteral("MsgLabel"), MsgLabelRect.x(),
@@ -128,8 +129,7 @@ void FormDialog::fitText()
 
 Messenger::Messenger(BookState& state)
     : m_state(state)
-{
-}
+{}
 
 Messenger::~Messenger() = default;
 
@@ -142,8 +142,8 @@ FormDialog& Messenger::dialog()
     return *m_dialog;
 }
 
-bool Messenger::ShowMessage(const QString& text, bool question, bool exclamation,
-                            bool information, bool yes, bool no, bool ok)
+bool Messenger::ShowMessage(const QString& text, bool question, bool exclamation, bool information,
+                            bool yes, bool no, bool ok)
 {
     FormDialog& window = dialog();
     window.prepare(text, question, exclamation, information, yes, no, ok);

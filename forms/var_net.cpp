@@ -123,8 +123,8 @@ void MainForm::buildMenus()
     connect(addItem(file, QStringLiteral("SaveItem"), QStringLiteral("&Save...")),
             &QAction::triggered, this, [this] { SaveCommand(); });
     addSeparator(file, QStringLiteral("Sep1"));
-    connect(addItem(file, QStringLiteral("ExitItem"), QStringLiteral("E&xit")),
-            &QAction::triggered, this, &MainForm::ExitCommand);
+    connect(addItem(file, QStringLiteral("ExitItem"), QStringLiteral("E&xit")), &QAction::triggered,
+            this, &MainForm::ExitCommand);
 
     QMenu* card = addMenu(bar, QStringLiteral("MenuCC"), QStringLiteral("&Credit Card"));
     addItem(card, QStringLiteral("AddItem"), QStringLiteral("&Add"));
@@ -185,6 +185,7 @@ void MainForm::buildToolStrip()
         int firstLine;
         std::array<std::array<int, 4>, 4> lines;
     };
+    // clang-format off
     const std::array<EdgeSpec, 5> edges = {{
         {m_picture2, 5, {{{75, 90, 75, 720}, {75, 90, 645, 90}, {660, 90, 660, 705}, {90, 735, 660, 735}}}},
         {m_picture3, 9, {{{735, 90, 735, 720}, {735, 90, 1305, 90}, {1320, 90, 1320, 705}, {750, 720, 1320, 720}}}},
@@ -192,6 +193,7 @@ void MainForm::buildToolStrip()
         {m_picture5, 13, {{{2385, 90, 2385, 720}, {2385, 90, 2955, 90}, {2970, 90, 2970, 705}, {2400, 735, 2970, 735}}}},
         {m_picture7, 1, {{{3315, 90, 3315, 720}, {3315, 90, 3885, 90}, {3900, 90, 3900, 705}, {3330, 735, 3900, 735}}}},
     }};
+    // clang-format on
     for (const EdgeSpec& spec : edges) {
         std::array<Line*, 4> lines{};
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -250,7 +252,8 @@ void MainForm::buildGrids()
 
 void MainForm::onLoad()
 {
-    m_helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("varnet10.hlp"));
+    m_helpFile =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("varnet10.hlp"));
     m_state.BookPath.clear();
 
     const QDate today = m_today();
@@ -456,8 +459,8 @@ bool MainForm::SaveCommand()
 
 void MainForm::ExitCommand()
 {
-    const QString question = QStringLiteral("    Save ") + Break + Break +
-                             QStringLiteral("     ") + text(m_state.BookTitle) + Break + Break +
+    const QString question = QStringLiteral("    Save ") + Break + Break + QStringLiteral("     ") +
+                             text(m_state.BookTitle) + Break + Break +
                              QStringLiteral("     before closing it?");
     if (!offerToSave(question))
         return;
@@ -466,9 +469,9 @@ void MainForm::ExitCommand()
 
 void MainForm::onUnload()
 {
-    const QString question = QStringLiteral("    Save ") + Break + Break +
-                             QStringLiteral("     ") + text(m_state.BookTitle).toUpper() + Break +
-                             Break + QStringLiteral(" before closing it?");
+    const QString question = QStringLiteral("    Save ") + Break + Break + QStringLiteral("     ") +
+                             text(m_state.BookTitle).toUpper() + Break + Break +
+                             QStringLiteral(" before closing it?");
     if (!offerToSave(question))
         return;
     endProgram();
@@ -482,10 +485,7 @@ void MainForm::endProgram()
 
 // --- Selection -------------------------------------------------------------
 
-int MainForm::yearOfPosition(int position) const
-{
-    return m_lstYear->itemText(position).toInt();
-}
+int MainForm::yearOfPosition(int position) const { return m_lstYear->itemText(position).toInt(); }
 
 bool MainForm::isFutureMonth() const
 {
@@ -686,7 +686,8 @@ void MainForm::FillOverview()
 {
     const GridView view =
         Overview(m_state.Book, *m_figures, m_state.CurrentYear, m_state.CurrentMonth);
-    m_state.CurrentKey = MonthKey(m_state.CurrentYear, m_state.Book.Cards.count(), m_state.CurrentMonth);
+    m_state.CurrentKey =
+        MonthKey(m_state.CurrentYear, m_state.Book.Cards.count(), m_state.CurrentMonth);
     fillCardList(view.CardLabels);
     appendRows(view);
     if (!view.Rows.empty())
@@ -754,7 +755,7 @@ void MainForm::ShowCardDetails()
     const int q = int(std::lround(w / 4));
     const int s = int(std::lround(w / 6));
     const int t = int(std::lround(w / 14));
-    const std::array<int, 13> widths = {q + 1100, q + 400, s - 300, s - 500, s - 500,
+    const std::array<int, 13> widths = {q + 1100, q + 400, s - 300,  s - 500,     s - 500,
                                         q - 500,  q - 500, q + 2000, 2 * t + 600, t,
                                         2 * t,    2 * t,   2 * t};
     for (int col = 0; col < 13; ++col) {

@@ -31,7 +31,8 @@ namespace {
 // window lost the activation or a menu opened.
 bool movesToAnotherControl(const QFocusEvent* event)
 {
-    return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    return event->reason() != Qt::ActiveWindowFocusReason &&
+           event->reason() != Qt::PopupFocusReason;
 }
 
 } // namespace
@@ -109,11 +110,10 @@ void Label::paintEvent(QPaintEvent* event)
         QPainter painter(this);
         const QRect area = contentsRect();
         painter.setClipRect(area);
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                       foregroundRole()));
-        layOutText(text(), font(), area.width(), alignment(), [&](const QTextLayout& layout) {
-            layout.draw(&painter, area.topLeft());
-        });
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        layOutText(text(), font(), area.width(), alignment(),
+                   [&](const QTextLayout& layout) { layout.draw(&painter, area.topLeft()); });
     } else {
         QLabel::paintEvent(event);
     }
@@ -139,8 +139,7 @@ public:
     explicit FilterValidator(TextBox* box)
         : QValidator(box)
         , m_box(box)
-    {
-    }
+    {}
 
     State validate(QString& input, int&) const override
     {
@@ -152,8 +151,8 @@ public:
         while (prefix < shorter && before[prefix] == input[prefix])
             ++prefix;
         qsizetype suffix = 0;
-        while (suffix < shorter - prefix
-               && before[before.size() - 1 - suffix] == input[input.size() - 1 - suffix])
+        while (suffix < shorter - prefix &&
+               before[before.size() - 1 - suffix] == input[input.size() - 1 - suffix])
             ++suffix;
         const QStringView inserted = QStringView(input).mid(prefix, input.size() - prefix - suffix);
         for (const QChar c : inserted) {
@@ -170,7 +169,8 @@ private:
 TextBox::TextBox(QWidget* parent)
     : QLineEdit(parent)
 {
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { m_lastText = text; });
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_lastText = text; });
 }
 
 TextBox::~TextBox() = default;
@@ -350,7 +350,8 @@ SortedComboBox::SortedComboBox(QWidget* parent)
 void SortedComboBox::addItem(const QString& text)
 {
     int position = 0;
-    while (position < count() && QString::compare(itemText(position), text, Qt::CaseInsensitive) <= 0)
+    while (position < count() &&
+           QString::compare(itemText(position), text, Qt::CaseInsensitive) <= 0)
         ++position;
     const int chosen = currentIndex();
     const QString typed = currentText();
@@ -387,8 +388,7 @@ void SortedComboBox::keyPressEvent(QKeyEvent* event)
 
 Frame::Frame(QWidget* parent)
     : QGroupBox(parent)
-{
-}
+{}
 
 void Frame::mouseDoubleClickEvent(QMouseEvent* event)
 {
@@ -469,10 +469,13 @@ QSize PictureButton::sizeHint() const { return iconSize(); }
 void PictureButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_background.isValid() ? m_background : palette().color(QPalette::Button));
+    painter.fillRect(rect(),
+                     m_background.isValid() ? m_background : palette().color(QPalette::Button));
     const QSize size = iconSize();
-    const QRect iconRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    const QRect iconRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
+                         size);
+    icon().paint(&painter, iconRect, Qt::AlignCenter,
+                 isEnabled() ? QIcon::Normal : QIcon::Disabled);
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
@@ -485,8 +488,7 @@ void PictureButton::paintEvent(QPaintEvent*)
 
 Image::Image(QWidget* parent)
     : QWidget(parent)
-{
-}
+{}
 
 Image::~Image() = default;
 

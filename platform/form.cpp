@@ -130,8 +130,8 @@ void Form::makeSureItIsActive()
     // a window shown for the second time while no other window was active in
     // between; desktops do. Without this its focus and activate event would be
     // missing there.
-    if (isVisible() && !isActiveWindow()
-        && QGuiApplication::platformName() == QLatin1StringView("offscreen"))
+    if (isVisible() && !isActiveWindow() &&
+        QGuiApplication::platformName() == QLatin1StringView("offscreen"))
         QApplication::setActiveWindow(this);
 }
 
@@ -193,9 +193,9 @@ void CenterForm(QWidget* window, const QRect& screen)
     // The frame is known only once the desktop has shown the window; before
     // that the window's own size stands for it.
     const QSize size = window->frameGeometry().size();
-    const QPoint position = centredPositionTwips(
-        QSize(toTwips(size.width()), toTwips(size.height())),
-        QSize(toTwips(screen.width()), toTwips(screen.height())));
+    const QPoint position =
+        centredPositionTwips(QSize(toTwips(size.width()), toTwips(size.height())),
+                             QSize(toTwips(screen.width()), toTwips(screen.height())));
     window->move(screen.topLeft() + QPoint(twips(position.x()), twips(position.y())));
 }
 

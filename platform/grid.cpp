@@ -211,10 +211,10 @@ protected:
         const QStyle* style = option->widget ? option->widget->style() : nullptr;
         if (!style)
             return;
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
-                                              option->widget) + 1;
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, option,
-                                                     option->widget);
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
+        const QRect textRect =
+            style->subElementRect(QStyle::SE_ItemViewItemText, option, option->widget);
         const int available = textRect.width() - 2 * margin;
         const int needed = option->fontMetrics.horizontalAdvance(option->text);
         if (available <= 0 || needed <= available)

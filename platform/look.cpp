@@ -41,7 +41,8 @@ namespace {
 // Text boxes, lists and grids paint their face with the base colour.
 bool paintsWithBase(const QWidget* control)
 {
-    if (qobject_cast<const QLineEdit*>(control) || qobject_cast<const QAbstractScrollArea*>(control))
+    if (qobject_cast<const QLineEdit*>(control) ||
+        qobject_cast<const QAbstractScrollArea*>(control))
         return true;
     const auto* combo = qobject_cast<const QComboBox*>(control);
     return combo && combo->isEditable();

@@ -1,8 +1,8 @@
 #include "platform/opendialog.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace varnet::platform {

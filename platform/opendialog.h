@@ -17,7 +17,7 @@ class QWidget;
 namespace varnet::platform {
 
 struct FileFilter {
-    QString description; // shown in the dialog: "Varnet (*.VNT)"
+    QString description;  // shown in the dialog: "Varnet (*.VNT)"
     QStringList patterns; // "*.VNT"
 };
 

@@ -51,8 +51,7 @@ QSize screenSizeTwips(const QWidget* window);
 // code.
 //   auto* ok = addControl<QPushButton>(client(), u"OKBtn"_s, 2340, 3420, 1215, 420);
 template <typename Control>
-Control* addControl(QWidget* parent, const QString& name, int left, int top, int width,
-                    int height)
+Control* addControl(QWidget* parent, const QString& name, int left, int top, int width, int height)
 {
     auto* control = new Control(parent);
     control->setObjectName(name);

@@ -14,8 +14,7 @@ class Random {
 public:
     explicit Random(std::uint64_t seed)
         : m_state(seed)
-    {
-    }
+    {}
 
     std::uint64_t next()
     {
@@ -28,7 +27,8 @@ public:
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
     // from .. to, both included
     int between(int from, int to) { return from + below(to - from + 1); }
-    template <typename T, std::size_t N> const T& pick(const std::array<T, N>& pool)
+    template <typename T, std::size_t N>
+    const T& pick(const std::array<T, N>& pool)
     {
         return pool[static_cast<std::size_t>(below(static_cast<int>(N)))];
     }

@@ -41,8 +41,13 @@ constexpr int LastYear = 1995;
 constexpr int CardCount = 6;
 
 // Odd keys that a damaged or hand-made file may carry, beside the proper ones.
-const std::vector<Text> OddKeys = {"",          "1995x0103",  "1995:0103", "19950/103",
-                                   "0199500103", "199500103 ", "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9",
+const std::vector<Text> OddKeys = {"",
+                                   "1995x0103",
+                                   "1995:0103",
+                                   "19950/103",
+                                   "0199500103",
+                                   "199500103 ",
+                                   "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9",
                                    "19950010301234567890"};
 
 class FigureIndexTest : public ::testing::Test {
@@ -115,7 +120,9 @@ TEST_F(FigureIndexTest, EqualsAPlainScanThroughASeriesOfChanges)
 
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"append a payment",
-         [&] { book.Payments.append({Currency::fromUnits(7), "cash", "", MonthKey(1995, 1, 3), ""}); }},
+         [&] {
+             book.Payments.append({Currency::fromUnits(7), "cash", "", MonthKey(1995, 1, 3), ""});
+         }},
         {"edit an amount in place", [&] { book.Payments.at(1).Amount += Currency::fromRaw(1); }},
         {"edit a key in place", [&] { book.Purchases.at(2).Key = MonthKey(1994, 2, 5); }},
         {"edit through an iterator",

@@ -14,8 +14,8 @@ using Row = std::vector<Text>;
 Currency amount(std::int64_t tenThousandths) { return Currency::fromRaw(tenThousandths); }
 Currency units(std::int64_t n) { return Currency::fromUnits(n); }
 
-const Row OverviewHeadings = {"Credit Cards", "Payments", "Purchases", "Advances",
-                              "Interest Paid", "Balance", "Credit Available"};
+const Row OverviewHeadings = {"Credit Cards",  "Payments", "Purchases",       "Advances",
+                              "Interest Paid", "Balance",  "Credit Available"};
 const Row YearHeadings = {"Month", "Payments", "Purchases", "Advances", "Interest Paid"};
 
 const Text March95 = MonthKey(1995, 1, 3);
@@ -107,8 +107,8 @@ TEST_F(ViewsTest, OverviewOfAMonth)
     const GridView view = Overview(book, index, 1995, 3);
     EXPECT_EQ(view.Headings, OverviewHeadings);
     ASSERT_EQ(view.Rows.size(), 3u);
-    EXPECT_EQ(view.Rows[0],
-              (Row{"First Bank  Visa", "1.00", "1,244.50", "40.00", "12.34", "800.00", "1,700.00"}));
+    EXPECT_EQ(view.Rows[0], (Row{"First Bank  Visa", "1.00", "1,244.50", "40.00", "12.34", "800.00",
+                                 "1,700.00"}));
     // No balance record: interest and balance 0, the whole limit available.
     EXPECT_EQ(view.Rows[1], (Row{"Discover", "1.00", "0.00", "0.00", "0.00", "0.00", "500.00"}));
     EXPECT_EQ(view.Rows[2], (Row{"Sears", "0.00", "0.00", "0.00", "3.00", "250.75", "-50.75"}));
@@ -217,20 +217,19 @@ TEST_P(DetailsTest, ListsTheRecordsOfTheKeyInTableOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DetailsTest,
-    ::testing::Values(
-        DetailsCase{"Payments",
-                    DetailsKind::Payments,
-                    {"Amount", "Method", "Location", "Date"},
-                    {{"1.00", "Check", "Mail", "03/02/95"}}},
-        DetailsCase{"Purchases",
-                    DetailsKind::Purchases,
-                    {"Price", "Item", "Location", "Date"},
-                    {{"1,234.50", "Sofa", "Furniture Co", "03/10/95"},
-                     {"10.00", "Book", "Store", "03/12/95"}}},
-        DetailsCase{"Advances",
-                    DetailsKind::Advances,
-                    {"Amount", "Method", "Location", "Date"},
-                    {{"40.00", "---------", "ATM", "03/15/95"}}}),
+    ::testing::Values(DetailsCase{"Payments",
+                                  DetailsKind::Payments,
+                                  {"Amount", "Method", "Location", "Date"},
+                                  {{"1.00", "Check", "Mail", "03/02/95"}}},
+                      DetailsCase{"Purchases",
+                                  DetailsKind::Purchases,
+                                  {"Price", "Item", "Location", "Date"},
+                                  {{"1,234.50", "Sofa", "Furniture Co", "03/10/95"},
+                                   {"10.00", "Book", "Store", "03/12/95"}}},
+                      DetailsCase{"Advances",
+                                  DetailsKind::Advances,
+                                  {"Amount", "Method", "Location", "Date"},
+                                  {{"40.00", "---------", "ATM", "03/15/95"}}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(NoDataMessage, NamesTheCardAndTheMonth)

@@ -33,7 +33,8 @@ void showGallery()
     form->setClientSizeTwips(9990, 5700);
     setBackColor(form, fromVbColor(0x00E0E0E0));
 
-    auto* strip = addControl<QWidget>(form->client(), QStringLiteral("Picture1"), 90, 45, 9825, 855);
+    auto* strip =
+        addControl<QWidget>(form->client(), QStringLiteral("Picture1"), 90, 45, 9825, 855);
     setBackColor(strip, fromVbColor(0x00C0C0C0));
     struct Tool {
         int left;
@@ -49,7 +50,8 @@ void showGallery()
         {3330, ButtonFace, pictures::Exit, QStringLiteral("Exit")},
     };
     for (const Tool& tool : tools) {
-        auto* button = addControl<PictureButton>(strip, QStringLiteral("Picture"), tool.left, 105, 555, 615);
+        auto* button =
+            addControl<PictureButton>(strip, QStringLiteral("Picture"), tool.left, 105, 555, 615);
         button->setBackColor(fromVbColor(tool.color));
         button->setIcon(QIcon(tool.icon));
         button->setDescription(tool.description);
@@ -78,9 +80,9 @@ void showGallery()
     auto* grid = addControl<Grid>(form->client(), QStringLiteral("Grid"), 90, 990, 9825, 4215);
     grid->setCols(7);
     grid->setRows(2);
-    const QStringList headings = {QStringLiteral("Credit Cards"), QStringLiteral("Payments"),
-                                  QStringLiteral("Purchases"),    QStringLiteral("Advances"),
-                                  QStringLiteral("Interest Paid"), QStringLiteral("Balance"),
+    const QStringList headings = {QStringLiteral("Credit Cards"),    QStringLiteral("Payments"),
+                                  QStringLiteral("Purchases"),       QStringLiteral("Advances"),
+                                  QStringLiteral("Interest Paid"),   QStringLiteral("Balance"),
                                   QStringLiteral("Credit Available")};
     const int widths[] = {2700, 1200, 1200, 1200, 1000, 1050, 1100};
     for (int col = 0; col < 7; ++col) {
@@ -134,8 +136,8 @@ int main(int argc, char* argv[])
                            Lf + Lf + QStringLiteral("Double click on items to Edit or Delete."),
                        forms::Picture::Information);
     } else {
-        messenger.ask(QStringLiteral("    Save ") + Lf + Lf + QStringLiteral("     BOOK1.VNT") + Lf +
-                      Lf + QStringLiteral("     before closing it?"));
+        messenger.ask(QStringLiteral("    Save ") + Lf + Lf + QStringLiteral("     BOOK1.VNT") +
+                      Lf + Lf + QStringLiteral("     before closing it?"));
     }
     return 0;
 }

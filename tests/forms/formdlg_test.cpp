@@ -17,7 +17,8 @@ using namespace varnet::testing;
 
 namespace {
 
-const QStringList Buttons = {QStringLiteral("YesBtn"), QStringLiteral("OKBtn"), QStringLiteral("NoBtn")};
+const QStringList Buttons = {QStringLiteral("YesBtn"), QStringLiteral("OKBtn"),
+                             QStringLiteral("NoBtn")};
 const QStringList Pictures = {QStringLiteral("QImage"), QStringLiteral("ExImage"),
                               QStringLiteral("InfoImage")};
 
@@ -25,7 +26,8 @@ QStringList visibleOf(const QWidget* dialog, const QStringList& names)
 {
     QStringList visible;
     for (const QString& name : names) {
-        if (const auto* control = dialog->findChild<QWidget*>(name); control && control->isVisible())
+        if (const auto* control = dialog->findChild<QWidget*>(name);
+            control && control->isVisible())
             visible.append(name);
     }
     return visible;
@@ -59,8 +61,10 @@ private Q_SLOTS:
 
         QTest::newRow("Yes gives true") << true << "YesBtn" << false << true << false;
         QTest::newRow("No gives false") << true << "NoBtn" << true << false << false;
-        QTest::newRow("OK keeps true and sets DialogOK") << false << "OKBtn" << true << true << true;
-        QTest::newRow("OK keeps false and sets DialogOK") << false << "OKBtn" << false << false << true;
+        QTest::newRow("OK keeps true and sets DialogOK")
+            << false << "OKBtn" << true << true << true;
+        QTest::newRow("OK keeps false and sets DialogOK")
+            << false << "OKBtn" << false << false << true;
     }
 
     void answers()
@@ -75,9 +79,9 @@ private Q_SLOTS:
         state.DialogOK = false;
         const auto step = whenModal(QStringLiteral("FormDialog"),
                                     [&](QWidget* dialog) { clickButton(dialog, press); });
-        const bool returned = messenger->ShowMessage(QStringLiteral("    Delete ?"), offerYesNo,
-                                                     !offerYesNo, false, offerYesNo, offerYesNo,
-                                                     !offerYesNo);
+        const bool returned =
+            messenger->ShowMessage(QStringLiteral("    Delete ?"), offerYesNo, !offerYesNo, false,
+                                   offerYesNo, offerYesNo, !offerYesNo);
         QVERIFY(step.ran());
         QCOMPARE(returned, result);
         QCOMPARE(state.MessageResult, result);
@@ -175,12 +179,14 @@ private Q_SLOTS:
 
     void textIsShownAsGiven()
     {
-        const QString text = QStringLiteral("      Cannot display\n\r\n\r         information\n\r\n\r"
-                                            "      for future months.");
+        const QString text =
+            QStringLiteral("      Cannot display\n\r\n\r         information\n\r\n\r"
+                           "      for future months.");
         const auto step = whenModal(QStringLiteral("FormDialog"), [](QWidget* dialog) {
             VARNET_FIND(platform::Label, label, dialog, QStringLiteral("MsgLabel"));
-            QCOMPARE(label->text(), QStringLiteral("      Cannot display\n\n         information\n\n"
-                                                   "      for future months."));
+            QCOMPARE(label->text(),
+                     QStringLiteral("      Cannot display\n\n         information\n\n"
+                                    "      for future months."));
             QCOMPARE(label->textFormat(), Qt::PlainText);
             clickButton(dialog, QStringLiteral("OKBtn"));
         });

@@ -45,10 +45,7 @@ namespace {
 const QDate June15(2026, 6, 15);
 const QString Break = QStringLiteral("\n\r");
 
-Currency cents(std::int64_t value)
-{
-    return Currency::fromRaw(value * 100);
-}
+Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
 CardRecord card(Integer kind, const char* institution, std::int64_t limitCents)
 {

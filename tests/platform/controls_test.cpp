@@ -48,8 +48,8 @@ private Q_SLOTS:
         QTest::newRow("LF CR pairs") << QStringLiteral("a\n\r\n\rb") << QStringLiteral("a\n\nb");
         QTest::newRow("CR LF pair") << QStringLiteral("a\r\nb") << QStringLiteral("a\nb");
         QTest::newRow("lone breaks") << QStringLiteral("a\nb\rc") << QStringLiteral("a\nb\nc");
-        QTest::newRow("blanks kept") << QStringLiteral("    Save \n\r     x")
-                                     << QStringLiteral("    Save \n     x");
+        QTest::newRow("blanks kept")
+            << QStringLiteral("    Save \n\r     x") << QStringLiteral("    Save \n     x");
     }
 
     void lineBreaks()
@@ -65,7 +65,8 @@ private Q_SLOTS:
     {
         ComboList list;
         QSignalSpy selected(&list, &ComboList::selected);
-        list.addItems({QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March")});
+        list.addItems(
+            {QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March")});
         QCOMPARE(list.listIndex(), -1);
         QCOMPARE(list.text(), QString());
         QCOMPARE(selected.count(), 0);
@@ -96,7 +97,8 @@ private Q_SLOTS:
     void listBoxIndexIsTheSelectedLine()
     {
         Form form(QStringLiteral("CardAvForm"));
-        auto* list = addControl<ListBox>(form.client(), QStringLiteral("CardList"), 180, 585, 3615, 2670);
+        auto* list =
+            addControl<ListBox>(form.client(), QStringLiteral("CardList"), 180, 585, 3615, 2670);
         list->addItems({QStringLiteral("First Bank     Visa"), QStringLiteral("Discover")});
         QSignalSpy doubleClicks(list, &ListBox::doubleClicked);
         const auto step = whenModal(QStringLiteral("CardAvForm"), [&](QWidget* window) {
@@ -124,7 +126,8 @@ private Q_SLOTS:
         TextBox box;
         QString refused;
         box.setKeyFilter([&](QChar c) {
-            const bool ok = c == QChar(8) || c == u'_' || (c.isLetterOrNumber() && c.unicode() < 128);
+            const bool ok =
+                c == QChar(8) || c == u'_' || (c.isLetterOrNumber() && c.unicode() < 128);
             if (!ok)
                 refused += c;
             return ok;
@@ -157,14 +160,17 @@ private Q_SLOTS:
     void focusLostOnlyWhenTheFocusMovesToAnotherControl()
     {
         Form form(QStringLiteral("AccForm"));
-        auto* limit = addControl<TextBox>(form.client(), QStringLiteral("LimitBox"), 135, 135, 1230, 390);
-        auto* rate = addControl<TextBox>(form.client(), QStringLiteral("IntBox"), 135, 735, 825, 405);
+        auto* limit =
+            addControl<TextBox>(form.client(), QStringLiteral("LimitBox"), 135, 135, 1230, 390);
+        auto* rate =
+            addControl<TextBox>(form.client(), QStringLiteral("IntBox"), 135, 735, 825, 405);
         Form message(QStringLiteral("FormDialog"));
         QSignalSpy lost(limit, &TextBox::focusLost);
         const auto step = whenModal(QStringLiteral("AccForm"), [&](QWidget* window) {
             limit->setFocus();
             QTRY_VERIFY(limit->hasFocus());
-            const auto shown = whenModal(QStringLiteral("FormDialog"), [](QWidget* dialog) { dialog->hide(); });
+            const auto shown =
+                whenModal(QStringLiteral("FormDialog"), [](QWidget* dialog) { dialog->hide(); });
             message.showModal();
             QVERIFY(shown.ran());
             QTRY_VERIFY(limit->hasFocus());
@@ -181,11 +187,14 @@ private Q_SLOTS:
     void sortedComboBoxKeepsEntriesSortedAndTextAsTyped()
     {
         Form form(QStringLiteral("Add2Form"));
-        auto* combo = addControl<SortedComboBox>(form.client(), QStringLiteral("Combo2"), 135, 360, 2850, 360);
-        auto* ok = addControl<QPushButton>(form.client(), QStringLiteral("OKBtn"), 3465, 1035, 1185, 420);
+        auto* combo = addControl<SortedComboBox>(form.client(), QStringLiteral("Combo2"), 135, 360,
+                                                 2850, 360);
+        auto* ok =
+            addControl<QPushButton>(form.client(), QStringLiteral("OKBtn"), 3465, 1035, 1185, 420);
         ok->setDefault(true);
         QSignalSpy okClicks(ok, &QPushButton::clicked);
-        combo->addItems({QStringLiteral("Money Order"), QStringLiteral("check"), QStringLiteral("Cash")});
+        combo->addItems(
+            {QStringLiteral("Money Order"), QStringLiteral("check"), QStringLiteral("Cash")});
         QCOMPARE(combo->itemText(0), QStringLiteral("Cash"));
         QCOMPARE(combo->itemText(1), QStringLiteral("check"));
         QCOMPARE(combo->itemText(2), QStringLiteral("Money Order"));
@@ -242,7 +251,8 @@ private Q_SLOTS:
     {
         QWidget frame;
         OptionArray modes(QStringLiteral("chkAddDelEdit"), &frame);
-        for (const QString& caption : {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Delete")})
+        for (const QString& caption :
+             {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Delete")})
             modes.add(&frame, caption, 135, 180 + 315 * int(modes.buttons().size()), 870, 285);
         QSignalSpy chosen(&modes, &OptionArray::chosen);
         modes.setChosen(0);
@@ -272,7 +282,8 @@ private Q_SLOTS:
     {
         QWidget strip;
         strip.resize(300, 100);
-        auto* button = addControl<PictureButton>(&strip, QStringLiteral("Picture2"), 90, 105, 555, 615);
+        auto* button =
+            addControl<PictureButton>(&strip, QStringLiteral("Picture2"), 90, 105, 555, 615);
         button->setDescription(QStringLiteral("New card book"));
         ButtonEdges edges;
         edges.left = addControl<Line>(&strip, QStringLiteral("Line5"), 0, 0, 0, 0);

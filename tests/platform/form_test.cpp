@@ -22,10 +22,12 @@ public:
         setClientSizeTwips(4500, 3000);
         nameBox = addControl<TextBox>(client(), QStringLiteral("NameBox"), 120, 120, 2000, 360);
         cardList = addControl<ListBox>(client(), QStringLiteral("CardList"), 120, 600, 2000, 1200);
-        monthList = addControl<ComboList>(client(), QStringLiteral("lstMonth"), 120, 1900, 2000, 360);
+        monthList =
+            addControl<ComboList>(client(), QStringLiteral("lstMonth"), 120, 1900, 2000, 360);
         okBtn = addControl<QPushButton>(client(), QStringLiteral("OKBtn"), 2400, 120, 1200, 420);
         okBtn->setText(QStringLiteral("&OK"));
-        cancelBtn = addControl<QPushButton>(client(), QStringLiteral("CancelBtn"), 2400, 600, 1200, 420);
+        cancelBtn =
+            addControl<QPushButton>(client(), QStringLiteral("CancelBtn"), 2400, 600, 1200, 420);
         cancelBtn->setText(QStringLiteral("&Cancel"));
         connect(okBtn, &QPushButton::clicked, this, &QWidget::hide);
         connect(cancelBtn, &QPushButton::clicked, this, [this] {
@@ -131,10 +133,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("closes");
         QTest::addColumn<int>("cancels");
 
-        QTest::newRow("no control box: close does nothing") << false << false << false << false << 0;
-        QTest::newRow("no control box: Escape does nothing") << false << false << true << false << 0;
-        QTest::newRow("no control box: Escape presses Cancel") << false << true << true << true << 1;
-        QTest::newRow("no control box, Cancel: close does nothing") << false << true << false << false << 0;
+        QTest::newRow("no control box: close does nothing")
+            << false << false << false << false << 0;
+        QTest::newRow("no control box: Escape does nothing")
+            << false << false << true << false << 0;
+        QTest::newRow("no control box: Escape presses Cancel")
+            << false << true << true << true << 1;
+        QTest::newRow("no control box, Cancel: close does nothing")
+            << false << true << false << false << 0;
         QTest::newRow("control box: close means Cancel") << true << true << false << true << 1;
         QTest::newRow("control box: close hides") << true << false << false << true << 0;
         QTest::newRow("control box: Escape without Cancel") << true << false << true << false << 0;
@@ -155,7 +161,8 @@ private Q_SLOTS:
         bool closed = false;
         const auto step = whenModal(QStringLiteral("DateForm"), [&](QWidget* window) {
             if (escape) {
-                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+                QWidget* target =
+                    QApplication::focusWidget() ? QApplication::focusWidget() : window;
                 QTest::keyClick(target, Qt::Key_Escape);
             } else {
                 window->close();
@@ -177,9 +184,10 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<QPoint>("position");
 
-        QTest::newRow("8000 twips on 9600") << QSize(8000, 3000) << QSize(9600, 7200) << QPoint(800, 2100);
-        QTest::newRow("larger than the screen") << QSize(12000, 9000) << QSize(9600, 7200)
-                                                << QPoint(-1200, -900);
+        QTest::newRow("8000 twips on 9600")
+            << QSize(8000, 3000) << QSize(9600, 7200) << QPoint(800, 2100);
+        QTest::newRow("larger than the screen")
+            << QSize(12000, 9000) << QSize(9600, 7200) << QPoint(-1200, -900);
     }
 
     void centring()

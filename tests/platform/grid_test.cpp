@@ -15,12 +15,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("cells");
-        QTest::newRow("all cells") << QStringLiteral("a\tb\tc\td") << QStringLiteral("a|b|c|d").split(u'|');
-        QTest::newRow("fewer cells") << QStringLiteral("a\tb") << QStringLiteral("a|b||").split(u'|');
-        QTest::newRow("empty cells inside") << QStringLiteral("\tb\t\td") << QStringLiteral("|b||d").split(u'|');
+        QTest::newRow("all cells")
+            << QStringLiteral("a\tb\tc\td") << QStringLiteral("a|b|c|d").split(u'|');
+        QTest::newRow("fewer cells")
+            << QStringLiteral("a\tb") << QStringLiteral("a|b||").split(u'|');
+        QTest::newRow("empty cells inside")
+            << QStringLiteral("\tb\t\td") << QStringLiteral("|b||d").split(u'|');
         QTest::newRow("empty line") << QString() << QStringLiteral("|||").split(u'|');
-        QTest::newRow("more cells than columns") << QStringLiteral("a\tb\tc\td\te")
-                                                 << QStringLiteral("a|b|c|d").split(u'|');
+        QTest::newRow("more cells than columns")
+            << QStringLiteral("a\tb\tc\td\te") << QStringLiteral("a|b|c|d").split(u'|');
         QTest::newRow("blanks kept") << QStringLiteral("  First Bank  Visa\t1,234.50")
                                      << QStringLiteral("  First Bank  Visa|1,234.50||").split(u'|');
     }
@@ -63,7 +66,8 @@ private Q_SLOTS:
         QVERIFY(!grid.removeRow(0));
         QVERIFY(!grid.removeRow(3));
         QCOMPARE(grid.cellText(0, 1), QStringLiteral("Method"));
-        QCOMPARE(grid.view()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Method"));
+        QCOMPARE(grid.view()->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("Method"));
         QCOMPARE(grid.cellText(7, 7), QString());
     }
 
@@ -119,8 +123,10 @@ private Q_SLOTS:
         };
         QCOMPARE(alignment(model->index(0, 0).data(Qt::TextAlignmentRole)), Qt::AlignLeft);
         QCOMPARE(alignment(model->index(0, 1).data(Qt::TextAlignmentRole)), Qt::AlignHCenter);
-        QCOMPARE(alignment(model->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole)), Qt::AlignHCenter);
-        QCOMPARE(alignment(model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole)), Qt::AlignLeft);
+        QCOMPARE(alignment(model->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole)),
+                 Qt::AlignHCenter);
+        QCOMPARE(alignment(model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole)),
+                 Qt::AlignLeft);
     }
 
     // The totals line has no heading: its row 0 is a row of figures.

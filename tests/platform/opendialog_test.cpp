@@ -92,9 +92,11 @@ private Q_SLOTS:
             static_cast<QDialog*>(dialog)->accept();
             QVERIFY(!dialog->isVisible());
         });
-        const std::optional<QString> chosen = askOpenFileName(nullptr, VarnetFilter, directory.path());
+        const std::optional<QString> chosen =
+            askOpenFileName(nullptr, VarnetFilter, directory.path());
         QVERIFY(step.ran());
-        QCOMPARE(chosen, std::optional(QDir(directory.path()).absoluteFilePath(QStringLiteral("B.VNT"))));
+        QCOMPARE(chosen,
+                 std::optional(QDir(directory.path()).absoluteFilePath(QStringLiteral("B.VNT"))));
     }
 
     void cancellingIsReported()

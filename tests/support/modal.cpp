@@ -99,8 +99,8 @@ void poll(const std::shared_ptr<ModalStep::State>& state)
 
 } // namespace
 
-ModalStep whenModal(const QString& expectedName, std::function<void(QWidget*)> step,
-                    int timeoutMs, CallSite where)
+ModalStep whenModal(const QString& expectedName, std::function<void(QWidget*)> step, int timeoutMs,
+                    CallSite where)
 {
     auto state = std::make_shared<ModalStep::State>();
     state->expectedName = expectedName;
@@ -173,8 +173,8 @@ bool clickButton(const QObject* root, const QString& name, CallSite where)
         return false;
     if (!button->isVisible() || !button->isEnabled()) {
         fail(QStringLiteral("The button \"%1\" cannot be clicked: it is %2")
-                 .arg(name, button->isVisible() ? QStringLiteral("disabled")
-                                                : QStringLiteral("hidden")),
+                 .arg(name,
+                      button->isVisible() ? QStringLiteral("disabled") : QStringLiteral("hidden")),
              where);
         return false;
     }

@@ -38,8 +38,7 @@ struct CallSite {
     constexpr CallSite(const char* callerFile = __builtin_FILE(), int callerLine = __builtin_LINE())
         : file(callerFile)
         , line(callerLine)
-    {
-    }
+    {}
     const char* file;
     int line;
 };
@@ -54,8 +53,7 @@ public:
     struct State; // shared with the polling timer
 
 private:
-    friend ModalStep whenModal(const QString&, std::function<void(QWidget*)>, int,
-                               CallSite);
+    friend ModalStep whenModal(const QString&, std::function<void(QWidget*)>, int, CallSite);
     std::shared_ptr<State> m_state;
 };
 
@@ -64,8 +62,7 @@ inline constexpr int DefaultModalTimeoutMs = 10000;
 // Runs `step` on the next modal window whose objectName is `expectedName`
 // (any modal window when it is empty).
 ModalStep whenModal(const QString& expectedName, std::function<void(QWidget*)> step,
-                    int timeoutMs = DefaultModalTimeoutMs,
-                    CallSite where = {});
+                    int timeoutMs = DefaultModalTimeoutMs, CallSite where = {});
 
 // Fails the current test for every step still waiting for its window, and
 // drops those steps.
@@ -81,16 +78,14 @@ QStringList childNames(const QObject* root);
 // the current test fails with a message naming what was looked for and what
 // there is, and the result is nullptr.
 template <typename T = QWidget>
-T* findNamed(const QObject* root, const QString& name,
-             CallSite where = {})
+T* findNamed(const QObject* root, const QString& name, CallSite where = {})
 {
     T* found = root ? root->findChild<T*>(name) : nullptr;
     if (!found) {
-        const QString message =
-            QStringLiteral("No %1 named \"%2\" in %3; it holds: %4")
-                .arg(QString::fromLatin1(T::staticMetaObject.className()), name,
-                     root ? root->objectName() : QStringLiteral("(nothing)"),
-                     childNames(root).join(QStringLiteral(", ")));
+        const QString message = QStringLiteral("No %1 named \"%2\" in %3; it holds: %4")
+                                    .arg(QString::fromLatin1(T::staticMetaObject.className()), name,
+                                         root ? root->objectName() : QStringLiteral("(nothing)"),
+                                         childNames(root).join(QStringLiteral(", ")));
         QTest::qFail(qPrintable(message), where.file, where.line);
     }
     return found;
@@ -98,8 +93,7 @@ T* findNamed(const QObject* root, const QString& name,
 
 // Clicks the visible, enabled button `name` of `root` with the mouse. Fails
 // the test when there is no such button or it cannot be clicked.
-bool clickButton(const QObject* root, const QString& name,
-                 CallSite where = {});
+bool clickButton(const QObject* root, const QString& name, CallSite where = {});
 
 } // namespace varnet::testing
 

@@ -16,25 +16,31 @@ private Q_SLOTS:
 
     void windowNeverComes()
     {
-        whenModal(QStringLiteral("FormDialog"), [](QWidget*) {}, 200);
+        whenModal(
+            QStringLiteral("FormDialog"), [](QWidget*) {}, 200);
         QTest::qWait(400);
     }
 
     void otherWindowComes()
     {
         varnet::platform::Form form(QStringLiteral("AccForm"));
-        whenModal(QStringLiteral("FormDialog"), [](QWidget*) {}, 2000);
+        whenModal(
+            QStringLiteral("FormDialog"), [](QWidget*) {}, 2000);
         form.showModal();
     }
 
     void stepFails()
     {
         varnet::platform::Form form(QStringLiteral("AccForm"));
-        whenModal(QStringLiteral("AccForm"), [](QWidget*) { QVERIFY(false); }, 2000);
+        whenModal(
+            QStringLiteral("AccForm"), [](QWidget*) { QVERIFY(false); }, 2000);
         form.showModal();
     }
 
-    void testEndsBeforeTheWindowComes() { whenModal(QStringLiteral("FormDialog"), [](QWidget*) {}); }
+    void testEndsBeforeTheWindowComes()
+    {
+        whenModal(QStringLiteral("FormDialog"), [](QWidget*) {});
+    }
 };
 
 QTEST_MAIN(ModalProbe)
