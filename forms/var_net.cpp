@@ -151,7 +151,7 @@ void MainForm::buildToolStrip()
     m_picture1 = addControl<QWidget>(client(), QStringLiteral("Picture1"), 90, 45, 9825, 855);
     setBackColor(m_picture1, fromVbColor(0x00C0C0C0));
 
-    struct ButtonSpec {
+    struct ButtonLayout {
         PictureButton** button;
         const char16_t* name;
         int left;
@@ -160,7 +160,7 @@ void MainForm::buildToolStrip()
         const QString& icon;
         const char16_t* description;
     };
-    const std::array<ButtonSpec, 5> buttons = {{
+    const std::array<ButtonLayout, 5> buttons = {{
         {&m_picture2, u"Picture2", 90, 615, 0x0000FFFF, pictures::NewBook, u"New book"},
         {&m_picture3, u"Picture3", 750, 615, 0x000000FF, pictures::OpenBook, u"Open a book"},
         {&m_picture4, u"Picture4", 1410, 630, 0x0000FF00, pictures::SaveBook, u"Save the book"},
@@ -168,25 +168,25 @@ void MainForm::buildToolStrip()
          u"Monthly statement"},
         {&m_picture7, u"Picture7", 3330, 615, 0, pictures::Exit, u"Exit Varnet"},
     }};
-    for (const ButtonSpec& spec : buttons) {
-        auto* button = addControl<PictureButton>(m_picture1, QString::fromUtf16(spec.name),
-                                                 spec.left, 105, 555, spec.height);
-        if (spec.color != 0)
-            button->setBackColor(fromVbColor(spec.color));
-        button->setIcon(QIcon(spec.icon));
-        button->setDescription(QString::fromUtf16(spec.description));
-        *spec.button = button;
+    for (const ButtonLayout& layout : buttons) {
+        auto* button = addControl<PictureButton>(m_picture1, QString::fromUtf16(layout.name),
+                                                 layout.left, 105, 555, layout.height);
+        if (layout.color != 0)
+            button->setBackColor(fromVbColor(layout.color));
+        button->setIcon(QIcon(layout.icon));
+        button->setDescription(QString::fromUtf16(layout.description));
+        *layout.button = button;
     }
 
     // The 3-D edges one pixel outside each picture button: left, top, right,
     // bottom, as (x1, y1, x2, y2) in twips.
-    struct EdgeSpec {
+    struct EdgeLayout {
         PictureButton* button;
         int firstLine;
         std::array<std::array<int, 4>, 4> lines;
     };
     // clang-format off
-    const std::array<EdgeSpec, 5> edges = {{
+    const std::array<EdgeLayout, 5> edges = {{
         {m_picture2, 5, {{{75, 90, 75, 720}, {75, 90, 645, 90}, {660, 90, 660, 705}, {90, 735, 660, 735}}}},
         {m_picture3, 9, {{{735, 90, 735, 720}, {735, 90, 1305, 90}, {1320, 90, 1320, 705}, {750, 720, 1320, 720}}}},
         {m_picture4, 17, {{{1395, 90, 1395, 720}, {1395, 90, 1965, 90}, {1980, 90, 1980, 720}, {1410, 750, 1980, 750}}}},
@@ -194,19 +194,19 @@ void MainForm::buildToolStrip()
         {m_picture7, 1, {{{3315, 90, 3315, 720}, {3315, 90, 3885, 90}, {3900, 90, 3900, 705}, {3330, 735, 3900, 735}}}},
     }};
     // clang-format on
-    for (const EdgeSpec& spec : edges) {
+    for (const EdgeLayout& layout : edges) {
         std::array<Line*, 4> lines{};
         for (std::size_t i = 0; i < lines.size(); ++i) {
             auto* line = new Line(m_picture1);
-            line->setObjectName(QStringLiteral("Line%1").arg(spec.firstLine + int(i)));
+            line->setObjectName(QStringLiteral("Line%1").arg(layout.firstLine + int(i)));
             line->setThickness(2);
-            const auto& p = spec.lines[i];
+            const auto& p = layout.lines[i];
             line->setPoints(p[0], p[1], p[2], p[3]);
             lines[i] = line;
         }
         const ButtonEdges buttonEdges{lines[0], lines[1], lines[2], lines[3]};
         buttonEdges.showRaised();
-        buttonEdges.follow(spec.button);
+        buttonEdges.follow(layout.button);
     }
 
     connect(m_picture2, &PictureButton::clicked, this, &MainForm::NewCommand);
