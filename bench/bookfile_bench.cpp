@@ -2,9 +2,11 @@
 // and 1,000,000 transactions (the larger ones need tag-3 counts), from and to
 // memory and files in the page cache, and the heap an open book takes against
 // its file size. Targets: 250 MB/s open and save, at most 3x the file size in
-// memory.
+// memory. Also a read that keeps only one month's records, as varnet-report
+// does.
 
 #include "book/bookfile.h"
+#include "book/keymap.h"
 #include "tools/samplebook.h"
 
 #include <QFile>
@@ -16,6 +18,8 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 using namespace varnet;
 
@@ -92,6 +96,31 @@ void OpenFromFile(benchmark::State& state)
     setBytes(state, s);
 }
 
+// Reading a file's bytes but keeping only the records of one month of every
+// card, looked up by key as varnet-report's overview does.
+void OpenOneMonthFromMemory(benchmark::State& state)
+{
+    const Sample& s = sample(state);
+    const RecordFilter oneMonth = [](const Table<CardRecord>& cards) {
+        KeyMap<bool> wanted;
+        wanted.clear(static_cast<std::size_t>(cards.count()));
+        for (int card = 1; card <= cards.count(); ++card) {
+            bool added = false;
+            wanted.entry(MonthKey(1997, card, 6), added) = true;
+        }
+        return KeyTest([wanted = std::move(wanted)](std::string_view key) {
+            return wanted.find(key) != nullptr;
+        });
+    };
+    for (auto _ : state) {
+        Result<CardBook> read = ReadCardBook(s.bytes, oneMonth);
+        if (!read || read.value().Balances.count() != s.book.Cards.count())
+            state.SkipWithError("the sample book's month could not be read");
+        benchmark::DoNotOptimize(read);
+    }
+    setBytes(state, s);
+}
+
 void SaveToMemory(benchmark::State& state)
 {
     const Sample& s = sample(state);
@@ -140,6 +169,7 @@ void bookSizes(benchmark::internal::Benchmark* bench)
 
 BENCHMARK(OpenFromMemory)->Apply(bookSizes);
 BENCHMARK(OpenFromFile)->Apply(bookSizes);
+BENCHMARK(OpenOneMonthFromMemory)->Apply(bookSizes);
 BENCHMARK(SaveToMemory)->Apply(bookSizes);
 BENCHMARK(SaveToFile)->Apply(bookSizes);
 BENCHMARK(OpenBookMemory)->Apply(bookSizes)->Iterations(1);

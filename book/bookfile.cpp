@@ -37,14 +37,26 @@ QString latin1(const char* text)
     return QString::fromLatin1(text);
 }
 
+// Every text of a record that is kept is copied here. Kept out of line, this
+// one copy gets the string's whole fast path inlined; copies spread over the
+// entry readers each call the string's general replace instead, which made a
+// full read about 10% slower (GCC 12).
+[[gnu::noinline]] void copyText(Text& text, std::string_view view)
+{
+    text.assign(view.data(), view.size());
+}
+
 // One pass over the bytes of a book file. Each read checks the bytes that remain
 // first; the first failure records the reason and makes every caller return.
+// Every entry is read whole, its texts as views into the bytes, before it is
+// kept or passed over, so the filter changes nothing about what is checked.
 class BookParser {
 public:
-    explicit BookParser(QByteArrayView bytes)
+    BookParser(QByteArrayView bytes, const RecordFilter& filter)
         : m_begin(bytes.data())
         , m_pos(m_begin)
         , m_end(m_begin + bytes.size())
+        , m_filter(filter)
     {
     }
 
@@ -53,7 +65,7 @@ public:
 private:
     qint64 remaining() const { return m_end - m_pos; }
 
-    bool fail(const char* field, const QString& problem, const char* at)
+    [[gnu::cold]] bool fail(const char* field, const QString& problem, const char* at)
     {
         QString where = latin1(field);
         if (m_entry > 0)
@@ -61,13 +73,19 @@ private:
         m_error = QStringLiteral("%1 at byte %2 (%3)").arg(problem).arg(at - m_begin).arg(where);
         return false;
     }
-    bool endsEarly(const char* field)
+    [[gnu::cold]] bool endsEarly(const char* field)
     {
         return fail(field, QStringLiteral("the file ends early"), m_pos);
     }
 
+    [[gnu::cold]] bool unknownTag(quint16 tag, const char* field)
+    {
+        return fail(field, QStringLiteral("unknown type tag %1").arg(tag), m_pos);
+    }
+
     // An empty value (tag 0) reads as 0, for counts and text lengths alike.
-    bool readTagged(qint32& value, const char* field)
+    // Inlined, as it runs for every text field; the failures are out of line.
+    [[gnu::always_inline]] bool readTagged(qint32& value, const char* field)
     {
         if (remaining() < 2)
             return endsEarly(field);
@@ -90,7 +108,7 @@ private:
             m_pos += 6;
             return true;
         default:
-            return fail(field, QStringLiteral("unknown type tag %1").arg(tag), m_pos);
+            return unknownTag(tag, field);
         }
     }
 
@@ -122,27 +140,54 @@ private:
         return true;
     }
 
-    bool readText(Text& text, const char* field)
+    // A text field, viewed where it lies in the bytes. Inlined into the entry
+    // readers so that the views stay in registers.
+    [[gnu::always_inline]] bool readText(std::string_view& text, const char* field)
     {
         const char* start = m_pos;
         qint32 length = 0;
         if (!readTagged(length, field))
             return false;
-        if (length < 0)
-            return fail(field, QStringLiteral("negative text length %1").arg(length), start);
-        if (length > remaining())
-            return fail(field,
-                        QStringLiteral("the file ends early: a text of %1 bytes, %2 bytes remain")
-                            .arg(length)
-                            .arg(remaining()),
-                        start);
-        text.assign(m_pos, static_cast<std::size_t>(length));
+        if (length < 0 || length > remaining()) [[unlikely]]
+            return badTextLength(length, field, start);
+        text = std::string_view(m_pos, static_cast<std::size_t>(length));
         m_pos += length;
         return true;
     }
-
-    bool readCard(CardRecord& card)
+    [[gnu::cold]] bool badTextLength(qint32 length, const char* field, const char* start)
     {
+        if (length < 0)
+            return fail(field, QStringLiteral("negative text length %1").arg(length), start);
+        return fail(field,
+                    QStringLiteral("the file ends early: a text of %1 bytes, %2 bytes remain")
+                        .arg(length)
+                        .arg(remaining()),
+                    start);
+    }
+    bool readText(Text& text, const char* field)
+    {
+        std::string_view view;
+        if (!readText(view, field))
+            return false;
+        copyText(text, view);
+        return true;
+    }
+
+    // Each field's place depends on the length before it, so the processor
+    // cannot run ahead by itself; asking for the bytes a page ahead saves much
+    // of the wait for memory on a file larger than the caches.
+    void prefetch() const
+    {
+        constexpr qint64 Ahead = 4096;
+        if (remaining() > Ahead)
+            __builtin_prefetch(m_pos + Ahead);
+    }
+
+    bool keeps(std::string_view key) const { return !m_keyTest || m_keyTest(key); }
+
+    bool readCard(Table<CardRecord>& cards)
+    {
+        CardRecord& card = cards.append();
         return readCurrency(card.CreditLimit, "CreditLimit") &&
                readCurrency(card.InterestRate, "InterestRate") &&
                readInteger(card.PaymentDueDay, "PaymentDueDay") &&
@@ -154,36 +199,83 @@ private:
                readText(card.LostPhone, "LostPhone") && readText(card.MemberSince, "MemberSince") &&
                readText(card.ExpirationDate, "ExpirationDate");
     }
-    bool readPayment(PaymentRecord& payment)
+    bool readPayment(Table<PaymentRecord>& payments)
     {
-        return readCurrency(payment.Amount, "Amount") && readText(payment.Key, "Key") &&
-               readText(payment.Method, "Method") && readText(payment.Place, "Place") &&
-               readText(payment.EntryDate, "EntryDate");
+        Currency amount;
+        std::string_view key, method, place, date;
+        if (!(readCurrency(amount, "Amount") && readText(key, "Key") &&
+              readText(method, "Method") && readText(place, "Place") &&
+              readText(date, "EntryDate")))
+            return false;
+        if (keeps(key)) {
+            PaymentRecord& payment = payments.append();
+            payment.Amount = amount;
+            copyText(payment.Key, key);
+            copyText(payment.Method, method);
+            copyText(payment.Place, place);
+            copyText(payment.EntryDate, date);
+        }
+        return true;
     }
-    bool readPurchase(PurchaseRecord& purchase)
+    bool readPurchase(Table<PurchaseRecord>& purchases)
     {
-        return readCurrency(purchase.Amount, "Amount") && readText(purchase.Key, "Key") &&
-               readText(purchase.Item, "Item") && readText(purchase.Place, "Place") &&
-               readText(purchase.EntryDate, "EntryDate");
+        Currency amount;
+        std::string_view key, item, place, date;
+        if (!(readCurrency(amount, "Amount") && readText(key, "Key") && readText(item, "Item") &&
+              readText(place, "Place") && readText(date, "EntryDate")))
+            return false;
+        if (keeps(key)) {
+            PurchaseRecord& purchase = purchases.append();
+            purchase.Amount = amount;
+            copyText(purchase.Key, key);
+            copyText(purchase.Item, item);
+            copyText(purchase.Place, place);
+            copyText(purchase.EntryDate, date);
+        }
+        return true;
     }
-    bool readAdvance(AdvanceRecord& advance)
+    bool readAdvance(Table<AdvanceRecord>& advances)
     {
-        return readCurrency(advance.Amount, "Amount") && readText(advance.Key, "Key") &&
-               readText(advance.Place, "Place") && readText(advance.EntryDate, "EntryDate");
+        Currency amount;
+        std::string_view key, place, date;
+        if (!(readCurrency(amount, "Amount") && readText(key, "Key") &&
+              readText(place, "Place") && readText(date, "EntryDate")))
+            return false;
+        if (keeps(key)) {
+            AdvanceRecord& advance = advances.append();
+            advance.Amount = amount;
+            copyText(advance.Key, key);
+            copyText(advance.Place, place);
+            copyText(advance.EntryDate, date);
+        }
+        return true;
     }
-    bool readBalance(BalanceRecord& balance)
+    bool readBalance(Table<BalanceRecord>& balances)
     {
-        return readCurrency(balance.InterestPaid, "InterestPaid") && readText(balance.Key, "Key") &&
-               readCurrency(balance.Balance, "Balance");
+        Currency interestPaid;
+        Currency balance;
+        std::string_view key;
+        if (!(readCurrency(interestPaid, "InterestPaid") && readText(key, "Key") &&
+              readCurrency(balance, "Balance")))
+            return false;
+        if (keeps(key)) {
+            BalanceRecord& record = balances.append();
+            record.InterestPaid = interestPaid;
+            record.Balance = balance;
+            copyText(record.Key, key);
+        }
+        return true;
     }
 
     template <typename Record, typename ReadEntry>
     bool readSection(Table<Record>& table, qint32 count, const char* section, ReadEntry readEntry)
     {
         m_section = section;
-        for (m_entry = 1; m_entry <= count; ++m_entry)
-            if (!(this->*readEntry)(table.append()))
+        for (m_entry = 1; m_entry <= count; ++m_entry) {
+            prefetch();
+            if (!(this->*readEntry)(table))
                 return false;
+        }
         m_entry = 0;
         return true;
     }
@@ -191,6 +283,8 @@ private:
     const char* m_begin;
     const char* m_pos;
     const char* m_end;
+    const RecordFilter& m_filter;
+    KeyTest m_keyTest; // empty: every record is kept
     // Where the parser is, for the error text.
     const char* m_section = "";
     qint32 m_entry = 0;
@@ -241,12 +335,20 @@ Result<CardBook> BookParser::parse()
 
     CardBook book;
     book.Cards.reserve(cardCount);
-    book.Payments.reserve(paymentCount);
-    book.Purchases.reserve(purchaseCount);
-    book.Advances.reserve(advanceCount);
-    book.Balances.reserve(balanceCount);
+    if (!readSection(book.Cards, cardCount, "card", &BookParser::readCard))
+        return Result<CardBook>::failure(m_error);
+
+    if (m_filter)
+        m_keyTest = m_filter(book.Cards);
+    // A filtered read keeps few records as a rule: its tables grow as they
+    // are filled rather than take the file's counts.
+    if (!m_keyTest) {
+        book.Payments.reserve(paymentCount);
+        book.Purchases.reserve(purchaseCount);
+        book.Advances.reserve(advanceCount);
+        book.Balances.reserve(balanceCount);
+    }
     const bool entriesRead =
-        readSection(book.Cards, cardCount, "card", &BookParser::readCard) &&
         readSection(book.Payments, paymentCount, "payment", &BookParser::readPayment) &&
         readSection(book.Purchases, purchaseCount, "purchase", &BookParser::readPurchase) &&
         readSection(book.Advances, advanceCount, "advance", &BookParser::readAdvance) &&
@@ -415,20 +517,63 @@ Status writeAll(QIODevice& device, const QByteArray& bytes)
     return Status::success();
 }
 
+// The bytes of an open file, from where it stands to its end. A regular file
+// is read with one call into a buffer of its size; a pipe is read until it
+// ends.
+Result<QByteArray> readWhole(QFile& file, const QString& path)
+{
+    QByteArray bytes;
+    if (file.isSequential()) {
+        try {
+            bytes = file.readAll();
+        } catch (const std::bad_alloc&) {
+            return Result<QByteArray>::failure(
+                QStringLiteral("not enough memory to read %1").arg(path));
+        }
+        if (file.error() != QFileDevice::NoError)
+            return Result<QByteArray>::failure(
+                QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return bytes;
+    }
+    try {
+        bytes.resize(file.size());
+    } catch (const std::bad_alloc&) {
+        return Result<QByteArray>::failure(
+            QStringLiteral("not enough memory to read %1").arg(path));
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.read(bytes.data() + done, bytes.size() - done);
+        if (n < 0)
+            return Result<QByteArray>::failure(
+                QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        if (n == 0)
+            break; // the file became shorter while it was read: parse what there is
+        done += n;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
 } // namespace
 
-Result<CardBook> ReadCardBook(QByteArrayView bytes)
+Result<CardBook> ReadCardBook(QByteArrayView bytes, const RecordFilter& filter)
 {
     try {
-        return BookParser(bytes).parse();
+        return BookParser(bytes, filter).parse();
     } catch (const std::bad_alloc&) {
         return Result<CardBook>::failure(QStringLiteral("not enough memory to read the book"));
     }
 }
 
+Result<CardBook> ReadCardBook(QByteArrayView bytes)
+{
+    return ReadCardBook(bytes, RecordFilter());
+}
+
 Result<CardBook> ReadCardBook(const QByteArray& bytes)
 {
-    return ReadCardBook(QByteArrayView(bytes));
+    return ReadCardBook(QByteArrayView(bytes), RecordFilter());
 }
 
 Result<CardBook> ReadCardBook(const QString& path)
@@ -439,26 +584,29 @@ Result<CardBook> ReadCardBook(const QString& path)
             QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
     if (file.isSequential())
         return Result<CardBook>::failure(QStringLiteral("%1 is not a regular file").arg(path));
+    Result<QByteArray> bytes = readWhole(file, path);
+    if (!bytes)
+        return Result<CardBook>::failure(bytes.error());
+    return ReadCardBook(QByteArrayView(bytes.value()), RecordFilter());
+}
 
-    // One read of the whole file; the parser then works on memory alone.
-    QByteArray bytes;
-    try {
-        bytes.resize(file.size());
-    } catch (const std::bad_alloc&) {
-        return Result<CardBook>::failure(QStringLiteral("not enough memory to read %1").arg(path));
+Result<CardBook> ReadMappedCardBook(const QString& path, const RecordFilter& filter)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<CardBook>::failure(
+            QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    if (!file.isSequential()) {
+        if (const qint64 size = file.size(); size > 0) {
+            // The book copies what it keeps, so the mapping may end with `file`.
+            if (const uchar* mapped = file.map(0, size))
+                return ReadCardBook(QByteArrayView(mapped, size), filter);
+        }
     }
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.read(bytes.data() + done, bytes.size() - done);
-        if (n < 0)
-            return Result<CardBook>::failure(
-                QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        if (n == 0)
-            break; // the file became shorter while it was read: parse what there is
-        done += n;
-    }
-    bytes.truncate(done);
-    return ReadCardBook(QByteArrayView(bytes));
+    Result<QByteArray> bytes = readWhole(file, path);
+    if (!bytes)
+        return Result<CardBook>::failure(bytes.error());
+    return ReadCardBook(QByteArrayView(bytes.value()), filter);
 }
 
 Result<QByteArray> WriteCardBook(const CardBook& book)

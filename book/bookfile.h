@@ -13,7 +13,10 @@
 // new CardBook, which is handed over only when every entry was read. Every count
 // and length is checked against the bytes that remain before anything is
 // allocated for it, so a damaged file yields an error, never a crash or a huge
-// allocation. Writing: the file's exact size is worked out first, one buffer of
+// allocation. A read may keep only some of the records (RecordFilter): the
+// others are checked by the same rules, field by field, and then passed over,
+// so a filtered read refuses exactly the files a full read refuses, with the
+// same reason. Writing: the file's exact size is worked out first, one buffer of
 // that size is filled, and SaveCardBook puts it in place of the old file
 // atomically (QSaveFile: a temporary file beside the book, renamed over it), so
 // a failed save leaves the previous file as it was.
@@ -30,7 +33,9 @@
 #include <QString>
 
 #include <cassert>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 class QIODevice;
@@ -107,12 +112,31 @@ private:
 // balance records than this cannot be stored.
 inline constexpr int MaxBalanceRecords = 32767;
 
+// Whether a read keeps a payment, purchase, advance or balance record, from
+// the record's Key (its bytes in the file).
+using KeyTest = std::function<bool(std::string_view key)>;
+// Which records a read keeps. Called once, when the cards have been read (and
+// only then), with the cards; the test it returns is asked once per record, in
+// file order. An empty filter, or an empty test, keeps every record. The cards
+// are always kept.
+using RecordFilter = std::function<KeyTest(const Table<CardRecord>& cards)>;
+
 // Parses a whole book file held in memory. Bytes after the last balance entry
 // are ignored.
 Result<CardBook> ReadCardBook(QByteArrayView bytes);
 Result<CardBook> ReadCardBook(const QByteArray& bytes);
-// Reads the book file at `path`.
+// The same, keeping only the records `filter` asks for, in their table order.
+// Nothing is allocated for a record that is passed over.
+Result<CardBook> ReadCardBook(QByteArrayView bytes, const RecordFilter& filter);
+// Reads the book file at `path` into memory and parses it there.
 Result<CardBook> ReadCardBook(const QString& path);
+// Parses the book file at `path` where it lies, mapped into memory, without a
+// copy of its bytes; a file that cannot be mapped (an empty file, a pipe) is
+// read. Meant for a short run such as a command-line report: saving a book
+// puts a new file in place of the old one, so a save during the read does not
+// disturb it, but a program that cuts the mapped file short in place ends the
+// process (SIGBUS). The program's own Open therefore uses ReadCardBook(path).
+Result<CardBook> ReadMappedCardBook(const QString& path, const RecordFilter& filter);
 
 // The bytes of the book's file. Fails, without producing anything, for a book
 // that the format cannot hold (more than MaxBalanceRecords balance records, a

@@ -1,16 +1,18 @@
 #include "tools/reportcommand.h"
 
-#include "tools/reportbook.h"
-
 #include "book/ansi.h"
+#include "book/bookfile.h"
 #include "book/cardbook.h"
 #include "book/figures.h"
+#include "book/keymap.h"
 
 #include <QFile>
 #include <QString>
 
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace varnet {
 
@@ -215,43 +217,55 @@ int usageError(std::string& err, std::string_view reason)
     return ExitUsage;
 }
 
-// The book as far as the view needs it: its cards, and the records of the
-// month keys the view shows, summed by key for the views that show sums.
-std::optional<CardBook> readBook(const Request& request)
+// Keeps the records of the given month keys.
+KeyTest keysAmong(const std::vector<Text>& keys)
 {
-    WantedKeys wanted;
-    KeptRecords kept = KeptRecords::Whole;
+    KeyMap<bool> wanted;
+    wanted.clear(keys.size());
+    for (const Text& key : keys) {
+        bool added = false;
+        wanted.entry(key, added) = true;
+    }
+    return [wanted = std::move(wanted)](std::string_view key) { return wanted.find(key) != nullptr; };
+}
+
+// The book as far as the view needs it: its cards, and the records of the
+// month keys the view shows. A view of a few keys then costs one pass over the
+// mapped file and memory for those keys' records only, and it shows the same
+// figures as it would from the whole book, since every record of its keys is
+// there.
+Result<CardBook> readBook(const Request& request)
+{
+    RecordFilter filter;
     switch (request.view) {
     case ViewKind::Overview:
-        kept = KeptRecords::Folded;
-        wanted = [&request](const Table<CardRecord>& cards) {
+        filter = [&request](const Table<CardRecord>& cards) {
             std::vector<Text> keys;
             for (int n = 1; n <= cards.count(); ++n)
                 keys.push_back(MonthKey(request.year, n, request.month));
-            return keys;
+            return keysAmong(keys);
         };
         break;
     case ViewKind::Year:
-        kept = KeptRecords::Folded;
-        wanted = [&request](const Table<CardRecord>&) {
+        filter = [&request](const Table<CardRecord>&) {
             std::vector<Text> keys;
             for (int m = 1; m <= 12; ++m)
                 keys.push_back(MonthKey(request.year, request.card, m));
-            return keys;
+            return keysAmong(keys);
         };
         break;
     case ViewKind::Cards:
-        wanted = [](const Table<CardRecord>&) { return std::vector<Text>(); };
+        filter = [](const Table<CardRecord>&) { return KeyTest([](std::string_view) { return false; }); };
         break;
     case ViewKind::Payments:
     case ViewKind::Purchases:
     case ViewKind::Advances:
-        wanted = [&request](const Table<CardRecord>&) {
-            return std::vector<Text>{MonthKey(request.year, request.card, request.month)};
+        filter = [&request](const Table<CardRecord>&) {
+            return keysAmong({MonthKey(request.year, request.card, request.month)});
         };
         break;
     }
-    return ReadReportBookFile(QFile::decodeName(QByteArray::fromStdString(request.bookPath)), wanted, kept);
+    return ReadMappedCardBook(QFile::decodeName(QByteArray::fromStdString(request.bookPath)), filter);
 }
 
 GridView viewOf(const CardBook& book, const Request& request)
@@ -349,18 +363,19 @@ int RunReport(const std::vector<std::string>& arguments, std::string& out, std::
     if (const auto error = readPositional(words, request))
         return usageError(err, error->reason);
 
-    const std::optional<CardBook> book = readBook(request);
-    if (!book) {
+    const Result<CardBook> read = readBook(request);
+    if (!read) {
         err += UnreadableBook;
         return ExitUnreadableBook;
     }
+    const CardBook& book = read.value();
     const bool needsCard = request.view != ViewKind::Overview && request.view != ViewKind::Cards;
-    if (needsCard && !book->Cards.contains(request.card)) {
-        const int count = book->Cards.count();
+    if (needsCard && !book.Cards.contains(request.card)) {
+        const int count = book.Cards.count();
         return usageError(err, "card " + request.cardText + " does not exist (the book has " +
                                    std::to_string(count) + (count == 1 ? " card)" : " cards)"));
     }
-    out += WriteTable(viewOf(*book, request), request.format);
+    out += WriteTable(viewOf(book, request), request.format);
     return ExitOk;
 }
 

@@ -3,6 +3,7 @@
 #include "book/bookfile.h"
 #include "book/views.h"
 #include "tools/reportcommand.h"
+#include "tools/samplebook.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace varnet;
@@ -242,6 +244,53 @@ INSTANTIATE_TEST_SUITE_P(
                   "card 99999999999999999999 does not exist (the book has 2 cards)"},
         UsageCase{"tooMany", {"BOOK", "cards", "extra"}, "too many arguments: cards takes no arguments"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The report reads only the records of the keys its view shows; the views must
+// still be those of the whole book, also with a second balance record for a
+// key, transactions of a card the book does not have, and a key that is not of
+// the usual form.
+TEST(RunReport, ShowsTheViewsOfTheWholeBook)
+{
+    constexpr int FirstYear = 1994;
+    CardBook book = GenerateSampleBook(4, 2, 3000, 11, FirstYear);
+    const Text march = MonthKey(FirstYear, 1, 3);
+    book.Balances.append({Currency::fromUnits(99), Currency::fromUnits(99), march});
+    book.Payments.append({Currency::fromUnits(5), "Cash", "Bank", MonthKey(FirstYear, 5, 3), "03/01/94"});
+    book.Purchases.append({Currency::fromUnits(7), "Odd", "Key", "1994x0103", "03/01/94"});
+    book.Advances.append({Currency::fromRaw(-12345), "Back", march, "03/02/94"});
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("SAMPLE.VNT"));
+    ASSERT_TRUE(SaveCardBook(book, path));
+
+    const auto expectReport = [&](const std::vector<std::string>& view, const GridView& expected) {
+        std::vector<std::string> arguments{path.toStdString()};
+        arguments.insert(arguments.end(), view.begin(), view.end());
+        std::string out;
+        std::string err;
+        EXPECT_EQ(RunReport(arguments, out, err), ExitOk) << err;
+        EXPECT_EQ(out, WriteTable(expected, TableFormat::Tabs)) << view[0] << " " << view.back();
+    };
+
+    FigureIndex index;
+    for (int year = FirstYear; year <= FirstYear + 1; ++year) {
+        for (int month = 1; month <= 12; ++month)
+            expectReport({"overview", std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month)},
+                         Overview(book, index, year, month));
+        for (int card = 1; card <= book.Cards.count(); ++card)
+            expectReport({"year", std::to_string(card), std::to_string(year)},
+                         YearTable(book, index, year, card));
+    }
+    const std::pair<const char*, DetailsKind> details[] = {{"payments", DetailsKind::Payments},
+                                                           {"purchases", DetailsKind::Purchases},
+                                                           {"advances", DetailsKind::Advances}};
+    for (const auto& [view, kind] : details) {
+        expectReport({view, "1", "1994-03"}, Details(book, kind, march));
+        expectReport({view, "2", "1995-07"}, Details(book, kind, MonthKey(FirstYear + 1, 2, 7)));
+    }
+    expectReport({"cards"}, CardDetails(book));
+}
 
 TEST(WriteTable, QuotesCsvFieldsAndKeepsTabLinesWhole)
 {
