@@ -32,10 +32,7 @@ constexpr qint64 MinPurchaseEntry = 8 + 4 * 2;
 constexpr qint64 MinAdvanceEntry = 8 + 3 * 2;
 constexpr qint64 MinBalanceEntry = 8 + 2 + 8;
 
-QString latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
+QString latin1(const char* text) { return QString::fromLatin1(text); }
 
 // Every text of a record that is kept is copied here. Kept out of line, this
 // one copy gets the string's whole fast path inlined; copies spread over the
@@ -57,8 +54,7 @@ public:
         , m_pos(m_begin)
         , m_end(m_begin + bytes.size())
         , m_filter(filter)
-    {
-    }
+    {}
 
     Result<CardBook> parse();
 
@@ -238,8 +234,8 @@ private:
     {
         Currency amount;
         std::string_view key, place, date;
-        if (!(readCurrency(amount, "Amount") && readText(key, "Key") &&
-              readText(place, "Place") && readText(date, "EntryDate")))
+        if (!(readCurrency(amount, "Amount") && readText(key, "Key") && readText(place, "Place") &&
+              readText(date, "EntryDate")))
             return false;
         if (keeps(key)) {
             AdvanceRecord& advance = advances.append();
@@ -358,10 +354,7 @@ Result<CardBook> BookParser::parse()
     return book;
 }
 
-qint64 taggedSize(qint64 value)
-{
-    return value <= MaxInt16 ? 4 : 6;
-}
+qint64 taggedSize(qint64 value) { return value <= MaxInt16 ? 4 : 6; }
 
 qint64 textSize(const Text& text)
 {
@@ -404,8 +397,7 @@ class BookWriter {
 public:
     explicit BookWriter(char* out)
         : m_pos(out)
-    {
-    }
+    {}
 
     char* write(const CardBook& book)
     {
@@ -566,10 +558,7 @@ Result<CardBook> ReadCardBook(QByteArrayView bytes, const RecordFilter& filter)
     }
 }
 
-Result<CardBook> ReadCardBook(QByteArrayView bytes)
-{
-    return ReadCardBook(bytes, RecordFilter());
-}
+Result<CardBook> ReadCardBook(QByteArrayView bytes) { return ReadCardBook(bytes, RecordFilter()); }
 
 Result<CardBook> ReadCardBook(const QByteArray& bytes)
 {

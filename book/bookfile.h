@@ -43,12 +43,12 @@ class QIODevice;
 namespace varnet {
 
 // A value, or the reason why there is none.
-template <typename T> class [[nodiscard]] Result {
+template <typename T>
+class [[nodiscard]] Result {
 public:
     Result(T value)
         : m_value(std::move(value))
-    {
-    }
+    {}
     static Result failure(QString reason)
     {
         Result result;

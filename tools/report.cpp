@@ -14,7 +14,8 @@ constexpr int ExitOutputFailed = 74;
 
 bool writeAll(std::FILE* stream, const std::string& text)
 {
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+           std::fflush(stream) == 0;
 }
 
 } // namespace

@@ -133,7 +133,8 @@ std::optional<ViewKind> viewNamed(std::string_view name)
 
 // The book path, the view and its arguments, from the words that are not
 // options. Returns the reason when they do not form a request.
-std::optional<UsageError> readPositional(const std::vector<std::string_view>& words, Request& request)
+std::optional<UsageError> readPositional(const std::vector<std::string_view>& words,
+                                         Request& request)
 {
     if (words.empty())
         return UsageError{"missing the book file and the view"};
@@ -169,11 +170,13 @@ std::optional<UsageError> readPositional(const std::vector<std::string_view>& wo
         break;
     }
     if (rest.size() != wanted)
-        return UsageError{rest.size() < wanted ? shape : std::string("too many arguments: ") + shape};
+        return UsageError{rest.size() < wanted ? shape
+                                               : std::string("too many arguments: ") + shape};
 
     auto month = [&request](std::string_view text) -> std::optional<UsageError> {
         if (!readMonth(text, request))
-            return UsageError{"malformed month " + inQuotes(text) + " (expected YYYY-MM, month 01 to 12)"};
+            return UsageError{"malformed month " + inQuotes(text) +
+                              " (expected YYYY-MM, month 01 to 12)"};
         return std::nullopt;
     };
     auto card = [&request](std::string_view text) -> std::optional<UsageError> {
@@ -226,7 +229,8 @@ KeyTest keysAmong(const std::vector<Text>& keys)
         bool added = false;
         wanted.entry(key, added) = true;
     }
-    return [wanted = std::move(wanted)](std::string_view key) { return wanted.find(key) != nullptr; };
+    return
+        [wanted = std::move(wanted)](std::string_view key) { return wanted.find(key) != nullptr; };
 }
 
 // The book as far as the view needs it: its cards, and the records of the
@@ -255,7 +259,9 @@ Result<CardBook> readBook(const Request& request)
         };
         break;
     case ViewKind::Cards:
-        filter = [](const Table<CardRecord>&) { return KeyTest([](std::string_view) { return false; }); };
+        filter = [](const Table<CardRecord>&) {
+            return KeyTest([](std::string_view) { return false; });
+        };
         break;
     case ViewKind::Payments:
     case ViewKind::Purchases:
@@ -265,7 +271,8 @@ Result<CardBook> readBook(const Request& request)
         };
         break;
     }
-    return ReadMappedCardBook(QFile::decodeName(QByteArray::fromStdString(request.bookPath)), filter);
+    return ReadMappedCardBook(QFile::decodeName(QByteArray::fromStdString(request.bookPath)),
+                              filter);
 }
 
 GridView viewOf(const CardBook& book, const Request& request)
@@ -279,11 +286,14 @@ GridView viewOf(const CardBook& book, const Request& request)
     case ViewKind::Cards:
         return CardDetails(book);
     case ViewKind::Payments:
-        return Details(book, DetailsKind::Payments, MonthKey(request.year, request.card, request.month));
+        return Details(book, DetailsKind::Payments,
+                       MonthKey(request.year, request.card, request.month));
     case ViewKind::Purchases:
-        return Details(book, DetailsKind::Purchases, MonthKey(request.year, request.card, request.month));
+        return Details(book, DetailsKind::Purchases,
+                       MonthKey(request.year, request.card, request.month));
     case ViewKind::Advances:
-        return Details(book, DetailsKind::Advances, MonthKey(request.year, request.card, request.month));
+        return Details(book, DetailsKind::Advances,
+                       MonthKey(request.year, request.card, request.month));
     }
     return {};
 }

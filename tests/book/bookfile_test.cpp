@@ -441,8 +441,7 @@ class FullDevice : public QIODevice {
 public:
     explicit FullDevice(qint64 capacity)
         : m_capacity(capacity)
-    {
-    }
+    {}
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }

@@ -60,8 +60,7 @@ CardBook keptOf(CardBook book, const KeyTest& keep)
 struct CountedFilter {
     explicit CountedFilter(std::function<KeyTest(const Table<CardRecord>&)> maker)
         : make(std::move(maker))
-    {
-    }
+    {}
 
     std::function<KeyTest(const Table<CardRecord>&)> make;
     int calls = 0;
@@ -125,9 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         FilterCase{"aCardTheBookLacks",
                    [](const Table<CardRecord>&) {
-                       return KeyTest([](std::string_view key) {
-                           return key == MonthKey(FirstYear, 9, 3);
-                       });
+                       return KeyTest(
+                           [](std::string_view key) { return key == MonthKey(FirstYear, 9, 3); });
                    }},
         FilterCase{"anOddKey",
                    [](const Table<CardRecord>&) {

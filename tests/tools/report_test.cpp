@@ -62,8 +62,10 @@ CardBook smallBook()
     discover.CreditLimit = Currency::fromUnits(500);
     book.Cards.append(discover);
 
-    book.Payments.append({Currency::fromRaw(12345000), "Check", "Mail", MonthKey(2024, 1, 3), "03/04/24"});
-    book.Payments.append({Currency::fromRaw(10040), "Cash", "Branch", MonthKey(2024, 2, 3), "03/06/24"});
+    book.Payments.append(
+        {Currency::fromRaw(12345000), "Check", "Mail", MonthKey(2024, 1, 3), "03/04/24"});
+    book.Payments.append(
+        {Currency::fromRaw(10040), "Cash", "Branch", MonthKey(2024, 2, 3), "03/06/24"});
     book.Purchases.append(
         {Currency::fromRaw(200040), "Shoes, red", "Store \"A\"", MonthKey(2024, 1, 3), "03/09/24"});
     book.Balances.append({Currency::fromUnits(2), Currency::fromUnits(1600), MonthKey(2024, 1, 3)});
@@ -83,7 +85,10 @@ protected:
         book = writeFile("SMALL.VNT", WriteCardBook(smallBook()).value());
     }
 
-    std::string pathOf(const char* name) const { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
+    std::string pathOf(const char* name) const
+    {
+        return dir.filePath(QString::fromUtf8(name)).toStdString();
+    }
     std::string writeFile(const char* name, const QByteArray& bytes)
     {
         const std::string path = pathOf(name);
@@ -120,19 +125,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OutputCase{"overview",
                    {"overview", "2024-03"},
-                   "Credit Cards\tPayments\tPurchases\tAdvances\tInterest Paid\tBalance\tCredit Available\n"
+                   "Credit Cards\tPayments\tPurchases\tAdvances\tInterest Paid\tBalance\tCredit "
+                   "Available\n"
                    "Caf\u00E9 Bank  Visa\t1,234.50\t20.00\t0.00\t2.00\t1,600.00\t-100.00\n"
                    "Discover\t1.00\t0.00\t0.00\t0.00\t0.00\t500.00\n"
                    "Totals\t1235.5\t20\t0\t2\t1600\t400\n"},
-        OutputCase{"overviewCsv",
-                   {"--csv", "overview", "2024-03"},
-                   "Credit Cards,Payments,Purchases,Advances,Interest Paid,Balance,Credit Available\r\n"
-                   "Caf\u00E9 Bank  Visa,\"1,234.50\",20.00,0.00,2.00,\"1,600.00\",-100.00\r\n"
-                   "Discover,1.00,0.00,0.00,0.00,0.00,500.00\r\n"
-                   "Totals,1235.5,20,0,2,1600,400\r\n"},
+        OutputCase{
+            "overviewCsv",
+            {"--csv", "overview", "2024-03"},
+            "Credit Cards,Payments,Purchases,Advances,Interest Paid,Balance,Credit Available\r\n"
+            "Caf\u00E9 Bank  Visa,\"1,234.50\",20.00,0.00,2.00,\"1,600.00\",-100.00\r\n"
+            "Discover,1.00,0.00,0.00,0.00,0.00,500.00\r\n"
+            "Totals,1235.5,20,0,2,1600,400\r\n"},
         OutputCase{"overviewOfAnEmptyMonth",
                    {"overview", "2023-12"},
-                   "Credit Cards\tPayments\tPurchases\tAdvances\tInterest Paid\tBalance\tCredit Available\n"
+                   "Credit Cards\tPayments\tPurchases\tAdvances\tInterest Paid\tBalance\tCredit "
+                   "Available\n"
                    "Caf\u00E9 Bank  Visa\t0.00\t0.00\t0.00\t0.00\t0.00\t1,500.00\n"
                    "Discover\t0.00\t0.00\t0.00\t0.00\t0.00\t500.00\n"
                    "Totals\t0\t0\t0\t0\t0\t2000\n"},
@@ -146,17 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "September\t0.00\t0.00\t0.00\t0.00\nOctober\t0.00\t0.00\t0.00\t0.00\n"
                    "November\t0.00\t0.00\t0.00\t0.00\nDecember\t0.00\t0.00\t0.00\t0.00\n"
                    "Totals\t1234.5\t20\t0\t2\n"},
-        OutputCase{"cards",
-                   {"cards"},
-                   "Credit Card\tAccount Number\tCredit Limit\tInterest Rate\tPayment Due Day\t"
-                   "Info Phone Number\tLost/other Phone Number\tAddress\tCity\tState\tzip\t"
-                   "Member Since\tExpiration Date\n"
-                   "Caf\u00E9 Bank  Visa\t4111 0000\t1,500.00\t12.50\t5\t\t\t\tSpringfield\t\t\t\t\n"
-                   "First Bank  Discover\t\t500.00\t0.00\t0\t\t\t\t\t\t\t\t\n"},
-        OutputCase{"purchasesCsv",
-                   {"--csv", "purchases", "1", "2024-03"},
-                   "Price,Item,Location,Date\r\n20.00,\"Shoes, red\",\"Store \"\"A\"\"\",03/09/24\r\n"},
-        OutputCase{"payments", {"payments", "2", "2024-03"}, "Amount\tMethod\tLocation\tDate\n1.00\tCash\tBranch\t03/06/24\n"},
+        OutputCase{
+            "cards",
+            {"cards"},
+            "Credit Card\tAccount Number\tCredit Limit\tInterest Rate\tPayment Due Day\t"
+            "Info Phone Number\tLost/other Phone Number\tAddress\tCity\tState\tzip\t"
+            "Member Since\tExpiration Date\n"
+            "Caf\u00E9 Bank  Visa\t4111 0000\t1,500.00\t12.50\t5\t\t\t\tSpringfield\t\t\t\t\n"
+            "First Bank  Discover\t\t500.00\t0.00\t0\t\t\t\t\t\t\t\t\n"},
+        OutputCase{
+            "purchasesCsv",
+            {"--csv", "purchases", "1", "2024-03"},
+            "Price,Item,Location,Date\r\n20.00,\"Shoes, red\",\"Store \"\"A\"\"\",03/09/24\r\n"},
+        OutputCase{"payments",
+                   {"payments", "2", "2024-03"},
+                   "Amount\tMethod\tLocation\tDate\n1.00\tCash\tBranch\t03/06/24\n"},
         OutputCase{"noAdvances", {"advances", "1", "2024-03"}, "Amount\tMethod\tLocation\tDate\n"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -176,19 +188,22 @@ TEST_F(ReportProcess, OutputThatCannotBeWrittenIsNoSuccess)
 {
     QProcess process;
     process.setStandardOutputFile(QStringLiteral("/dev/full"));
-    process.start(QStringLiteral(VARNET_REPORT_EXE),
-                  {QString::fromStdString(book), QStringLiteral("overview"), QStringLiteral("2024-03")});
+    process.start(
+        QStringLiteral(VARNET_REPORT_EXE),
+        {QString::fromStdString(book), QStringLiteral("overview"), QStringLiteral("2024-03")});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 74);
-    EXPECT_EQ(process.readAllStandardError().toStdString(), "varnet-report: cannot write the output\n");
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "varnet-report: cannot write the output\n");
 }
 
 TEST_F(ReportProcess, AnUnreadableBookExitsWith2)
 {
     QByteArray truncated = WriteCardBook(smallBook()).value();
     truncated.chop(3);
-    for (const std::string& path : {writeFile("CUT.VNT", truncated), writeFile("TEXT.VNT", "not a book file at all"),
-                                    pathOf("MISSING.VNT"), dir.path().toStdString()}) {
+    for (const std::string& path :
+         {writeFile("CUT.VNT", truncated), writeFile("TEXT.VNT", "not a book file at all"),
+          pathOf("MISSING.VNT"), dir.path().toStdString()}) {
         SCOPED_TRACE(path);
         const Outcome run = report({path, "overview", "2024-03"});
         EXPECT_EQ(run.exitCode, ExitUnreadableBook);
@@ -229,20 +244,30 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"unknownView", {"BOOK", "weekly"}, "unknown view 'weekly'"},
         UsageCase{"unknownOption", {"--tsv", "BOOK", "cards"}, "unknown option '--tsv'"},
         UsageCase{"monthMissing", {"BOOK", "overview"}, "overview needs a month: overview YYYY-MM"},
-        UsageCase{"month13", {"BOOK", "overview", "2024-13"},
+        UsageCase{"month13",
+                  {"BOOK", "overview", "2024-13"},
                   "malformed month '2024-13' (expected YYYY-MM, month 01 to 12)"},
-        UsageCase{"twoDigitYear", {"BOOK", "overview", "24-01"},
+        UsageCase{"twoDigitYear",
+                  {"BOOK", "overview", "24-01"},
                   "malformed month '24-01' (expected YYYY-MM, month 01 to 12)"},
-        UsageCase{"month00", {"BOOK", "payments", "1", "2024-00"},
+        UsageCase{"month00",
+                  {"BOOK", "payments", "1", "2024-00"},
                   "malformed month '2024-00' (expected YYYY-MM, month 01 to 12)"},
-        UsageCase{"badYear", {"BOOK", "year", "1", "0995"}, "malformed year '0995' (expected four digits)"},
+        UsageCase{"badYear",
+                  {"BOOK", "year", "1", "0995"},
+                  "malformed year '0995' (expected four digits)"},
         UsageCase{"badCard", {"BOOK", "year", "one", "2024"}, "malformed card number 'one'"},
-        UsageCase{"cardZero", {"BOOK", "year", "0", "2024"}, "card 0 does not exist (the book has 2 cards)"},
-        UsageCase{"cardTooHigh", {"BOOK", "purchases", "3", "2024-03"},
+        UsageCase{"cardZero",
+                  {"BOOK", "year", "0", "2024"},
+                  "card 0 does not exist (the book has 2 cards)"},
+        UsageCase{"cardTooHigh",
+                  {"BOOK", "purchases", "3", "2024-03"},
                   "card 3 does not exist (the book has 2 cards)"},
-        UsageCase{"hugeCard", {"BOOK", "year", "99999999999999999999", "2024"},
+        UsageCase{"hugeCard",
+                  {"BOOK", "year", "99999999999999999999", "2024"},
                   "card 99999999999999999999 does not exist (the book has 2 cards)"},
-        UsageCase{"tooMany", {"BOOK", "cards", "extra"}, "too many arguments: cards takes no arguments"}),
+        UsageCase{
+            "tooMany", {"BOOK", "cards", "extra"}, "too many arguments: cards takes no arguments"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The report reads only the records of the keys its view shows; the views must
@@ -255,7 +280,8 @@ TEST(RunReport, ShowsTheViewsOfTheWholeBook)
     CardBook book = GenerateSampleBook(4, 2, 3000, 11, FirstYear);
     const Text march = MonthKey(FirstYear, 1, 3);
     book.Balances.append({Currency::fromUnits(99), Currency::fromUnits(99), march});
-    book.Payments.append({Currency::fromUnits(5), "Cash", "Bank", MonthKey(FirstYear, 5, 3), "03/01/94"});
+    book.Payments.append(
+        {Currency::fromUnits(5), "Cash", "Bank", MonthKey(FirstYear, 5, 3), "03/01/94"});
     book.Purchases.append({Currency::fromUnits(7), "Odd", "Key", "1994x0103", "03/01/94"});
     book.Advances.append({Currency::fromRaw(-12345), "Back", march, "03/02/94"});
 
@@ -276,7 +302,8 @@ TEST(RunReport, ShowsTheViewsOfTheWholeBook)
     FigureIndex index;
     for (int year = FirstYear; year <= FirstYear + 1; ++year) {
         for (int month = 1; month <= 12; ++month)
-            expectReport({"overview", std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month)},
+            expectReport({"overview",
+                          std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month)},
                          Overview(book, index, year, month));
         for (int card = 1; card <= book.Cards.count(); ++card)
             expectReport({"year", std::to_string(card), std::to_string(year)},
@@ -296,7 +323,8 @@ TEST(WriteTable, QuotesCsvFieldsAndKeepsTabLinesWhole)
 {
     GridView view;
     view.Headings = {"A", "B"};
-    view.Rows = {{"plain", "comma,here"}, {"say \"hi\"", "two\r\nlines"}, {"tab\there", "\xE9t\xE9"}};
+    view.Rows = {
+        {"plain", "comma,here"}, {"say \"hi\"", "two\r\nlines"}, {"tab\there", "\xE9t\xE9"}};
     EXPECT_EQ(WriteTable(view, TableFormat::Csv),
               "A,B\r\nplain,\"comma,here\"\r\n\"say \"\"hi\"\"\",\"two\r\nlines\"\r\n"
               "tab\there,\u00E9t\u00E9\r\n");
