@@ -52,11 +52,16 @@ std::vector<Text> overviewLabels(const CardBook& book)
 
 } // namespace
 
+std::vector<Text> OverviewHeadings()
+{
+    return texts({"Credit Cards", "Payments", "Purchases", "Advances", "Interest Paid", "Balance",
+                  "Credit Available"});
+}
+
 GridView Overview(const CardBook& book, FigureIndex& index, int year, int month)
 {
     GridView view;
-    view.Headings = texts({"Credit Cards", "Payments", "Purchases", "Advances", "Interest Paid",
-                           "Balance", "Credit Available"});
+    view.Headings = OverviewHeadings();
     view.CardLabels = overviewLabels(book);
     view.Rows.reserve(view.CardLabels.size());
     for (int n = 1; n <= book.Cards.count(); ++n) {

@@ -34,6 +34,9 @@ struct GridView {
     friend bool operator==(const GridView&, const GridView&) = default;
 };
 
+// The overview's headings, also shown over an empty overview.
+std::vector<Text> OverviewHeadings();
+
 // The overview of a month: one row per card with its label and six figures.
 GridView Overview(const CardBook& book, FigureIndex& index, int year, int month);
 

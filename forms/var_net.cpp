@@ -630,24 +630,15 @@ void MainForm::SetupOverviewGrid()
 {
     m_gridTotals->setVisible(true);
     SetupGrid(2, 7);
-    struct Column {
-        const char16_t* heading;
-        int width;
-    };
-    static constexpr std::array<Column, 7> columns = {{{u"Credit Cards", 2700},
-                                                       {u"Payments", 1200},
-                                                       {u"Purchases", 1200},
-                                                       {u"Advances", 1200},
-                                                       {u"Interest Paid", 1000},
-                                                       {u"Balance", 1050},
-                                                       {u"Credit Available", 1100}}};
+    static constexpr std::array<int, 7> widths = {2700, 1200, 1200, 1200, 1000, 1050, 1100};
+    const std::vector<Text> headings = OverviewHeadings();
     for (int col = 0; col < 7; ++col) {
-        const Column& column = columns[std::size_t(col)];
+        const int width = widths[std::size_t(col)];
         m_grid->setHeadingAlignment(col, Qt::AlignHCenter);
         m_gridTotals->setHeadingAlignment(col, Qt::AlignHCenter);
-        m_grid->setCellText(0, col, QString::fromUtf16(column.heading));
-        m_grid->setColWidth(col, column.width);
-        m_gridTotals->setColWidth(col, column.width);
+        m_grid->setCellText(0, col, text(headings[std::size_t(col)]));
+        m_grid->setColWidth(col, width);
+        m_gridTotals->setColWidth(col, width);
     }
     m_grid->setRowHeight(0, 500);
     // The totals line is only as high as its grid; a taller row would be cut.
