@@ -349,7 +349,6 @@ void MainForm::openBookFile(const QString& path)
     }
     m_viewIndex = 0;
     m_cardListIndex = 0;
-    m_lstCard->clear();
     SetupOverviewGrid();
     FillOverview();
     setCaption(Caption + QStringLiteral(" - (") + text(m_state.BookTitle).toLower() +
@@ -665,6 +664,7 @@ void MainForm::appendRows(const GridView& view)
     }
 }
 
+// Empties the card list and fills it with `labels`.
 void MainForm::fillCardList(const std::vector<Text>& labels)
 {
     ListGuard guard(*this);
@@ -697,7 +697,6 @@ void MainForm::ShowOverview()
         ListGuard guard(*this);
         m_lstDisp->setListIndex(0);
     }
-    m_lstCard->clear();
     FillOverview();
     m_grid->setUpdatesEnabled(true);
 }
