@@ -17,6 +17,29 @@
 
 namespace varnet {
 
+// The six views of the main window's grid, in the order of its view list.
+enum class ViewKind {
+    Overview = 0,        // every card's figures of a month, with totals
+    YearTable = 1,       // one card's twelve months of a year, with totals
+    CardDetails = 2,     // every card's account and institution data
+    PaymentDetails = 3,  // one card's payments of a month
+    PurchaseDetails = 4, // one card's purchases of a month
+    AdvanceDetails = 5,  // one card's advances of a month
+};
+inline constexpr int ViewKindCount = 6;
+
+// The overview and the card details show every card, so choosing a card
+// changes nothing they show.
+constexpr bool ShowsAllCards(ViewKind view)
+{
+    return view == ViewKind::Overview || view == ViewKind::CardDetails;
+}
+// The yearly table and the card details show no single month.
+constexpr bool DependsOnMonth(ViewKind view)
+{
+    return view != ViewKind::YearTable && view != ViewKind::CardDetails;
+}
+
 struct GridView {
     std::vector<Text> Headings;
     // Data rows, each with one cell per heading.

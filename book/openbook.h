@@ -1,0 +1,163 @@
+#pragma once
+
+// The book that is open in the program, and the only way to change it.
+//
+// An OpenBook holds the records of one card book (CardBook), where its file
+// is, and whether it has changes that are not saved. The windows read the
+// records through book() and change them only through the editing functions
+// below; each of those keeps the tables dense and marks the book changed.
+// Figures (monthFigures) come from an index that follows every edit, so a
+// view drawn after an edit always shows the book as it stands.
+//
+//   OpenBook open;                         // an empty book without a file
+//   const int card = open.addCard(account, institution);
+//   open.addPayment(payment);              // changed() is now true
+//   SaveBookFile(open);                    // writes path(), clears changed()
+//
+// Opening a file (LoadBookFile) gives a new OpenBook; the windows replace the
+// one they show by it only once the whole file was read.
+
+#include "book/bookfile.h"
+#include "book/cardbook.h"
+#include "book/figures.h"
+#include "book/records.h"
+
+#include <QString>
+
+#include <memory>
+#include <string_view>
+
+namespace varnet {
+
+// The account fields of a card, as the account dialog edits them.
+struct AccountData {
+    Integer CardKind = KindVisa;
+    Text AccountNumber;
+    Currency CreditLimit;
+    Currency InterestRate;
+    Integer PaymentDueDay = 0;
+    Text MemberSince;
+    Text ExpirationDate;
+
+    friend bool operator==(const AccountData&, const AccountData&) = default;
+};
+
+// The fields of the institution that issued a card, as the bank dialog edits
+// them.
+struct InstitutionData {
+    Text Institution;
+    Text Address;
+    Text City;
+    Text State;
+    Text Zip;
+    Text InfoPhone;
+    Text LostPhone;
+
+    friend bool operator==(const InstitutionData&, const InstitutionData&) = default;
+};
+
+AccountData AccountOf(const CardRecord& card);
+InstitutionData InstitutionOf(const CardRecord& card);
+
+class OpenBook {
+public:
+    // An empty book without a file.
+    OpenBook();
+    // A book as read from the file at `path` (local 8-bit bytes, see
+    // EncodeBookPath), shown as `title`; unchanged.
+    OpenBook(CardBook book, Text path, Text title);
+    ~OpenBook();
+    OpenBook(OpenBook&&) noexcept;
+    OpenBook& operator=(OpenBook&&) noexcept;
+    OpenBook(const OpenBook&) = delete;
+    OpenBook& operator=(const OpenBook&) = delete;
+
+    const CardBook& book() const { return m_book; }
+
+    // The file's path as the local 8-bit bytes of its name; empty while the
+    // book has never been saved or opened.
+    const Text& path() const { return m_path; }
+    // The file-name part of the path, shown in captions and questions.
+    const Text& title() const { return m_title; }
+    // True while the book has changes that are not saved.
+    bool changed() const { return m_changed; }
+
+    bool hasCard(int card) const { return m_book.Cards.contains(card); }
+    int cardCount() const { return m_book.Cards.count(); }
+
+    // The figures of card `card` in month `month` of year `year` (figures.h).
+    MonthFigures monthFigures(int year, int card, int month) const;
+    // The index the views are built from; it follows every edit by itself.
+    FigureIndex& figureIndex() const { return *m_figures; }
+
+    // --- The file ------------------------------------------------------
+
+    // Gives the book a file (the name chosen for New or for the first Save).
+    void setFile(Text path, Text title);
+    // A save to path() completed: the book has no unsaved changes.
+    void markSaved();
+    // Empties the book and drops its changes, keeping no file (New sets the
+    // file it names afterwards).
+    void clear();
+
+    // --- Editing -------------------------------------------------------
+    // Every function below marks the book changed, except where it says
+    // otherwise. Positions are 1-based; a function given a position or card
+    // that does not exist changes nothing and returns false.
+
+    // Appends a card with these fields, and a balance record of zeros with an
+    // empty key, so that the balance table holds a record as soon as the book
+    // has a card. Returns the new card's number (its position).
+    int addCard(const AccountData& account, const InstitutionData& institution);
+    // Removes card `card` with every payment, purchase, advance and balance
+    // record of it (by the card number in their keys), keeping each table's
+    // order; the later cards move up one place and the keys of their records
+    // are renumbered with them, so that every record stays with its card.
+    bool deleteCard(int card);
+    bool setAccountData(int card, const AccountData& account);
+    bool setInstitutionData(int card, const InstitutionData& institution);
+
+    // Append a record at the end of its table; return its position.
+    int addPayment(const PaymentRecord& payment);
+    int addPurchase(const PurchaseRecord& purchase);
+    int addAdvance(const AdvanceRecord& advance);
+    // Replace the record at `position` by `record`.
+    bool replacePayment(int position, const PaymentRecord& payment);
+    bool replacePurchase(int position, const PurchaseRecord& purchase);
+    bool replaceAdvance(int position, const AdvanceRecord& advance);
+    // Remove the record at `position`; the later ones move up one place.
+    bool removePayment(int position);
+    bool removePurchase(int position);
+    bool removeAdvance(int position);
+
+    // The position of the first balance record whose key is `key`, 0 when
+    // there is none.
+    int findBalance(std::string_view key) const;
+    // The position of the first balance record whose key is `key`; when there
+    // is none, appends a record of zeros with that key first. A record of
+    // zeros gives the same figures as no record, so this does not mark the
+    // book changed.
+    int findOrCreateBalance(std::string_view key);
+    // Sets the interest paid, the balance and the key of the balance record at
+    // `position`.
+    bool setMonthFigures(int position, std::string_view key, Currency interestPaid,
+                         Currency balance);
+
+private:
+    CardBook m_book;
+    Text m_path;
+    Text m_title;
+    bool m_changed = false;
+    std::unique_ptr<FigureIndex> m_figures;
+};
+
+// Reads the book file at `path`: the book with its path and title (the
+// file-name part of the path), unchanged, or the reason it cannot be read.
+Result<OpenBook> LoadBookFile(const QString& path);
+
+// Writes the book to its path and marks it saved. On failure (also when it
+// has no path) the book stays changed, the file at its path is left as it
+// was, and the reason is returned.
+Status SaveBookFile(OpenBook& book);
+
+} // namespace varnet
