@@ -1,6 +1,6 @@
-#include "book/cardbook.h"
-#include "forms/formdlg.h"
-#include "forms/var_net.h"
+#include "book/openbook.h"
+#include "forms/mainform.h"
+#include "forms/messenger.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -16,9 +16,9 @@ int main(int argc, char* argv[])
     const QStringList arguments = QApplication::arguments();
     const QString book = arguments.size() > 1 ? arguments.at(1) : QString();
 
-    varnet::BookState state;
-    varnet::forms::Messenger messenger(state);
-    varnet::forms::MainForm mainForm(state, messenger, book);
+    varnet::OpenBook openBook;
+    varnet::forms::Messenger messenger;
+    varnet::forms::MainForm mainForm(openBook, messenger, book);
     QObject::connect(&mainForm, &varnet::forms::MainForm::programEnded, &app,
                      &QCoreApplication::quit);
     mainForm.showModeless();

@@ -82,13 +82,13 @@ void Form::load()
     onLoad();
 }
 
-void Form::showModal()
+bool Form::showModal()
 {
     load();
     if (isVisible()) {
         qWarning("Form %s is already shown; it cannot be shown modally as well",
                  qPrintable(objectName()));
-        return;
+        return false;
     }
 
     // The window that opened this one gets the activation back afterwards,
@@ -109,10 +109,11 @@ void Form::showModal()
     const QPointer<QWidget> back(opener);
 
     QTimer::singleShot(0, this, &Form::makeSureItIsActive);
-    exec();
+    const bool accepted = exec() == QDialog::Accepted;
 
     if (back && back->isVisible())
         back->activateWindow();
+    return accepted;
 }
 
 void Form::showModeless()

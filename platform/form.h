@@ -17,8 +17,9 @@
 //   };
 //
 // Controls are children of client(), placed in twips relative to it. A caller
-// shows the window with showModal(), which returns once the window is hidden
-// (an OK or Cancel handler calls hide()), and then reads the shared flags. The
+// fills the window, shows it with showModal(), which returns once the window
+// is hidden, and then reads the window's result: true when an OK handler
+// closed it with accept(), false for reject() (Cancel) or a plain hide(). The
 // opener receives its activate event again after that, as it would when the
 // desktop hands the focus back.
 //
@@ -76,9 +77,9 @@ public:
     void load();
     bool isLoaded() const { return m_loaded; }
 
-    // Shows the window modally and returns once it is hidden. Call it on a
-    // hidden window.
-    void showModal();
+    // Shows the window modally and returns once it is hidden: true when it was
+    // accepted. Call it on a hidden window.
+    bool showModal();
     // Shows the window without blocking the caller.
     void showModeless();
 

@@ -1,8 +1,8 @@
-#include "forms/new.h"
+#include "forms/newform.h"
 
 #include "book/ansi.h"
 #include "book/cardbook.h"
-#include "forms/formdlg.h"
+#include "forms/messenger.h"
 #include "platform/controls.h"
 #include "platform/look.h"
 #include "platform/twips.h"
@@ -21,9 +21,8 @@ const QString Break = QStringLiteral("\n\r");
 
 } // namespace
 
-NewForm::NewForm(BookState& state, Messenger& messenger, QWidget* parent)
+NewForm::NewForm(Messenger& messenger, QWidget* parent)
     : Form(QStringLiteral("NewForm"), Kind::Dialog, parent)
-    , m_state(state)
     , m_messenger(messenger)
 {
     setWindowTitle(QStringLiteral("New File"));
@@ -49,6 +48,14 @@ NewForm::NewForm(BookState& state, Messenger& messenger, QWidget* parent)
     m_nameBox->setKeyFilter([this](QChar key) { return acceptKey(key); });
     connect(m_okBtn, &QPushButton::clicked, this, &NewForm::okClicked);
     connect(m_cancelBtn, &QPushButton::clicked, this, &NewForm::cancelClicked);
+}
+
+std::optional<std::string> NewForm::askPath()
+{
+    m_path.clear();
+    if (!showModal())
+        return std::nullopt;
+    return m_path;
 }
 
 void NewForm::onActivate()
@@ -85,29 +92,23 @@ void NewForm::okClicked()
     // The name of a file that is there already would have it written over at
     // the next Save, unread: only when the user says so.
     if (QFileInfo::exists(FromAnsi(path))) {
-        const bool forSave = m_state.MessageResult; // the question sets it
         const bool replace = m_messenger.ask(QStringLiteral("    ") + FromAnsi(path) +
                                              QStringLiteral(" already exists.") + Break + Break +
                                              QStringLiteral("    Replace it?"));
-        m_state.MessageResult = forSave;
         if (!replace) {
             m_nameBox->setFocus();
             return;
         }
     }
-    m_state.BookPath = path;
-    if (m_state.MessageResult)
-        m_state.BookTitle = m_state.BookPath;
-    m_state.DialogOK = true;
-    hide();
+    m_path = path;
+    accept();
     m_nameBox->clear();
 }
 
 void NewForm::cancelClicked()
 {
     m_nameBox->clear();
-    m_state.DialogOK = false;
-    hide();
+    reject();
 }
 
 } // namespace varnet::forms

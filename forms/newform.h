@@ -4,20 +4,17 @@
 // first Save of a book that has no file yet.
 //
 // The name is 1 to 8 letters, digits or underscores; the key filter refuses
-// any other character as it is typed. OK sets BookPath to the name followed by
-// ".VNT" (in the current directory) and DialogOK true; Cancel sets DialogOK
-// false and leaves BookPath alone. MessageResult tells the mode: true when the
-// name is asked for Save, in which case BookTitle becomes the new path here;
-// for New the caller empties the book. A name whose file exists already is
-// taken only when the user agrees to replace that file.
+// any other character as it is typed. OK checks the name, and a name whose
+// file exists already is taken only when the user agrees to replace that file.
+// The result is the book's path: the name followed by ".VNT", in the current
+// directory. The box is emptied after every use.
 
 #include "platform/form.h"
 
-class QPushButton;
+#include <optional>
+#include <string>
 
-namespace varnet {
-struct BookState;
-}
+class QPushButton;
 
 namespace varnet::platform {
 class Label;
@@ -32,7 +29,11 @@ class NewForm : public platform::Form {
     Q_OBJECT
 
 public:
-    NewForm(BookState& state, Messenger& messenger, QWidget* parent = nullptr);
+    explicit NewForm(Messenger& messenger, QWidget* parent = nullptr);
+
+    // Shows the dialog modally: the path of the chosen name (Windows-1252
+    // bytes, as the book keeps it), or nothing when the user cancelled.
+    std::optional<std::string> askPath();
 
 protected:
     void onActivate() override;
@@ -42,8 +43,8 @@ private:
     void okClicked();
     void cancelClicked();
 
-    BookState& m_state;
     Messenger& m_messenger;
+    std::string m_path;
     platform::Label* m_label1;
     platform::TextBox* m_nameBox;
     QPushButton* m_okBtn;

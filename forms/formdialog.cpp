@@ -1,6 +1,5 @@
-#include "forms/formdlg.h"
+#include "forms/formdialog.h"
 
-#include "book/cardbook.h"
 #include "platform/controls.h"
 #include "platform/look.h"
 #include "platform/pictures.h"
@@ -43,9 +42,8 @@ Image* addPicture(QWidget* parent, const QString& name, const QString& picture,
 
 } // namespace
 
-FormDialog::FormDialog(BookState& state)
+FormDialog::FormDialog()
     : Form(QStringLiteral("FormDialog"))
-    , m_state(state)
 {
     setWindowTitle(QStringLiteral("Varnet"));
     setControlBox(false);
@@ -76,32 +74,36 @@ FormDialog::FormDialog(BookState& state)
     setTabOrder(m_yesBtn, m_okBtn);
     setTabOrder(m_okBtn, m_noBtn);
 
-    connect(m_yesBtn, &QPushButton::clicked, this, [this] {
-        m_state.MessageResult = true;
-        hide();
-    });
-    connect(m_noBtn, &QPushButton::clicked, this, [this] {
-        m_state.MessageResult = false;
-        hide();
-    });
-    connect(m_okBtn, &QPushButton::clicked, this, [this] {
-        m_state.DialogOK = true;
-        hide();
-    });
+    connect(m_yesBtn, &QPushButton::clicked, this, [this] { answer(Answer::Yes); });
+    connect(m_noBtn, &QPushButton::clicked, this, [this] { answer(Answer::No); });
+    connect(m_okBtn, &QPushButton::clicked, this, [this] { answer(Answer::Ok); });
+}
+
+void FormDialog::answer(Answer answer)
+{
+    m_answer = answer;
+    accept();
+}
+
+Answer FormDialog::run(const QString& text, Picture picture, Buttons buttons)
+{
+    prepare(text, picture, buttons);
+    m_answer = Answer::Ok;
+    showModal();
+    return m_answer;
 }
 
 void FormDialog::onLoad() { CenterForm(this); }
 
-void FormDialog::prepare(const QString& text, bool question, bool exclamation, bool information,
-                         bool yes, bool no, bool ok)
+void FormDialog::prepare(const QString& text, Picture picture, Buttons buttons)
 {
     m_msgLabel->setText(withQtLineBreaks(text));
-    m_qImage->setVisible(question);
-    m_exImage->setVisible(exclamation);
-    m_infoImage->setVisible(information);
-    m_yesBtn->setVisible(yes);
-    m_noBtn->setVisible(no);
-    m_okBtn->setVisible(ok);
+    m_qImage->setVisible(picture == Picture::Question);
+    m_exImage->setVisible(picture == Picture::Exclamation);
+    m_infoImage->setVisible(picture == Picture::Information);
+    m_yesBtn->setVisible(buttons == Buttons::YesNo);
+    m_noBtn->setVisible(buttons == Buttons::YesNo);
+    m_okBtn->setVisible(buttons == Buttons::Ok);
     fitText();
 
     // The first offered button in tab order takes the focus.
@@ -125,41 +127,6 @@ void FormDialog::fitText()
     for (QPushButton* button : {m_yesBtn, m_okBtn, m_noBtn})
         button->move(button->x(), twips(ButtonTop + extra));
     setClientSizeTwips(ClientWidth, ClientHeight + extra);
-}
-
-Messenger::Messenger(BookState& state)
-    : m_state(state)
-{}
-
-Messenger::~Messenger() = default;
-
-FormDialog& Messenger::dialog()
-{
-    if (!m_dialog) {
-        m_dialog = std::make_unique<FormDialog>(m_state);
-        m_dialog->load();
-    }
-    return *m_dialog;
-}
-
-bool Messenger::ShowMessage(const QString& text, bool question, bool exclamation, bool information,
-                            bool yes, bool no, bool ok)
-{
-    FormDialog& window = dialog();
-    window.prepare(text, question, exclamation, information, yes, no, ok);
-    window.showModal();
-    return m_state.MessageResult;
-}
-
-bool Messenger::ask(const QString& text)
-{
-    return ShowMessage(text, true, false, false, true, true, false);
-}
-
-void Messenger::tell(const QString& text, Picture picture)
-{
-    ShowMessage(text, picture == Picture::Question, picture == Picture::Exclamation,
-                picture == Picture::Information, false, false, true);
 }
 
 } // namespace varnet::forms

@@ -1,0 +1,569 @@
+#include "forms/mainform.h"
+
+#include "book/ansi.h"
+#include "book/openbook.h"
+#include "book/selection.h"
+#include "book/views.h"
+#include "forms/filecommands.h"
+#include "forms/messenger.h"
+#include "forms/viewgrid.h"
+#include "platform/controls.h"
+#include "platform/grid.h"
+#include "platform/look.h"
+#include "platform/menus.h"
+#include "platform/pictures.h"
+#include "platform/twips.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <array>
+
+namespace varnet::forms {
+
+using namespace platform;
+
+namespace {
+
+const QString Caption = QStringLiteral("Varnet 1.0");
+
+// Message texts break lines with line feed then carriage return.
+const QString Break = QStringLiteral("\n\r");
+
+// The year lists offer this year and the four years before it.
+constexpr int YearsBack = 4;
+
+QString text(const Text& bytes) { return FromAnsi(bytes); }
+
+QString futureMonthMessage(int blanksBeforeInformation)
+{
+    return QStringLiteral("      Cannot display") + Break + Break +
+           QString(blanksBeforeInformation, QLatin1Char(' ')) + QStringLiteral("information") +
+           Break + Break + QStringLiteral("      for future months.");
+}
+
+} // namespace
+
+// While a guard lives, the list handlers take the current card, month, year
+// and view from positions the program sets, but draw nothing.
+class MainForm::ListGuard {
+public:
+    explicit ListGuard(MainForm& form)
+        : m_form(form)
+    {
+        ++m_form.m_guardDepth;
+    }
+    ~ListGuard() { --m_form.m_guardDepth; }
+    ListGuard(const ListGuard&) = delete;
+    ListGuard& operator=(const ListGuard&) = delete;
+
+private:
+    MainForm& m_form;
+};
+
+MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook, Clock today)
+    : Form(QStringLiteral("MainForm"), Kind::MainWindow)
+    , m_book(book)
+    , m_messenger(messenger)
+    , m_commandLineBook(std::move(commandLineBook))
+    , m_today(today ? std::move(today) : Clock([] { return QDate::currentDate(); }))
+    , m_selection(std::make_unique<Selection>(m_today()))
+{
+    setWindowTitle(Caption);
+    setWindowIcon(QIcon(pictures::ProgramIcon));
+    setClientSizeTwips(9990, 5700);
+    setBackColor(this, fromVbColor(0x00E0E0E0));
+    setBackColor(client(), fromVbColor(0x00E0E0E0));
+    setFont(uiFont(9.75));
+
+    buildMenus();
+    buildToolStrip();
+    m_views = std::make_unique<ViewGrid>(client());
+    m_files = std::make_unique<FileCommands>(m_book, m_messenger, this);
+    setTabOrder();
+}
+
+MainForm::~MainForm() = default;
+
+const Selection& MainForm::selection() const { return *m_selection; }
+
+void MainForm::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    QMenu* file = addMenu(bar, QStringLiteral("MenuFile"), QStringLiteral("&File"));
+    connect(addItem(file, QStringLiteral("NewItem"), QStringLiteral("&New...")),
+            &QAction::triggered, this, &MainForm::newCommand);
+    connect(addItem(file, QStringLiteral("OpenItem"), QStringLiteral("&Open...")),
+            &QAction::triggered, this, &MainForm::openCommand);
+    connect(addItem(file, QStringLiteral("SaveItem"), QStringLiteral("&Save...")),
+            &QAction::triggered, this, [this] { saveCommand(); });
+    addSeparator(file, QStringLiteral("Sep1"));
+    connect(addItem(file, QStringLiteral("ExitItem"), QStringLiteral("E&xit")), &QAction::triggered,
+            this, &MainForm::exitCommand);
+
+    QMenu* card = addMenu(bar, QStringLiteral("MenuCC"), QStringLiteral("&Credit Card"));
+    addItem(card, QStringLiteral("AddItem"), QStringLiteral("&Add"));
+    addItem(card, QStringLiteral("DelItem"), QStringLiteral("&Delete"));
+    m_editMenu = addSubmenu(card, QStringLiteral("EditItem"), QStringLiteral("&Edit"));
+    m_editItems = new MenuItemArray(QStringLiteral("AccBankMonthItem"), this);
+    m_editItems->add(m_editMenu, QStringLiteral("&Account Data"));
+    m_editItems->add(m_editMenu, QStringLiteral("&Bank Data"));
+    m_editItems->add(m_editMenu, QStringLiteral("&Monthly Statements"));
+    connect(m_editItems, &MenuItemArray::clicked, this, [this](int index) {
+        if (index == 2)
+            Q_EMIT statementRequested();
+    });
+
+    QMenu* help = addMenu(bar, QStringLiteral("MenuHelp"), QStringLiteral("&Help"));
+    m_helpItems = new MenuItemArray(QStringLiteral("ItemHelp"), this);
+    m_helpItems->add(help, QStringLiteral("&Contents"));
+    m_helpItems->add(help, QStringLiteral("&Search For Help On..."));
+    m_helpItems->add(help, QStringLiteral("&About Varnet 1.0"));
+}
+
+void MainForm::buildToolStrip()
+{
+    m_toolStrip = addControl<QWidget>(client(), QStringLiteral("Picture1"), 90, 45, 9825, 855);
+    setBackColor(m_toolStrip, fromVbColor(0x00C0C0C0));
+
+    struct ButtonLayout {
+        PictureButton** button;
+        const char16_t* name;
+        int left;
+        int height;
+        quint32 color; // 0 = the default background
+        const QString& icon;
+        const char16_t* description;
+    };
+    const std::array<ButtonLayout, 5> buttons = {{
+        {&m_newButton, u"Picture2", 90, 615, 0x0000FFFF, pictures::NewBook, u"New book"},
+        {&m_openButton, u"Picture3", 750, 615, 0x000000FF, pictures::OpenBook, u"Open a book"},
+        {&m_saveButton, u"Picture4", 1410, 630, 0x0000FF00, pictures::SaveBook, u"Save the book"},
+        {&m_statementButton, u"Picture5", 2400, 615, 0x00FF0000, pictures::Statement,
+         u"Monthly statement"},
+        {&m_exitButton, u"Picture7", 3330, 615, 0, pictures::Exit, u"Exit Varnet"},
+    }};
+    for (const ButtonLayout& layout : buttons) {
+        auto* button = addControl<PictureButton>(m_toolStrip, QString::fromUtf16(layout.name),
+                                                 layout.left, 105, 555, layout.height);
+        if (layout.color != 0)
+            button->setBackColor(fromVbColor(layout.color));
+        button->setIcon(QIcon(layout.icon));
+        button->setDescription(QString::fromUtf16(layout.description));
+        *layout.button = button;
+    }
+
+    // The 3-D edges one pixel outside each picture button: left, top, right,
+    // bottom, as (x1, y1, x2, y2) in twips.
+    struct EdgeLayout {
+        PictureButton* button;
+        int firstLine;
+        std::array<std::array<int, 4>, 4> lines;
+    };
+    // clang-format off
+    const std::array<EdgeLayout, 5> edges = {{
+        {m_newButton, 5, {{{75, 90, 75, 720}, {75, 90, 645, 90}, {660, 90, 660, 705}, {90, 735, 660, 735}}}},
+        {m_openButton, 9, {{{735, 90, 735, 720}, {735, 90, 1305, 90}, {1320, 90, 1320, 705}, {750, 720, 1320, 720}}}},
+        {m_saveButton, 17, {{{1395, 90, 1395, 720}, {1395, 90, 1965, 90}, {1980, 90, 1980, 720}, {1410, 750, 1980, 750}}}},
+        {m_statementButton, 13, {{{2385, 90, 2385, 720}, {2385, 90, 2955, 90}, {2970, 90, 2970, 705}, {2400, 735, 2970, 735}}}},
+        {m_exitButton, 1, {{{3315, 90, 3315, 720}, {3315, 90, 3885, 90}, {3900, 90, 3900, 705}, {3330, 735, 3900, 735}}}},
+    }};
+    // clang-format on
+    for (const EdgeLayout& layout : edges) {
+        std::array<Line*, 4> lines{};
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            auto* line = new Line(m_toolStrip);
+            line->setObjectName(QStringLiteral("Line%1").arg(layout.firstLine + int(i)));
+            line->setThickness(2);
+            const auto& p = layout.lines[i];
+            line->setPoints(p[0], p[1], p[2], p[3]);
+            lines[i] = line;
+        }
+        const ButtonEdges buttonEdges{lines[0], lines[1], lines[2], lines[3]};
+        buttonEdges.showRaised();
+        buttonEdges.follow(layout.button);
+    }
+
+    connect(m_newButton, &PictureButton::clicked, this, &MainForm::newCommand);
+    connect(m_openButton, &PictureButton::clicked, this, &MainForm::openCommand);
+    connect(m_saveButton, &PictureButton::clicked, this, [this] { saveCommand(); });
+    connect(m_statementButton, &PictureButton::clicked, this,
+            [this] { Q_EMIT statementRequested(); });
+    connect(m_exitButton, &PictureButton::clicked, this, &MainForm::exitCommand);
+
+    const QColor blue = fromVbColor(0x00FF0000);
+    const QColor red = fromVbColor(0x000000FF);
+    m_viewList = addControl<ComboList>(m_toolStrip, QStringLiteral("lstDisp"), 4245, 15, 3330, 360);
+    setForeColor(m_viewList, blue);
+    m_viewList->setFont(uiFont(9.75));
+    m_cardList = addControl<ComboList>(m_toolStrip, QStringLiteral("lstCard"), 4245, 420, 3330, 360);
+    setForeColor(m_cardList, blue);
+    m_monthList = addControl<ComboList>(m_toolStrip, QStringLiteral("lstMonth"), 7920, 30, 1560, 360);
+    setForeColor(m_monthList, red);
+    m_yearList = addControl<ComboList>(m_toolStrip, QStringLiteral("lstYear"), 8250, 420, 975, 360);
+    setForeColor(m_yearList, red);
+
+    connect(m_cardList, &ComboList::selected, this, &MainForm::cardSelected);
+    connect(m_monthList, &ComboList::selected, this, &MainForm::monthSelected);
+    connect(m_yearList, &ComboList::selected, this, &MainForm::yearSelected);
+    connect(m_viewList, &ComboList::selected, this, &MainForm::viewSelected);
+}
+
+
+// Tab stops in the order the layout gives them: the grid, the tool strip and
+// its buttons, the card, view and month lists, the totals line, the year list.
+void MainForm::setTabOrder()
+{
+    m_toolStrip->setFocusPolicy(Qt::TabFocus);
+    const std::array<QWidget*, 12> order = {
+        m_views->grid(), m_toolStrip,  m_newButton, m_openButton,     m_saveButton, m_statementButton,
+        m_exitButton,    m_cardList,   m_viewList,  m_monthList,      m_views->totals(), m_yearList};
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void MainForm::onLoad()
+{
+    m_helpFile =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("varnet10.hlp"));
+
+    const QDate now = today();
+    m_thisYearText = now.toString(QStringLiteral("yyyy"));
+
+    CenterForm(this);
+
+    {
+        ListGuard guard(*this);
+        for (int month = 1; month <= 12; ++month)
+            m_monthList->addItem(text(MonthName(month)));
+        for (int year = now.year() - YearsBack; year <= now.year(); ++year)
+            m_yearList->addItem(QString::number(year));
+        m_yearList->setListIndex(YearsBack);
+        m_monthList->setListIndex(now.month() - 1);
+        for (const char16_t* view : {u"Monthly Statement", u"Yearly Data", u"Card Information",
+                                     u"Payment Details", u"Purchase Details", u"Advance Details"})
+            m_viewList->addItem(QString::fromUtf16(view));
+        m_viewList->setListIndex(0);
+    }
+    *m_selection = Selection(now);
+
+    m_views->showEmptyOverview();
+    setBookControlsEnabled(false);
+
+    if (!m_commandLineBook.isEmpty())
+        QTimer::singleShot(0, this, &MainForm::openCommandLineBook);
+}
+
+void MainForm::setBookControlsEnabled(bool enabled)
+{
+    m_viewList->setEnabled(enabled);
+    m_cardList->setEnabled(enabled);
+    m_monthList->setEnabled(enabled);
+    m_yearList->setEnabled(enabled);
+    m_statementButton->setEnabled(enabled);
+    m_editMenu->menuAction()->setEnabled(enabled);
+}
+
+void MainForm::openCommandLineBook()
+{
+    switch (m_files->openNamed(m_commandLineBook)) {
+    case FileCommands::Opened::Read:
+        showOpenedBook();
+        return;
+    case FileCommands::Opened::Unreadable:
+        showUnreadableBook();
+        return;
+    case FileCommands::Opened::NewFile:
+        showEmptyBook();
+        setWindowTitle(Caption + QStringLiteral(" - ") + text(m_book.title()));
+        return;
+    case FileCommands::Opened::Cancelled:
+        return;
+    }
+}
+
+// A book that was read is shown at its overview of the month before today's
+// (December of the last year in January), with its first card current.
+void MainForm::showOpenedBook()
+{
+    setBookControlsEnabled(true);
+    const QDate lastMonth = today().addMonths(-1);
+    {
+        ListGuard guard(*this);
+        m_monthList->setListIndex(lastMonth.month() - 1);
+        m_yearList->setListIndex(positionOfYear(lastMonth.year()));
+        m_viewList->setListIndex(0);
+    }
+    m_selection->setCard(m_book.cardCount() > 0 ? 1 : 0);
+    showOverview();
+    m_selection->recordDrawn(m_book.cardCount());
+    setWindowTitle(Caption + QStringLiteral(" - (") + text(m_book.title()).toLower() +
+                   QStringLiteral(")"));
+}
+
+// The empty overview of an empty book, named so in the view list.
+void MainForm::showEmptyBook()
+{
+    m_selection->clampCard(0);
+    m_cardList->clear();
+    m_views->showEmptyOverview();
+    setViewList(ViewKind::Overview);
+    m_selection->recordDrawn(0);
+}
+
+void MainForm::showUnreadableBook()
+{
+    showEmptyBook();
+    setBookControlsEnabled(false);
+    setWindowTitle(Caption + QStringLiteral(" - "));
+}
+
+void MainForm::newCommand()
+{
+    if (!m_files->newBook())
+        return;
+    showEmptyBook();
+    setWindowTitle(Caption + QStringLiteral(" - ") + text(m_book.path()));
+}
+
+void MainForm::openCommand()
+{
+    switch (m_files->open()) {
+    case FileCommands::Opened::Read:
+        showOpenedBook();
+        return;
+    case FileCommands::Opened::Unreadable:
+        showUnreadableBook();
+        return;
+    case FileCommands::Opened::NewFile:
+    case FileCommands::Opened::Cancelled:
+        return;
+    }
+}
+
+bool MainForm::saveCommand() { return m_files->save(); }
+
+void MainForm::exitCommand()
+{
+    if (m_files->mayEnd(FileCommands::Ending::Exit))
+        endProgram();
+}
+
+void MainForm::onUnload()
+{
+    if (m_files->mayEnd(FileCommands::Ending::Close))
+        endProgram();
+}
+
+void MainForm::endProgram()
+{
+    hide();
+    Q_EMIT programEnded();
+}
+
+// --- Selection -------------------------------------------------------------
+
+int MainForm::yearOfPosition(int position) const
+{
+    return m_yearList->itemText(position).toInt();
+}
+
+int MainForm::positionOfYear(int year) const { return year - (today().year() - YearsBack); }
+
+void MainForm::cardSelected(int position)
+{
+    if (m_guardDepth > 0) {
+        m_selection->setCard(position + 1);
+        return;
+    }
+    if (m_selection->chooseCard(position + 1) == Selection::Response::Redraw)
+        redrawView();
+}
+
+void MainForm::monthSelected(int position)
+{
+    const int month = position + 1;
+    const int year = yearOfPosition(m_yearList->listIndex());
+    if (m_guardDepth > 0) {
+        m_selection->setMonth(month);
+        m_selection->setYear(year);
+        return;
+    }
+    switch (m_selection->chooseMonth(month, year, today())) {
+    case Selection::Response::Redraw:
+        redrawView();
+        return;
+    case Selection::Response::FutureMonth:
+        m_messenger.tell(futureMonthMessage(9), Picture::Exclamation);
+        setMonthListBack();
+        return;
+    case Selection::Response::ListBack:
+        setMonthListBack();
+        return;
+    case Selection::Response::Keep:
+        return;
+    }
+}
+
+void MainForm::yearSelected(int position)
+{
+    const int month = m_monthList->listIndex() + 1;
+    const int year = yearOfPosition(position);
+    if (m_guardDepth > 0) {
+        m_selection->setMonth(month);
+        m_selection->setYear(year);
+        return;
+    }
+    switch (m_selection->chooseYear(month, year, today())) {
+    case Selection::Response::Redraw:
+        redrawView();
+        return;
+    case Selection::Response::FutureMonth:
+        m_messenger.tell(futureMonthMessage(10), Picture::Exclamation);
+        setYearListBack();
+        return;
+    case Selection::Response::ListBack:
+        setYearListBack();
+        return;
+    case Selection::Response::Keep:
+        return;
+    }
+}
+
+void MainForm::viewSelected(int position)
+{
+    if (position < 0 || position >= ViewKindCount)
+        return;
+    m_selection->setView(ViewKind(position));
+    redrawView();
+}
+
+void MainForm::setViewList(ViewKind view)
+{
+    ListGuard guard(*this);
+    m_viewList->setListIndex(int(view));
+}
+
+void MainForm::setMonthListBack()
+{
+    ListGuard guard(*this);
+    m_monthList->setListIndex(m_selection->drawn().month - 1);
+    m_selection->monthBack();
+}
+
+void MainForm::setYearListBack()
+{
+    ListGuard guard(*this);
+    m_yearList->setListIndex(positionOfYear(m_selection->drawn().year));
+    m_selection->yearBack();
+}
+
+// The card, month and year lists return to the view on the screen.
+void MainForm::setListsBack()
+{
+    ListGuard guard(*this);
+    const Selection::Choice& drawn = m_selection->drawn();
+    m_yearList->setListIndex(positionOfYear(drawn.year));
+    m_monthList->setListIndex(drawn.month - 1);
+    if (m_cardList->count() > 0 && drawn.card > 0)
+        m_cardList->setListIndex(std::min(drawn.card, m_cardList->count()) - 1);
+    m_selection->rollBack();
+}
+
+// A selection that is refused (a future month, a details view without data)
+// puts the lists back on the card, month and year of the view on the screen,
+// so those are recorded whenever a view is drawn, and only then: a card chosen
+// in a view of all cards counts once a view has been drawn with it.
+void MainForm::redrawView()
+{
+    if (m_guardDepth > 0)
+        return;
+    m_selection->clampCard(m_book.cardCount());
+    const ViewKind view = m_selection->view();
+    switch (view) {
+    case ViewKind::Overview:
+        showOverview();
+        break;
+    case ViewKind::YearTable:
+        showYearTable();
+        break;
+    case ViewKind::CardDetails:
+        showCardDetails();
+        break;
+    case ViewKind::PaymentDetails:
+    case ViewKind::PurchaseDetails:
+    case ViewKind::AdvanceDetails:
+        if (showDetails(view))
+            m_selection->recordDrawn(m_book.cardCount());
+        // After a view without data the list names the view still on the screen.
+        setViewList(m_selection->drawn().view);
+        return;
+    }
+    m_selection->recordDrawn(m_book.cardCount());
+}
+
+// --- Views -----------------------------------------------------------------
+
+// Empties the card list and fills it with `labels`.
+void MainForm::fillCardList(const std::vector<Text>& labels)
+{
+    ListGuard guard(*this);
+    m_cardList->clear();
+    for (const Text& label : labels)
+        m_cardList->addItem(text(label));
+}
+
+void MainForm::showOverview()
+{
+    const GridView view = Overview(m_book.book(), m_book.figureIndex(), m_selection->year(),
+                                   m_selection->month());
+    setViewList(ViewKind::Overview);
+    fillCardList(view.CardLabels);
+    m_views->show(ViewKind::Overview, view);
+}
+
+void MainForm::showYearTable()
+{
+    const GridView view = YearTable(m_book.book(), m_book.figureIndex(), m_selection->year(),
+                                    m_selection->card());
+    m_views->show(ViewKind::YearTable, view);
+    setViewList(ViewKind::YearTable);
+    ListGuard guard(*this);
+    m_cardList->setListIndex(m_book.hasCard(m_selection->card()) ? m_selection->card() - 1 : -1);
+}
+
+void MainForm::showCardDetails()
+{
+    const GridView view = CardDetails(m_book.book());
+    fillCardList(view.CardLabels);
+    m_views->show(ViewKind::CardDetails, view);
+    setViewList(ViewKind::CardDetails);
+}
+
+bool MainForm::showDetails(ViewKind kind)
+{
+    const auto details = DetailsKind(int(kind) - int(ViewKind::PaymentDetails));
+    const GridView view = Details(m_book.book(), details, m_selection->key());
+    if (view.Rows.empty()) {
+        const Text monthName = MonthName(m_selection->month());
+        const int card = m_selection->card();
+        const QString message =
+            m_book.hasCard(card)
+                ? text(NoDataMessage(m_book.book().Cards.at(card), monthName, m_selection->year()))
+                : QStringLiteral("    No data exists for: ") + Break + Break +
+                      QStringLiteral("      ") + Break + QStringLiteral("      ") +
+                      text(monthName) + QStringLiteral(", ") +
+                      QString::number(m_selection->year());
+        m_messenger.tell(message, Picture::Information);
+        setListsBack();
+        return false;
+    }
+    m_views->show(kind, view);
+    setViewList(kind);
+    return true;
+}
+
+} // namespace varnet::forms
