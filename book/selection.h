@@ -25,10 +25,10 @@ class Selection {
 public:
     // What a choice in a list asks of the window.
     enum class Response {
-        Redraw,       // draw the view for the new choice
-        Keep,         // the choice is taken, but the view on the screen shows it already
-        ListBack,     // put the list back on the view's position, silently
-        FutureMonth,  // tell the user that future months cannot be shown, then put the list back
+        Redraw,      // draw the view for the new choice
+        Keep,        // the choice is taken, but the view on the screen shows it already
+        ListBack,    // put the list back on the view's position, silently
+        FutureMonth, // tell the user that future months cannot be shown, then put the list back
     };
 
     struct Choice {

@@ -126,8 +126,8 @@ bool FileCommands::mayEnd(Ending ending)
     const QString title = text(m_book.title());
     const QString question =
         ending == Ending::Exit
-            ? QStringLiteral("    Save ") + Break + Break + QStringLiteral("     ") + title + Break +
-                  Break + QStringLiteral("     before closing it?")
+            ? QStringLiteral("    Save ") + Break + Break + QStringLiteral("     ") + title +
+                  Break + Break + QStringLiteral("     before closing it?")
             : QStringLiteral("    Save ") + Break + Break + QStringLiteral("     ") +
                   title.toUpper() + Break + Break + QStringLiteral(" before closing it?");
     return offerToSave(question);

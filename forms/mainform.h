@@ -50,8 +50,7 @@ public:
 
     // `commandLineBook` is the book named on the command line (empty for
     // none); `today` gives today's date (the system's when empty).
-    MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook = {},
-             Clock today = {});
+    MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook = {}, Clock today = {});
     ~MainForm() override;
 
     // Draws the view chosen in the view list for the current card, month and

@@ -52,7 +52,7 @@ inline constexpr char IndexProperty[] = "index";
 int arrayIndex(const QObject* control);
 
 // A label: plain text, drawn from the top left and wrapped at word boundaries
-// within its width (as the old labels did), transparent unless it gets a
+// within its width, transparent unless it gets a
 // background colour (setBackColor). setHorizontalAlignment(Qt::AlignRight) or
 // Qt::AlignHCenter moves the text sideways; it stays at the top. Double clicks
 // are reported and do not reach the container.

@@ -1,13 +1,13 @@
 #pragma once
 
-// Colours, fonts and texts the way the window layouts write them.
+// Colours, fonts and texts as the windows' layouts give them.
 //
 // Colours are written &H00BBGGRR& (low byte red, then green, then blue), so
 // fromVbColor(0x000000FF) is red and fromVbColor(0x00FF0000) blue. A value with
 // the high bit set names a colour of the desktop instead (0x80000008, the
 // window-text colour), which is taken from the application's palette.
 //
-// The faces "System" and "MS Sans Serif" of the layouts are the desktop's user
+// The faces "System" and "MS Sans Serif" that the layouts name are the desktop's user
 // interface font: uiFont(9.75) is that family at 9.75 points, sized in pixels
 // as on a 96-dpi screen so that texts keep their proportion to the twip-sized
 // controls whatever the screen's resolution.
@@ -45,7 +45,7 @@ void setForeColor(QWidget* control, const QColor& color);
 QFont uiFont(qreal points);
 
 // Message and record texts mark a line break with the two characters line feed
-// and carriage return, in that order; texts typed into Windows boxes carry
+// and carriage return, in that order; texts pasted from other programs may carry
 // carriage return and line feed. Both pairs, and a lone line feed or carriage
 // return, become one '\n' here.
 QString withQtLineBreaks(QStringView text);

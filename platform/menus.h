@@ -1,8 +1,8 @@
 #pragma once
 
-// Menus the way the layouts list them: a menu, its items, separators and
-// submenus, each with the name of the layout (the QAction's objectName, and
-// for menus also the QMenu's), no shortcut keys, an ampersand in a caption for
+// Menus as the windows declare them: a menu, its items, separators and
+// submenus, each with its name (the QAction's objectName, and for menus also
+// the QMenu's), no shortcut keys, an ampersand in a caption for
 // the access key.
 //
 //   QMenu* file = addMenu(menuBar(), u"MenuFile"_s, u"&File"_s);

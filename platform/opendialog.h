@@ -1,6 +1,6 @@
 #pragma once
 
-// The Open dialog, and the file-type filters the program writes the old way:
+// The Open dialog, and the file-type filters the program writes as one text:
 // pairs of a description and a pattern separated by '|', such as
 // "Varnet (*.VNT)|*.VNT". Patterns match file names in any letter case
 // (book.vnt, BOOK.VNT and Book.Vnt all match *.VNT), on every desktop: the

@@ -5,6 +5,7 @@ varnet_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   time
+  clang-format git
 )
 
 varnet_install_deps() {
