@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The views without a month jump back before any date is looked at.
         MonthCase{"InTheYearlyTable", ViewKind::YearTable, 4, 2026, Response::ListBack},
         MonthCase{"FutureInTheCardData", ViewKind::CardDetails, 9, 2026, Response::ListBack}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MonthCase>& row) { return std::string(row.param.name); });
 
 TEST(SelectionTest, RefusesThisYearWhenItsMonthIsStillToCome)
 {
