@@ -199,9 +199,11 @@ void MainForm::buildToolStrip()
     m_viewList = addControl<ComboList>(m_toolStrip, QStringLiteral("lstDisp"), 4245, 15, 3330, 360);
     setForeColor(m_viewList, blue);
     m_viewList->setFont(uiFont(9.75));
-    m_cardList = addControl<ComboList>(m_toolStrip, QStringLiteral("lstCard"), 4245, 420, 3330, 360);
+    m_cardList =
+        addControl<ComboList>(m_toolStrip, QStringLiteral("lstCard"), 4245, 420, 3330, 360);
     setForeColor(m_cardList, blue);
-    m_monthList = addControl<ComboList>(m_toolStrip, QStringLiteral("lstMonth"), 7920, 30, 1560, 360);
+    m_monthList =
+        addControl<ComboList>(m_toolStrip, QStringLiteral("lstMonth"), 7920, 30, 1560, 360);
     setForeColor(m_monthList, red);
     m_yearList = addControl<ComboList>(m_toolStrip, QStringLiteral("lstYear"), 8250, 420, 975, 360);
     setForeColor(m_yearList, red);
@@ -212,15 +214,21 @@ void MainForm::buildToolStrip()
     connect(m_viewList, &ComboList::selected, this, &MainForm::viewSelected);
 }
 
-
 // Tab stops in the order the layout gives them: the grid, the tool strip and
 // its buttons, the card, view and month lists, the totals line, the year list.
+// A grid takes the focus in its inner view, its focus proxy: the chain goes
+// through that, since QWidget::setTabOrder passes over a widget that takes no
+// focus itself.
 void MainForm::setTabOrder()
 {
     m_toolStrip->setFocusPolicy(Qt::TabFocus);
+    const auto stop = [](QWidget* control) {
+        return control->focusProxy() ? control->focusProxy() : control;
+    };
     const std::array<QWidget*, 12> order = {
-        m_views->grid(), m_toolStrip,  m_newButton, m_openButton,     m_saveButton, m_statementButton,
-        m_exitButton,    m_cardList,   m_viewList,  m_monthList,      m_views->totals(), m_yearList};
+        stop(m_views->grid()),   m_toolStrip,  m_newButton, m_openButton, m_saveButton,
+        m_statementButton,       m_exitButton, m_cardList,  m_viewList,   m_monthList,
+        stop(m_views->totals()), m_yearList};
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -366,10 +374,7 @@ void MainForm::endProgram()
 
 // --- Selection -------------------------------------------------------------
 
-int MainForm::yearOfPosition(int position) const
-{
-    return m_yearList->itemText(position).toInt();
-}
+int MainForm::yearOfPosition(int position) const { return m_yearList->itemText(position).toInt(); }
 
 int MainForm::positionOfYear(int year) const { return year - (today().year() - YearsBack); }
 
@@ -518,8 +523,8 @@ void MainForm::fillCardList(const std::vector<Text>& labels)
 
 void MainForm::showOverview()
 {
-    const GridView view = Overview(m_book.book(), m_book.figureIndex(), m_selection->year(),
-                                   m_selection->month());
+    const GridView view =
+        Overview(m_book.book(), m_book.figureIndex(), m_selection->year(), m_selection->month());
     setViewList(ViewKind::Overview);
     fillCardList(view.CardLabels);
     m_views->show(ViewKind::Overview, view);
@@ -527,8 +532,8 @@ void MainForm::showOverview()
 
 void MainForm::showYearTable()
 {
-    const GridView view = YearTable(m_book.book(), m_book.figureIndex(), m_selection->year(),
-                                    m_selection->card());
+    const GridView view =
+        YearTable(m_book.book(), m_book.figureIndex(), m_selection->year(), m_selection->card());
     m_views->show(ViewKind::YearTable, view);
     setViewList(ViewKind::YearTable);
     ListGuard guard(*this);
@@ -555,8 +560,7 @@ bool MainForm::showDetails(ViewKind kind)
                 ? text(NoDataMessage(m_book.book().Cards.at(card), monthName, m_selection->year()))
                 : QStringLiteral("    No data exists for: ") + Break + Break +
                       QStringLiteral("      ") + Break + QStringLiteral("      ") +
-                      text(monthName) + QStringLiteral(", ") +
-                      QString::number(m_selection->year());
+                      text(monthName) + QStringLiteral(", ") + QString::number(m_selection->year());
         m_messenger.tell(message, Picture::Information);
         setListsBack();
         return false;

@@ -1212,6 +1212,49 @@ private Q_SLOTS:
         QCOMPARE(clicked.count(), 0);
     }
 
+    // Tab goes from the grid through the tool strip, its buttons and lists and
+    // the totals line, in the layout's order, and back to the grid; Shift+Tab
+    // goes the other way.
+    void tabOrder_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Tab") << true;
+        QTest::newRow("Shift+Tab") << false;
+    }
+
+    void tabOrder()
+    {
+        QFETCH(bool, forward);
+
+        startWithBook();
+        QStringList controls = {u"Grid"_s,     u"Picture1"_s, u"Picture2"_s,   u"Picture3"_s,
+                                u"Picture4"_s, u"Picture5"_s, u"Picture7"_s,   u"lstCard"_s,
+                                u"lstDisp"_s,  u"lstMonth"_s, u"gridTotals"_s, u"lstYear"_s};
+        // The control a widget is, or is part of (a grid's inner view).
+        const auto controlOf = [&](const QWidget* widget) {
+            for (const QWidget* w = widget; w && w != form.get(); w = w->parentWidget()) {
+                if (controls.contains(w->objectName()))
+                    return w->objectName();
+            }
+            return widget ? QString::fromLatin1(widget->metaObject()->className()) + u' ' +
+                                widget->objectName()
+                          : u"nothing"_s;
+        };
+
+        grid()->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(controlOf(QApplication::focusWidget()), u"Grid"_s);
+        QStringList order = {u"Grid"_s};
+        for (int press = 0; press < controls.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                            forward ? Qt::NoModifier : Qt::ShiftModifier);
+            order.append(controlOf(QApplication::focusWidget()));
+        }
+        if (!forward)
+            std::reverse(controls.begin() + 1, controls.end());
+        controls.append(u"Grid"_s);
+        QCOMPARE(order, controls);
+    }
+
 private:
     void start(const QString& commandLine = {})
     {
