@@ -24,7 +24,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -1253,6 +1255,51 @@ private Q_SLOTS:
             std::reverse(controls.begin() + 1, controls.end());
         controls.append(u"Grid"_s);
         QCOMPARE(order, controls);
+    }
+
+    // Both grids are white with black text, also on a dark desktop, whether
+    // its colours were set before the window came up or change while it is.
+    void gridsAreWhiteWithBlackText_data()
+    {
+        QTest::addColumn<bool>("darkBeforeStart");
+        QTest::newRow("dark before the window comes up") << true;
+        QTest::newRow("dark while the window is up") << false;
+    }
+
+    void gridsAreWhiteWithBlackText()
+    {
+        QFETCH(bool, darkBeforeStart);
+
+        const QPalette desktop = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+        QPalette dark = desktop;
+        for (const QPalette::ColorRole role :
+             {QPalette::Base, QPalette::Window, QPalette::Button, QPalette::AlternateBase})
+            dark.setColor(role, QColor(0x20, 0x20, 0x20));
+        for (const QPalette::ColorRole role :
+             {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            dark.setColor(role, QColor(0xF0, 0xF0, 0xF0));
+
+        if (darkBeforeStart)
+            QApplication::setPalette(dark);
+        startWithBook();
+        if (!darkBeforeStart)
+            QApplication::setPalette(dark);
+        QCoreApplication::processEvents();
+
+        for (const Grid* shown : {grid(), totals()}) {
+            for (const QWidget* face :
+                 {static_cast<QWidget*>(shown->view()), shown->view()->viewport()}) {
+                for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                    const QString where = shown->objectName() + u' ' +
+                                          QString::fromLatin1(face->metaObject()->className());
+                    QVERIFY2(face->palette().color(group, QPalette::Base) == Qt::white,
+                             qPrintable(where));
+                    QVERIFY2(face->palette().color(group, QPalette::Text) == Qt::black,
+                             qPrintable(where));
+                }
+            }
+        }
     }
 
 private:
