@@ -123,14 +123,12 @@ TEST_F(FigureIndexTest, EqualsAPlainScanThroughASeriesOfChanges)
          [&] {
              book.Payments.append({Currency::fromUnits(7), "cash", "", MonthKey(1995, 1, 3), ""});
          }},
-        {"edit an amount in place", [&] { book.Payments.at(1).Amount += Currency::fromRaw(1); }},
-        {"edit a key in place", [&] { book.Purchases.at(2).Key = MonthKey(1994, 2, 5); }},
-        {"edit through an iterator",
-         [&] {
-             for (auto& r : book.Advances)
-                 r.Amount = r.Amount + r.Amount;
-         }},
-        {"edit a balance in place", [&] { book.Balances.at(1).Balance = Currency::fromUnits(-3); }},
+        {"edit an amount in place", [&] { book.Payments.edit(1).Amount += Currency::fromRaw(1); }},
+        {"edit a key in place", [&] { book.Purchases.edit(2).Key = MonthKey(1994, 2, 5); }},
+        {"edit every record",
+         [&] { book.Advances.editEach([](AdvanceRecord& r) { r.Amount = r.Amount + r.Amount; }); }},
+        {"edit a balance in place",
+         [&] { book.Balances.edit(1).Balance = Currency::fromUnits(-3); }},
         {"delete a record", [&] { book.Purchases.removeAt(book.Purchases.count()); }},
         {"delete the first balance record of a key", [&] { book.Balances.removeAt(1); }},
         {"delete a card's records",
@@ -141,7 +139,7 @@ TEST_F(FigureIndexTest, EqualsAPlainScanThroughASeriesOfChanges)
              book.Advances.removeIf(ofCard2);
              book.Balances.removeIf(ofCard2);
          }},
-        {"change a credit limit", [&] { book.Cards.at(3).CreditLimit = Currency::fromUnits(1); }},
+        {"change a credit limit", [&] { book.Cards.edit(3).CreditLimit = Currency::fromUnits(1); }},
         {"delete a card", [&] { book.Cards.removeAt(1); }},
         {"clear the payments", [&] { book.Payments.clear(); }},
         {"replace the book by a copy of another",
@@ -177,12 +175,11 @@ TEST_F(FigureIndexTest, FollowsWhicheverBookItIsGiven)
     expectIndexMatchesScan(index, copy, "copy of the first");
 }
 
-TEST(TableRevision, ChangesWithEveryOperationThatCanWrite)
+TEST(TableRevision, ChangesWithEveryWriteAndWithNoRead)
 {
     Table<PaymentRecord> table;
     table.append();
     table.append();
-    const Table<PaymentRecord>& reader = table;
 
     TableRevision seen = table.revision();
     auto changed = [&] {
@@ -191,20 +188,23 @@ TEST(TableRevision, ChangesWithEveryOperationThatCanWrite)
         return result;
     };
 
-    (void)reader.at(1);
-    for ([[maybe_unused]] const auto& r : reader) {
-    }
-    EXPECT_FALSE(changed()) << "const reads";
+    // Reads of the table, which is not const here, as a window listing a
+    // month's records makes them.
+    Currency sum;
+    sum += table.at(1).Amount;
+    for (const auto& r : table)
+        sum += r.Amount;
+    (void)table.begin();
+    (void)table.end();
+    EXPECT_FALSE(changed()) << "reads";
     table.append();
     EXPECT_TRUE(changed()) << "append";
     table.append(PaymentRecord{});
     EXPECT_TRUE(changed()) << "append a record";
-    table.at(1).Amount = Currency::fromUnits(1);
-    EXPECT_TRUE(changed()) << "at";
-    (void)table.begin();
-    EXPECT_TRUE(changed()) << "begin";
-    (void)table.end();
-    EXPECT_TRUE(changed()) << "end";
+    table.edit(1).Amount = Currency::fromUnits(1);
+    EXPECT_TRUE(changed()) << "edit";
+    table.editEach([](PaymentRecord&) {});
+    EXPECT_TRUE(changed()) << "editEach";
     table.removeAt(1);
     EXPECT_TRUE(changed()) << "removeAt";
     table.removeIf([](const PaymentRecord&) { return false; });
@@ -228,7 +228,7 @@ TEST(TableRevision, CopiesCarryAStampOfTheirOwnButCompareByContent)
     EXPECT_NE(c.revision(), b.revision());
     EXPECT_EQ(c, a);
 
-    c.at(1).Amount = Currency::fromUnits(3);
+    c.edit(1).Amount = Currency::fromUnits(3);
     EXPECT_NE(c, a);
 }
 

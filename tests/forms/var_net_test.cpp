@@ -774,7 +774,7 @@ private Q_SLOTS:
 
         const QString path = writeBook(u"House.vnt"_s, householdBook());
         start(path);
-        state.Book.Cards.at(2).Institution = "Changed Trust";
+        state.Book.Cards.edit(2).Institution = "Changed Trust";
         state.DataChanged = true;
         QSignalSpy ended(form.get(), &MainForm::programEnded);
 
@@ -916,7 +916,7 @@ private Q_SLOTS:
         QCOMPARE(onDisk.value(), householdBook());
 
         // Later saves write to the same file without asking.
-        state.Book.Cards.at(1).Institution = "Second Bank";
+        state.Book.Cards.edit(1).Institution = "Second Bank";
         state.DataChanged = true;
         action(u"SaveItem"_s)->trigger();
         QVERIFY(!state.DataChanged);
@@ -988,7 +988,7 @@ private Q_SLOTS:
     void cancelledOpenKeepsTheBook()
     {
         startWithBook();
-        state.Book.Cards.at(1).Institution = "Changed Bank";
+        state.Book.Cards.edit(1).Institution = "Changed Bank";
         state.DataChanged = true;
         const Cells before = cellsOf(grid());
         ModalStep open;
@@ -1040,7 +1040,7 @@ private Q_SLOTS:
 
         start(path);
         QCOMPARE(state.Book, householdBook());
-        state.Book.Cards.at(1).Institution = "Changed Bank";
+        state.Book.Cards.edit(1).Institution = "Changed Bank";
         state.DataChanged = true;
         QSignalSpy ended(form.get(), &MainForm::programEnded);
 
