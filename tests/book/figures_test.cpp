@@ -1,5 +1,6 @@
 #include "book/cardbook.h"
 #include "book/figures.h"
+#include "tools/samplebook.h"
 
 #include <gtest/gtest.h>
 
@@ -41,14 +42,7 @@ constexpr int LastYear = 1995;
 constexpr int CardCount = 6;
 
 // Odd keys that a damaged or hand-made file may carry, beside the proper ones.
-const std::vector<Text> OddKeys = {"",
-                                   "1995x0103",
-                                   "1995:0103",
-                                   "19950/103",
-                                   "0199500103",
-                                   "199500103 ",
-                                   "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9",
-                                   "19950010301234567890"};
+const std::vector<Text> Odd = OddKeys(LastYear);
 
 class FigureIndexTest : public ::testing::Test {
 protected:
@@ -57,7 +51,7 @@ protected:
     Text randomKey()
     {
         if (random() % 20 == 0)
-            return OddKeys[random() % OddKeys.size()];
+            return Odd[random() % Odd.size()];
         const int year = FirstYear + static_cast<int>(random() % (LastYear - FirstYear + 1));
         const int card = 1 + static_cast<int>(random() % (CardCount + 1)); // one past the cards too
         const int month = 1 + static_cast<int>(random() % 12);
@@ -89,6 +83,7 @@ protected:
                 break;
             }
         }
+        AddOddRecords(book, LastYear);
     }
 
     // Every key the book can hold, proper and odd, asked through the index and
@@ -104,7 +99,7 @@ protected:
                     if (index.figures(book, year, card, month) != scanned(book, key, card))
                         ++mismatches;
                 }
-        for (const Text& key : OddKeys)
+        for (const Text& key : Odd)
             if (index.figures(book, key, 1) != scanned(book, key, 1))
                 ++mismatches;
         EXPECT_EQ(mismatches, 0);
