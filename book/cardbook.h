@@ -5,16 +5,18 @@
 // CardBook holds the five tables that a book file stores: cards, payments,
 // purchases, advances and balance records, each dense, 1-based and in entry
 // order. Every transaction and balance record carries the month key of its card
-// and month (MonthKey); records are found by comparing keys. BookState wraps the
-// one CardBook of the run together with the current selection and the flags
-// through which the windows talk to each other; the program creates one
-// BookState and hands the same object to every window.
+// and month (MonthKey); records are found by comparing keys. The book open in
+// the program, with the functions that edit it, is an OpenBook (openbook.h).
+// BookState wraps the one CardBook of the run together with the current
+// selection and the flags through which the windows talk to each other; the
+// program creates one BookState and hands the same object to every window.
 
 #include "records.h"
 
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -171,6 +173,23 @@ Text MonthKey(int year, int card, int month);
 // four-digit year is assumed, as the program only offers such years). 0 when the
 // key is too short or those characters are not digits.
 int CardOfKey(std::string_view key);
+
+// The year, card and month a key was built from.
+struct MonthKeyParts {
+    int Year = 0;
+    int Card = 0;
+    int Month = 0;
+
+    friend bool operator==(const MonthKeyParts&, const MonthKeyParts&) = default;
+};
+
+// The parts of `key` when it is exactly MonthKey(year, card, month) for a
+// four-digit year and a two-digit month, reading as the card every digit
+// between them (so a card above 999 is read whole, where CardOfKey reads only
+// its first three digits). Nothing for any other text: too short, holding other
+// characters than digits, or not the form MonthKey gives (a card number with
+// more than three digits that starts with 0, more than nine card digits).
+std::optional<MonthKeyParts> ReadMonthKey(std::string_view key);
 
 // "Visa", "MC", "Discover", "American Express"; empty for 4 and anything else.
 Text CardKindName(int kind);

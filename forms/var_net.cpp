@@ -4,6 +4,7 @@
 #include "book/bookfile.h"
 #include "book/cardbook.h"
 #include "book/figures.h"
+#include "book/openbook.h"
 #include "book/views.h"
 #include "forms/formdlg.h"
 #include "forms/new.h"
@@ -318,7 +319,8 @@ void MainForm::openCommandLineBook()
 
 void MainForm::openBookFile(const QString& path)
 {
-    const Status loaded = LoadBookFile(m_state, path, m_today());
+    m_state.BookPath = EncodeBookPath(path);
+    const Result<OpenBook> loaded = LoadBookFile(path);
     if (!loaded) {
         m_state.LoadFailed = true;
         m_state.MessageResult = true;
@@ -332,6 +334,9 @@ void MainForm::openBookFile(const QString& path)
         return;
     }
 
+    m_state.Book = loaded.value().book();
+    m_state.BookTitle = loaded.value().title();
+    m_state.CurrentCard = 1;
     setBookControlsEnabled(true);
     // A book without cards has no first card to be the current one.
     clampCurrentCard();
@@ -444,7 +449,7 @@ bool MainForm::SaveCommand()
         m_state.MessageResult = false;
     }
 
-    const Status saved = SaveBookFile(m_state);
+    const Status saved = SaveCardBook(m_state.Book, DecodeBookPath(m_state.BookPath));
     if (!saved) {
         m_messenger.tell(QStringLiteral("The book could not be saved to ") +
                              DecodeBookPath(m_state.BookPath) + QStringLiteral(":") + Break +
@@ -453,6 +458,7 @@ bool MainForm::SaveCommand()
                          Picture::Exclamation);
         return false;
     }
+    m_state.DataChanged = false;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "book/cardbook.h"
 #include "book/figures.h"
+#include "tests/book/bookscan.h"
 #include "tools/samplebook.h"
 
 #include <gtest/gtest.h>
@@ -12,30 +13,6 @@
 using namespace varnet;
 
 namespace {
-
-// The figures by their definition: a walk over every table.
-MonthFigures scanned(const CardBook& book, std::string_view key, int card)
-{
-    MonthFigures f;
-    for (const auto& r : book.Payments)
-        if (r.Key == key)
-            f.Payments += r.Amount;
-    for (const auto& r : book.Purchases)
-        if (r.Key == key)
-            f.Purchases += r.Amount;
-    for (const auto& r : book.Advances)
-        if (r.Key == key)
-            f.Advances += r.Amount;
-    for (const auto& r : book.Balances)
-        if (r.Key == key) {
-            f.InterestPaid = r.InterestPaid;
-            f.Balance = r.Balance;
-            break;
-        }
-    const Currency limit = book.Cards.contains(card) ? book.Cards.at(card).CreditLimit : Currency();
-    f.CreditAvailable = limit - f.Balance;
-    return f;
-}
 
 constexpr int FirstYear = 1994;
 constexpr int LastYear = 1995;
@@ -96,11 +73,11 @@ protected:
             for (int card = 0; card <= CardCount + 1; ++card)
                 for (int month = 0; month <= 13; ++month) {
                     const Text key = MonthKey(year, card, month);
-                    if (index.figures(book, year, card, month) != scanned(book, key, card))
+                    if (index.figures(book, year, card, month) != ScannedFigures(book, key, card))
                         ++mismatches;
                 }
         for (const Text& key : Odd)
-            if (index.figures(book, key, 1) != scanned(book, key, 1))
+            if (index.figures(book, key, 1) != ScannedFigures(book, key, 1))
                 ++mismatches;
         EXPECT_EQ(mismatches, 0);
     }
