@@ -1,9 +1,6 @@
 #include "bookfile.h"
 
-#include "ansi.h"
-
 #include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QtEndian>
@@ -658,33 +655,6 @@ Text EncodeBookPath(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     return Text(name.constData(), static_cast<std::size_t>(name.size()));
-}
-
-Status LoadBookFile(BookState& state, const QString& path, QDate today)
-{
-    state.BookPath = EncodeBookPath(path);
-    Result<CardBook> read = ReadCardBook(path);
-    if (!read) {
-        state.LoadFailed = true;
-        state.MessageResult = true;
-        return Status::failure(read.error());
-    }
-    state.Book = std::move(read).value();
-    state.BookTitle = ToAnsi(QFileInfo(path).fileName());
-    state.CurrentCard = 1;
-    state.MonthListIndex = today.isValid() ? today.month() - 1 : 0;
-    state.YearListIndex = 4;
-    return Status::success();
-}
-
-Status SaveBookFile(BookState& state)
-{
-    if (state.BookPath.empty())
-        return Status::failure(QStringLiteral("the book has no file name yet"));
-    Status saved = SaveCardBook(state.Book, DecodeBookPath(state.BookPath));
-    if (saved)
-        state.DataChanged = false;
-    return saved;
 }
 
 } // namespace varnet
