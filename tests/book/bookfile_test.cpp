@@ -215,6 +215,13 @@ struct CorruptCase {
     const char* reason; // part of the error text
 };
 
+// Shown by a failing case in place of the struct's raw bytes.
+void PrintTo(const CorruptCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.bytes.size() << " bytes " << c.bytes.toHex(' ').toStdString()
+        << ", refused for \"" << c.reason << "\"";
+}
+
 class CorruptFile : public testing::TestWithParam<CorruptCase> {};
 
 TEST_P(CorruptFile, IsRefusedWithAReason)
