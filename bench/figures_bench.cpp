@@ -67,7 +67,7 @@ void overviewAfterChange(benchmark::State& state)
     FigureIndex index;
     index.refresh(book);
     for (auto _ : state) {
-        book.Payments.at(1).Amount += Currency::fromRaw(100);
+        book.Payments.edit(1).Amount += Currency::fromRaw(100);
         benchmark::DoNotOptimize(Overview(book, index, ShownYear, 6));
     }
 }
@@ -78,7 +78,7 @@ void yearTableAfterChange(benchmark::State& state)
     FigureIndex index;
     index.refresh(book);
     for (auto _ : state) {
-        book.Payments.at(1).Amount += Currency::fromRaw(100);
+        book.Payments.edit(1).Amount += Currency::fromRaw(100);
         benchmark::DoNotOptimize(YearTable(book, index, ShownYear, 1));
     }
 }

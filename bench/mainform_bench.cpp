@@ -5,8 +5,9 @@
 
 #include "book/bookfile.h"
 #include "book/cardbook.h"
-#include "forms/formdlg.h"
-#include "forms/var_net.h"
+#include "book/openbook.h"
+#include "forms/mainform.h"
+#include "forms/messenger.h"
 #include "platform/controls.h"
 #include "tools/samplebook.h"
 
@@ -25,7 +26,7 @@ const QDate Today(2026, 6, 15);
 
 struct Window {
     QTemporaryDir dir;
-    varnet::BookState state;
+    varnet::OpenBook book;
     std::unique_ptr<varnet::forms::Messenger> messenger;
     std::unique_ptr<varnet::forms::MainForm> form;
     varnet::platform::ComboList* lstDisp = nullptr;
@@ -35,19 +36,19 @@ struct Window {
     explicit Window(int transactions)
     {
         const QString path = dir.filePath(QStringLiteral("BENCH.VNT"));
-        const varnet::CardBook book =
+        const varnet::CardBook sample =
             varnet::GenerateSampleBook(10, 5, transactions, 1, Today.year() - 4);
-        if (!varnet::SaveCardBook(book, path))
+        if (!varnet::SaveCardBook(sample, path))
             std::abort();
-        messenger = std::make_unique<varnet::forms::Messenger>(state);
-        form = std::make_unique<varnet::forms::MainForm>(state, *messenger, path,
-                                                         [] { return Today; });
+        messenger = std::make_unique<varnet::forms::Messenger>();
+        form =
+            std::make_unique<varnet::forms::MainForm>(book, *messenger, path, [] { return Today; });
         form->showModeless();
         QCoreApplication::processEvents();
         lstDisp = form->findChild<varnet::platform::ComboList*>(QStringLiteral("lstDisp"));
         lstMonth = form->findChild<varnet::platform::ComboList*>(QStringLiteral("lstMonth"));
         lstCard = form->findChild<varnet::platform::ComboList*>(QStringLiteral("lstCard"));
-        if (!lstDisp || !lstMonth || !lstCard || state.Book.Cards.count() != 10)
+        if (!lstDisp || !lstMonth || !lstCard || book.cardCount() != 10)
             std::abort();
     }
 };

@@ -5,9 +5,9 @@
 // memory at that moment and at its peak. Then it quits. Used by
 // bench/startup.sh.
 
-#include "book/cardbook.h"
-#include "forms/formdlg.h"
-#include "forms/var_net.h"
+#include "book/openbook.h"
+#include "forms/mainform.h"
+#include "forms/messenger.h"
 #include "platform/grid.h"
 
 #include <QApplication>
@@ -86,9 +86,9 @@ int main(int argc, char* argv[])
         return 64;
     }
 
-    varnet::BookState state;
-    varnet::forms::Messenger messenger(state);
-    varnet::forms::MainForm mainForm(state, messenger, arguments.at(1));
+    varnet::OpenBook book;
+    varnet::forms::Messenger messenger;
+    varnet::forms::MainForm mainForm(book, messenger, arguments.at(1));
     auto* grid = mainForm.findChild<varnet::platform::Grid*>(QStringLiteral("Grid"));
     OverviewWatcher watcher(&mainForm, t0);
     grid->view()->viewport()->installEventFilter(&watcher);

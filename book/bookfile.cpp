@@ -1,16 +1,17 @@
 #include "bookfile.h"
 
-#include "ansi.h"
-
 #include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace varnet {
 
@@ -24,13 +25,136 @@ constexpr quint16 TagInt32 = 3; // 4 bytes, signed
 constexpr qint64 MaxInt16 = std::numeric_limits<qint16>::max();
 constexpr qint64 MaxInt32 = std::numeric_limits<qint32>::max();
 
-// The smallest entries a file can hold: every text field an empty tag (2 bytes).
+// The fields of each entry, in file order: the one list that the reader, the
+// size calculation and the writer all walk. A Currency takes 8 bytes, an
+// Integer 2, a Text its tagged length and its bytes.
+template <typename Record, typename Value>
+struct Field {
+    Value Record::*member;
+    const char* name; // for the reader's error texts
+};
+
+template <typename Record, typename Value>
+constexpr Field<Record, Value> field(Value Record::*member, const char* name)
+{
+    return {member, name};
+}
+
+template <typename Record>
+struct Entry;
+
+template <>
+struct Entry<CardRecord> {
+    static constexpr const char* section = "card";
+    static constexpr auto fields = std::tuple{
+        field(&CardRecord::CreditLimit, "CreditLimit"),
+        field(&CardRecord::InterestRate, "InterestRate"),
+        field(&CardRecord::PaymentDueDay, "PaymentDueDay"),
+        field(&CardRecord::CardKind, "CardKind"),
+        field(&CardRecord::AccountNumber, "AccountNumber"),
+        field(&CardRecord::Institution, "Institution"),
+        field(&CardRecord::Address, "Address"),
+        field(&CardRecord::City, "City"),
+        field(&CardRecord::State, "State"),
+        field(&CardRecord::Zip, "Zip"),
+        field(&CardRecord::InfoPhone, "InfoPhone"),
+        field(&CardRecord::LostPhone, "LostPhone"),
+        field(&CardRecord::MemberSince, "MemberSince"),
+        field(&CardRecord::ExpirationDate, "ExpirationDate"),
+    };
+};
+
+template <>
+struct Entry<PaymentRecord> {
+    static constexpr const char* section = "payment";
+    static constexpr auto fields = std::tuple{
+        field(&PaymentRecord::Amount, "Amount"),       field(&PaymentRecord::Key, "Key"),
+        field(&PaymentRecord::Method, "Method"),       field(&PaymentRecord::Place, "Place"),
+        field(&PaymentRecord::EntryDate, "EntryDate"),
+    };
+};
+
+template <>
+struct Entry<PurchaseRecord> {
+    static constexpr const char* section = "purchase";
+    static constexpr auto fields = std::tuple{
+        field(&PurchaseRecord::Amount, "Amount"),       field(&PurchaseRecord::Key, "Key"),
+        field(&PurchaseRecord::Item, "Item"),           field(&PurchaseRecord::Place, "Place"),
+        field(&PurchaseRecord::EntryDate, "EntryDate"),
+    };
+};
+
+template <>
+struct Entry<AdvanceRecord> {
+    static constexpr const char* section = "advance";
+    static constexpr auto fields = std::tuple{
+        field(&AdvanceRecord::Amount, "Amount"),
+        field(&AdvanceRecord::Key, "Key"),
+        field(&AdvanceRecord::Place, "Place"),
+        field(&AdvanceRecord::EntryDate, "EntryDate"),
+    };
+};
+
+template <>
+struct Entry<BalanceRecord> {
+    static constexpr const char* section = "balance record";
+    static constexpr auto fields = std::tuple{
+        field(&BalanceRecord::InterestPaid, "InterestPaid"),
+        field(&BalanceRecord::Key, "Key"),
+        field(&BalanceRecord::Balance, "Balance"),
+    };
+};
+
+// Calls `visit` with each field of Record's entry, in file order.
+template <typename Record, typename Visit>
+[[gnu::always_inline]] constexpr void forEachField(Visit&& visit)
+{
+    std::apply([&](const auto&... fields) { (visit(fields), ...); }, Entry<Record>::fields);
+}
+
+// Which field holds the Key that a read's filter looks at; none for a card.
+template <typename Record>
+consteval int keyField()
+{
+    int index = -1;
+    if constexpr (requires { &Record::Key; }) {
+        int i = 0;
+        forEachField<Record>([&](const auto& f) {
+            if constexpr (std::is_same_v<decltype(f.member), decltype(&Record::Key)>)
+                if (f.member == &Record::Key)
+                    index = i;
+            ++i;
+        });
+    }
+    return index;
+}
+
+// The size in the file of a number field; a text's size depends on its length.
+// Fields of other types have none, and minEntrySize refuses them.
+template <typename Value>
+constexpr qint64 FixedSize = 0;
+template <>
+constexpr qint64 FixedSize<Currency> = 8;
+template <>
+constexpr qint64 FixedSize<Integer> = 2;
+
+// The smallest entry a file can hold: every text field an empty tag (2 bytes).
 // A count n needs at least n times these many bytes after the header.
-constexpr qint64 MinCardEntry = 8 + 8 + 2 + 2 + 10 * 2;
-constexpr qint64 MinPaymentEntry = 8 + 4 * 2;
-constexpr qint64 MinPurchaseEntry = 8 + 4 * 2;
-constexpr qint64 MinAdvanceEntry = 8 + 3 * 2;
-constexpr qint64 MinBalanceEntry = 8 + 2 + 8;
+template <typename Record>
+consteval qint64 minEntrySize()
+{
+    qint64 size = 0;
+    forEachField<Record>([&]<typename Value>(const Field<Record, Value>&) {
+        static_assert(std::is_same_v<Value, Text> || FixedSize<Value> > 0,
+                      "a field of a type the book file does not store");
+        size += std::is_same_v<Value, Text> ? 2 : FixedSize<Value>;
+    });
+    return size;
+}
+// The smallest entries as the format gives them, a check of the lists above.
+static_assert(minEntrySize<CardRecord>() == 40);
+static_assert(minEntrySize<PaymentRecord>() == 16);
+static_assert(minEntrySize<BalanceRecord>() == 18);
 
 QString latin1(const char* text) { return QString::fromLatin1(text); }
 
@@ -42,6 +166,20 @@ QString latin1(const char* text) { return QString::fromLatin1(text); }
 {
     text.assign(view.data(), view.size());
 }
+
+// The values an entry's fields are read into before the entry is kept or
+// passed over: numbers as they are, texts as views into the file's bytes.
+template <typename Value>
+using ParsedValue = std::conditional_t<std::is_same_v<Value, Text>, std::string_view, Value>;
+
+template <typename Fields>
+struct ParsedEntry;
+template <typename... Records, typename... Values>
+struct ParsedEntry<std::tuple<Field<Records, Values>...>> {
+    using type = std::tuple<ParsedValue<Values>...>;
+};
+template <typename Record>
+using Parsed = typename ParsedEntry<std::remove_cv_t<decltype(Entry<Record>::fields)>>::type;
 
 // One pass over the bytes of a book file. Each read checks the bytes that remain
 // first; the first failure records the reason and makes every caller return.
@@ -81,10 +219,17 @@ private:
 
     // An empty value (tag 0) reads as 0, for counts and text lengths alike.
     // Inlined, as it runs for every text field; the failures are out of line.
+    // Every failure returns false itself rather than what the reporting
+    // function returns: the compiler then knows that no field is read after
+    // one, and keeps the position and the end in registers from field to
+    // field instead of loading them again after each (10% more instructions
+    // for a full read).
     [[gnu::always_inline]] bool readTagged(qint32& value, const char* field)
     {
-        if (remaining() < 2)
-            return endsEarly(field);
+        if (remaining() < 2) [[unlikely]] {
+            endsEarly(field);
+            return false;
+        }
         const auto tag = qFromLittleEndian<quint16>(m_pos);
         switch (tag) {
         case TagEmpty:
@@ -92,19 +237,24 @@ private:
             m_pos += 2;
             return true;
         case TagInt16:
-            if (remaining() < 4)
-                return endsEarly(field);
+            if (remaining() < 4) [[unlikely]] {
+                endsEarly(field);
+                return false;
+            }
             value = qFromLittleEndian<qint16>(m_pos + 2);
             m_pos += 4;
             return true;
         case TagInt32:
-            if (remaining() < 6)
-                return endsEarly(field);
+            if (remaining() < 6) [[unlikely]] {
+                endsEarly(field);
+                return false;
+            }
             value = qFromLittleEndian<qint32>(m_pos + 2);
             m_pos += 6;
             return true;
         default:
-            return unknownTag(tag, field);
+            [[unlikely]] unknownTag(tag, field);
+            return false;
         }
     }
 
@@ -120,8 +270,10 @@ private:
 
     bool readInteger(Integer& value, const char* field)
     {
-        if (remaining() < 2)
-            return endsEarly(field);
+        if (remaining() < 2) [[unlikely]] {
+            endsEarly(field);
+            return false;
+        }
         value = qFromLittleEndian<qint16>(m_pos);
         m_pos += 2;
         return true;
@@ -129,8 +281,10 @@ private:
 
     bool readCurrency(Currency& value, const char* field)
     {
-        if (remaining() < 8)
-            return endsEarly(field);
+        if (remaining() < 8) [[unlikely]] {
+            endsEarly(field);
+            return false;
+        }
         value = Currency::fromRaw(qFromLittleEndian<qint64>(m_pos));
         m_pos += 8;
         return true;
@@ -144,8 +298,10 @@ private:
         qint32 length = 0;
         if (!readTagged(length, field))
             return false;
-        if (length < 0 || length > remaining()) [[unlikely]]
-            return badTextLength(length, field, start);
+        if (length < 0 || length > remaining()) [[unlikely]] {
+            badTextLength(length, field, start);
+            return false;
+        }
         text = std::string_view(m_pos, static_cast<std::size_t>(length));
         m_pos += length;
         return true;
@@ -160,15 +316,6 @@ private:
                         .arg(remaining()),
                     start);
     }
-    bool readText(Text& text, const char* field)
-    {
-        std::string_view view;
-        if (!readText(view, field))
-            return false;
-        copyText(text, view);
-        return true;
-    }
-
     // Each field's place depends on the length before it, so the processor
     // cannot run ahead by itself; asking for the bytes a page ahead saves much
     // of the wait for memory on a file larger than the caches.
@@ -179,97 +326,71 @@ private:
             __builtin_prefetch(m_pos + Ahead);
     }
 
-    bool keeps(std::string_view key) const { return !m_keyTest || m_keyTest(key); }
+    [[gnu::always_inline]] bool keeps(std::string_view key) const
+    {
+        return !m_keyTest || m_keyTest(key);
+    }
 
-    bool readCard(Table<CardRecord>& cards)
+    // One field of an entry, into its Parsed value.
+    [[gnu::always_inline]] bool readField(Currency& value, const char* name)
     {
-        CardRecord& card = cards.append();
-        return readCurrency(card.CreditLimit, "CreditLimit") &&
-               readCurrency(card.InterestRate, "InterestRate") &&
-               readInteger(card.PaymentDueDay, "PaymentDueDay") &&
-               readInteger(card.CardKind, "CardKind") &&
-               readText(card.AccountNumber, "AccountNumber") &&
-               readText(card.Institution, "Institution") && readText(card.Address, "Address") &&
-               readText(card.City, "City") && readText(card.State, "State") &&
-               readText(card.Zip, "Zip") && readText(card.InfoPhone, "InfoPhone") &&
-               readText(card.LostPhone, "LostPhone") && readText(card.MemberSince, "MemberSince") &&
-               readText(card.ExpirationDate, "ExpirationDate");
+        return readCurrency(value, name);
     }
-    bool readPayment(Table<PaymentRecord>& payments)
+    [[gnu::always_inline]] bool readField(Integer& value, const char* name)
     {
-        Currency amount;
-        std::string_view key, method, place, date;
-        if (!(readCurrency(amount, "Amount") && readText(key, "Key") &&
-              readText(method, "Method") && readText(place, "Place") &&
-              readText(date, "EntryDate")))
-            return false;
-        if (keeps(key)) {
-            PaymentRecord& payment = payments.append();
-            payment.Amount = amount;
-            copyText(payment.Key, key);
-            copyText(payment.Method, method);
-            copyText(payment.Place, place);
-            copyText(payment.EntryDate, date);
-        }
-        return true;
+        return readInteger(value, name);
     }
-    bool readPurchase(Table<PurchaseRecord>& purchases)
+    [[gnu::always_inline]] bool readField(std::string_view& text, const char* name)
     {
-        Currency amount;
-        std::string_view key, item, place, date;
-        if (!(readCurrency(amount, "Amount") && readText(key, "Key") && readText(item, "Item") &&
-              readText(place, "Place") && readText(date, "EntryDate")))
-            return false;
-        if (keeps(key)) {
-            PurchaseRecord& purchase = purchases.append();
-            purchase.Amount = amount;
-            copyText(purchase.Key, key);
-            copyText(purchase.Item, item);
-            copyText(purchase.Place, place);
-            copyText(purchase.EntryDate, date);
-        }
-        return true;
+        return readText(text, name);
     }
-    bool readAdvance(Table<AdvanceRecord>& advances)
+
+    template <typename Record, std::size_t... I>
+    [[gnu::always_inline]] bool readFields(Parsed<Record>& values, std::index_sequence<I...>)
     {
-        Currency amount;
-        std::string_view key, place, date;
-        if (!(readCurrency(amount, "Amount") && readText(key, "Key") && readText(place, "Place") &&
-              readText(date, "EntryDate")))
-            return false;
-        if (keeps(key)) {
-            AdvanceRecord& advance = advances.append();
-            advance.Amount = amount;
-            copyText(advance.Key, key);
-            copyText(advance.Place, place);
-            copyText(advance.EntryDate, date);
-        }
-        return true;
+        return (readField(std::get<I>(values), std::get<I>(Entry<Record>::fields).name) && ...);
     }
-    bool readBalance(Table<BalanceRecord>& balances)
+
+    [[gnu::always_inline]] static void storeField(Text& text, std::string_view view)
     {
-        Currency interestPaid;
-        Currency balance;
-        std::string_view key;
-        if (!(readCurrency(interestPaid, "InterestPaid") && readText(key, "Key") &&
-              readCurrency(balance, "Balance")))
+        copyText(text, view);
+    }
+    template <typename Value>
+    [[gnu::always_inline]] static void storeField(Value& value, Value parsed)
+    {
+        value = parsed;
+    }
+    template <typename Record, std::size_t... I>
+    [[gnu::always_inline]] static void store(Record& record, const Parsed<Record>& values,
+                                             std::index_sequence<I...>)
+    {
+        (storeField(record.*(std::get<I>(Entry<Record>::fields).member), std::get<I>(values)), ...);
+    }
+
+    // One entry, read whole; then kept, filled in place at the end of its
+    // table, or passed over.
+    template <typename Record>
+    bool readEntry(Table<Record>& table)
+    {
+        constexpr auto fields = std::make_index_sequence<std::tuple_size_v<Parsed<Record>>>();
+        Parsed<Record> values;
+        if (!readFields<Record>(values, fields))
             return false;
-        if (keeps(key)) {
-            BalanceRecord& record = balances.append();
-            record.InterestPaid = interestPaid;
-            record.Balance = balance;
-            copyText(record.Key, key);
+        if constexpr (constexpr int key = keyField<Record>(); key >= 0) {
+            if (!keeps(std::get<static_cast<std::size_t>(key)>(values)))
+                return true;
         }
+        store(table.append(), values, fields);
         return true;
     }
 
-    template <typename Record, typename ReadEntry>
-    bool readSection(Table<Record>& table, qint32 count, const char* section, ReadEntry readEntry)
+    template <typename Record>
+    bool readSection(Table<Record>& table, qint32 count)
     {
-        m_section = section;
+        m_section = Entry<Record>::section;
         for (m_entry = 1; m_entry <= count; ++m_entry) {
             prefetch();
-            if (!(this->*readEntry)(table))
+            if (!readEntry(table))
                 return false;
         }
         m_entry = 0;
@@ -311,9 +432,10 @@ Result<CardBook> BookParser::parse()
 
     // Nothing is allocated for the entries before the counts are known to fit in
     // what remains of the file.
-    const qint64 needed = cardCount * MinCardEntry + paymentCount * MinPaymentEntry +
-                          purchaseCount * MinPurchaseEntry + advanceCount * MinAdvanceEntry +
-                          balanceCount * MinBalanceEntry;
+    const qint64 needed =
+        cardCount * minEntrySize<CardRecord>() + paymentCount * minEntrySize<PaymentRecord>() +
+        purchaseCount * minEntrySize<PurchaseRecord>() +
+        advanceCount * minEntrySize<AdvanceRecord>() + balanceCount * minEntrySize<BalanceRecord>();
     if (needed > remaining()) {
         fail("header",
              QStringLiteral("the counts (%1 cards, %2 payments, %3 purchases, %4 advances, %5 "
@@ -331,7 +453,7 @@ Result<CardBook> BookParser::parse()
 
     CardBook book;
     book.Cards.reserve(cardCount);
-    if (!readSection(book.Cards, cardCount, "card", &BookParser::readCard))
+    if (!readSection(book.Cards, cardCount))
         return Result<CardBook>::failure(m_error);
 
     if (m_filter)
@@ -345,10 +467,8 @@ Result<CardBook> BookParser::parse()
         book.Balances.reserve(balanceCount);
     }
     const bool entriesRead =
-        readSection(book.Payments, paymentCount, "payment", &BookParser::readPayment) &&
-        readSection(book.Purchases, purchaseCount, "purchase", &BookParser::readPurchase) &&
-        readSection(book.Advances, advanceCount, "advance", &BookParser::readAdvance) &&
-        readSection(book.Balances, balanceCount, "balance record", &BookParser::readBalance);
+        readSection(book.Payments, paymentCount) && readSection(book.Purchases, purchaseCount) &&
+        readSection(book.Advances, advanceCount) && readSection(book.Balances, balanceCount);
     if (!entriesRead)
         return Result<CardBook>::failure(m_error);
     return book;
@@ -369,24 +489,23 @@ std::optional<qint64> fileSize(const CardBook& book)
     qint64 size = taggedSize(book.Cards.count()) + taggedSize(book.Payments.count()) +
                   taggedSize(book.Purchases.count()) + taggedSize(book.Advances.count()) + 2 + 2;
     std::size_t longest = 0;
-    const auto text = [&](const Text& t) {
-        longest = std::max(longest, t.size());
-        return textSize(t);
+    const auto entries = [&]<typename Record>(const Table<Record>& table) {
+        for (const Record& record : table)
+            forEachField<Record>([&]<typename Value>(const Field<Record, Value>& f) {
+                if constexpr (std::is_same_v<Value, Text>) {
+                    const Text& text = record.*f.member;
+                    longest = std::max(longest, text.size());
+                    size += textSize(text);
+                } else {
+                    size += FixedSize<Value>;
+                }
+            });
     };
-    for (const CardRecord& card : book.Cards)
-        size += 20 + text(card.AccountNumber) + text(card.Institution) + text(card.Address) +
-                text(card.City) + text(card.State) + text(card.Zip) + text(card.InfoPhone) +
-                text(card.LostPhone) + text(card.MemberSince) + text(card.ExpirationDate);
-    for (const PaymentRecord& payment : book.Payments)
-        size += 8 + text(payment.Key) + text(payment.Method) + text(payment.Place) +
-                text(payment.EntryDate);
-    for (const PurchaseRecord& purchase : book.Purchases)
-        size += 8 + text(purchase.Key) + text(purchase.Item) + text(purchase.Place) +
-                text(purchase.EntryDate);
-    for (const AdvanceRecord& advance : book.Advances)
-        size += 8 + text(advance.Key) + text(advance.Place) + text(advance.EntryDate);
-    for (const BalanceRecord& balance : book.Balances)
-        size += 16 + text(balance.Key);
+    entries(book.Cards);
+    entries(book.Payments);
+    entries(book.Purchases);
+    entries(book.Advances);
+    entries(book.Balances);
     if (longest > static_cast<std::size_t>(MaxInt32))
         return std::nullopt;
     return size;
@@ -408,51 +527,25 @@ public:
         putInteger(static_cast<Integer>(book.Balances.count()));
         put16(TagEmpty); // the reserved value
 
-        for (const CardRecord& card : book.Cards) {
-            putCurrency(card.CreditLimit);
-            putCurrency(card.InterestRate);
-            putInteger(card.PaymentDueDay);
-            putInteger(card.CardKind);
-            putText(card.AccountNumber);
-            putText(card.Institution);
-            putText(card.Address);
-            putText(card.City);
-            putText(card.State);
-            putText(card.Zip);
-            putText(card.InfoPhone);
-            putText(card.LostPhone);
-            putText(card.MemberSince);
-            putText(card.ExpirationDate);
-        }
-        for (const PaymentRecord& payment : book.Payments) {
-            putCurrency(payment.Amount);
-            putText(payment.Key);
-            putText(payment.Method);
-            putText(payment.Place);
-            putText(payment.EntryDate);
-        }
-        for (const PurchaseRecord& purchase : book.Purchases) {
-            putCurrency(purchase.Amount);
-            putText(purchase.Key);
-            putText(purchase.Item);
-            putText(purchase.Place);
-            putText(purchase.EntryDate);
-        }
-        for (const AdvanceRecord& advance : book.Advances) {
-            putCurrency(advance.Amount);
-            putText(advance.Key);
-            putText(advance.Place);
-            putText(advance.EntryDate);
-        }
-        for (const BalanceRecord& balance : book.Balances) {
-            putCurrency(balance.InterestPaid);
-            putText(balance.Key);
-            putCurrency(balance.Balance);
-        }
+        putEntries(book.Cards);
+        putEntries(book.Payments);
+        putEntries(book.Purchases);
+        putEntries(book.Advances);
+        putEntries(book.Balances);
         return m_pos;
     }
 
 private:
+    template <typename Record>
+    void putEntries(const Table<Record>& table)
+    {
+        for (const Record& record : table)
+            forEachField<Record>([&](const auto& f) { put(record.*f.member); });
+    }
+    void put(Currency value) { putCurrency(value); }
+    void put(Integer value) { putInteger(value); }
+    void put(const Text& text) { putText(text); }
+
     void put16(quint16 value)
     {
         qToLittleEndian<quint16>(value, m_pos);
@@ -658,33 +751,6 @@ Text EncodeBookPath(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     return Text(name.constData(), static_cast<std::size_t>(name.size()));
-}
-
-Status LoadBookFile(BookState& state, const QString& path, QDate today)
-{
-    state.BookPath = EncodeBookPath(path);
-    Result<CardBook> read = ReadCardBook(path);
-    if (!read) {
-        state.LoadFailed = true;
-        state.MessageResult = true;
-        return Status::failure(read.error());
-    }
-    state.Book = std::move(read).value();
-    state.BookTitle = ToAnsi(QFileInfo(path).fileName());
-    state.CurrentCard = 1;
-    state.MonthListIndex = today.isValid() ? today.month() - 1 : 0;
-    state.YearListIndex = 4;
-    return Status::success();
-}
-
-Status SaveBookFile(BookState& state)
-{
-    if (state.BookPath.empty())
-        return Status::failure(QStringLiteral("the book has no file name yet"));
-    Status saved = SaveCardBook(state.Book, DecodeBookPath(state.BookPath));
-    if (saved)
-        state.DataChanged = false;
-    return saved;
 }
 
 } // namespace varnet

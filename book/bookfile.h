@@ -21,15 +21,12 @@
 // atomically (QSaveFile: a temporary file beside the book, renamed over it), so
 // a failed save leaves the previous file as it was.
 //
-// LoadBookFile and SaveBookFile are the core of the main window's Open and Save
-// commands: they work on the BookState and leave dialogs, messages and the
-// caption to the window.
+// The open book's file (LoadBookFile, SaveBookFile) is in openbook.h.
 
 #include "book/cardbook.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QDate>
 #include <QString>
 
 #include <cassert>
@@ -149,25 +146,11 @@ Status WriteCardBook(const CardBook& book, QIODevice& device);
 // file that was there is left exactly as it was, and the reason is returned.
 Status SaveCardBook(const CardBook& book, const QString& path);
 
-// BookPath holds a file path as the local 8-bit bytes of its name
+// A book's path is held as the local 8-bit bytes of its name
 // (QFile::encodeName), so that every path the system gives can be stored and
-// used again exactly. BookTitle, which is only shown, is a Text like any other
+// used again exactly. Its title, which is only shown, is a Text like any other
 // (Windows-1252).
 QString DecodeBookPath(const Text& bookPath);
 Text EncodeBookPath(const QString& path);
-
-// The core of opening a book file chosen by the user: sets BookPath to `path`
-// and reads the file. When the file cannot be read, sets LoadFailed and
-// MessageResult true and returns the reason; the book and BookTitle stay as they
-// were (the caller reports the file and empties the book). When it is read,
-// replaces the book, sets BookTitle to the file-name part of the path,
-// CurrentCard to 1, MonthListIndex to today's month - 1 and YearListIndex to 4
-// (this year). LoadFailed and DataChanged are otherwise left alone.
-Status LoadBookFile(BookState& state, const QString& path, QDate today);
-
-// The core of saving the book: writes it to BookPath and clears DataChanged.
-// On failure (also when BookPath is empty) DataChanged stays set, the file at
-// BookPath is left as it was, and the reason is returned.
-Status SaveBookFile(BookState& state);
 
 } // namespace varnet

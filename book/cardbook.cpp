@@ -54,6 +54,38 @@ int CardOfKey(std::string_view key)
     return card;
 }
 
+std::optional<MonthKeyParts> ReadMonthKey(std::string_view key)
+{
+    constexpr std::size_t YearDigits = 4;
+    constexpr std::size_t MonthDigits = 2;
+    constexpr std::size_t MaxCardDigits = 9; // every such number fits an int
+    if (key.size() < YearDigits + 3 + MonthDigits ||
+        key.size() > YearDigits + MaxCardDigits + MonthDigits)
+        return std::nullopt;
+    const auto number = [&key](std::size_t from, std::size_t to) {
+        int value = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const char c = key[i];
+            if (c < '0' || c > '9')
+                return -1;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    const std::size_t monthAt = key.size() - MonthDigits;
+    MonthKeyParts parts;
+    parts.Year = number(0, YearDigits);
+    parts.Card = number(YearDigits, monthAt);
+    parts.Month = number(monthAt, key.size());
+    if (parts.Year < 0 || parts.Card < 0 || parts.Month < 0)
+        return std::nullopt;
+    // A year or a long card number written with a leading 0 is no key MonthKey
+    // builds.
+    if (MonthKey(parts.Year, parts.Card, parts.Month) != key)
+        return std::nullopt;
+    return parts;
+}
+
 Text CardKindName(int kind)
 {
     switch (kind) {

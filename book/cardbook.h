@@ -5,16 +5,18 @@
 // CardBook holds the five tables that a book file stores: cards, payments,
 // purchases, advances and balance records, each dense, 1-based and in entry
 // order. Every transaction and balance record carries the month key of its card
-// and month (MonthKey); records are found by comparing keys. BookState wraps the
-// one CardBook of the run together with the current selection and the flags
-// through which the windows talk to each other; the program creates one
-// BookState and hands the same object to every window.
+// and month (MonthKey); records are found by comparing keys. The book open in
+// the program, with the functions that edit it, is an OpenBook (openbook.h).
+// BookState wraps the one CardBook of the run together with the current
+// selection and the flags through which the windows talk to each other; the
+// program creates one BookState and hands the same object to every window.
 
 #include "records.h"
 
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -40,19 +42,19 @@ inline std::uint64_t NextTableInstance()
 // A dense table addressed by position 1..count(). Appending grows it by one
 // zero-valued record at the end; removing moves the later records up.
 //
-// revision() changes with every operation that can change the records,
-// including the non-const at() and iterators, and with every assignment; each
-// table object starts with a revision of its own. A reader that recorded the
-// revision knows the records are unchanged while it stays. A reference obtained
-// from a non-const operation counts as a change made at that moment: write
-// through it before figures are read again, rather than keep it across a
-// redraw.
+// Reads (at(), iteration) are const and never count as a change, whether the
+// table itself is const or not. Writes have names of their own: append,
+// edit, editEach, removeAt, removeIf, clear, and assignment. revision()
+// changes with each of them; each table object starts with a revision of its
+// own. A reader that recorded the revision knows the records are unchanged
+// while it stays. The reference edit() returns counts as a change made at
+// that moment: write through it before figures are read again, rather than
+// keep it across a redraw.
 template <typename Record>
 class Table {
 public:
     using value_type = Record;
     using const_iterator = typename std::vector<Record>::const_iterator;
-    using iterator = typename std::vector<Record>::iterator;
 
     Table() = default;
     Table(const Table& other)
@@ -84,16 +86,26 @@ public:
     bool isEmpty() const { return m_rows.empty(); }
     bool contains(int position) const { return position >= 1 && position <= count(); }
 
-    Record& at(int position)
+    const Record& at(int position) const
+    {
+        assert(contains(position));
+        return m_rows[static_cast<std::size_t>(position - 1)];
+    }
+    // The record at `position`, to be changed.
+    Record& edit(int position)
     {
         assert(contains(position));
         touch();
         return m_rows[static_cast<std::size_t>(position - 1)];
     }
-    const Record& at(int position) const
+    // Calls `change` with every record in table order, each to be changed in
+    // place: one write, however many records it changes.
+    template <typename Change>
+    void editEach(Change change)
     {
-        assert(contains(position));
-        return m_rows[static_cast<std::size_t>(position - 1)];
+        touch();
+        for (Record& record : m_rows)
+            change(record);
     }
 
     Record& append()
@@ -127,16 +139,6 @@ public:
 
     const_iterator begin() const { return m_rows.begin(); }
     const_iterator end() const { return m_rows.end(); }
-    iterator begin()
-    {
-        touch();
-        return m_rows.begin();
-    }
-    iterator end()
-    {
-        touch();
-        return m_rows.end();
-    }
 
     // Compares the records only: two tables with the same records are equal
     // whatever their history.
@@ -171,6 +173,23 @@ Text MonthKey(int year, int card, int month);
 // four-digit year is assumed, as the program only offers such years). 0 when the
 // key is too short or those characters are not digits.
 int CardOfKey(std::string_view key);
+
+// The year, card and month a key was built from.
+struct MonthKeyParts {
+    int Year = 0;
+    int Card = 0;
+    int Month = 0;
+
+    friend bool operator==(const MonthKeyParts&, const MonthKeyParts&) = default;
+};
+
+// The parts of `key` when it is exactly MonthKey(year, card, month) for a
+// four-digit year and a two-digit month, reading as the card every digit
+// between them (so a card above 999 is read whole, where CardOfKey reads only
+// its first three digits). Nothing for any other text: too short, holding other
+// characters than digits, or not the form MonthKey gives (a card number with
+// more than three digits that starts with 0, more than nine card digits).
+std::optional<MonthKeyParts> ReadMonthKey(std::string_view key);
 
 // "Visa", "MC", "Discover", "American Express"; empty for 4 and anything else.
 Text CardKindName(int kind);

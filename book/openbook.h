@@ -24,7 +24,6 @@
 
 #include <QString>
 
-#include <memory>
 #include <string_view>
 
 namespace varnet {
@@ -88,7 +87,7 @@ public:
     // The figures of card `card` in month `month` of year `year` (figures.h).
     MonthFigures monthFigures(int year, int card, int month) const;
     // The index the views are built from; it follows every edit by itself.
-    FigureIndex& figureIndex() const { return *m_figures; }
+    FigureIndex& figureIndex() const { return m_figures; }
 
     // --- The file ------------------------------------------------------
 
@@ -113,15 +112,29 @@ public:
     // record of it (by the card number in their keys), keeping each table's
     // order; the later cards move up one place and the keys of their records
     // are renumbered with them, so that every record stays with its card.
+    //
+    // A record is taken to belong to a card only when its key is exactly a
+    // month key (ReadMonthKey: four-digit year, the card's number, two-digit
+    // month); the number is read whole, so the keys of a card above 999 name
+    // that card and no other. Every key with a higher number is renumbered,
+    // also one of a card the book does not have, which so stays as many places
+    // past the last card as before; the new key is MonthKey of its year, the
+    // number less one and its month. A record with any other key (empty, as
+    // the balance record addCard appends, too short, holding other characters,
+    // with bytes after the month) belongs to no card: it is never removed here
+    // and its key is kept byte for byte, since no view shows it and there is
+    // no telling which card it meant.
     bool deleteCard(int card);
     bool setAccountData(int card, const AccountData& account);
     bool setInstitutionData(int card, const InstitutionData& institution);
+
+    // The records are stored as given (a window trims its texts before).
 
     // Append a record at the end of its table; return its position.
     int addPayment(const PaymentRecord& payment);
     int addPurchase(const PurchaseRecord& purchase);
     int addAdvance(const AdvanceRecord& advance);
-    // Replace the record at `position` by `record`.
+    // Replace the record at `position` by the one given.
     bool replacePayment(int position, const PaymentRecord& payment);
     bool replacePurchase(int position, const PurchaseRecord& purchase);
     bool replaceAdvance(int position, const AdvanceRecord& advance);
@@ -144,11 +157,21 @@ public:
                          Currency balance);
 
 private:
+    void markChanged() { m_changed = true; }
+    // Marks the book changed when `done`; returns `done`.
+    bool markChangedIf(bool done)
+    {
+        m_changed = m_changed || done;
+        return done;
+    }
+
     CardBook m_book;
     Text m_path;
     Text m_title;
     bool m_changed = false;
-    std::unique_ptr<FigureIndex> m_figures;
+    // Sums by key; it re-sums a table after that table changed, so reading
+    // figures from a const book may update it.
+    mutable FigureIndex m_figures;
 };
 
 // Reads the book file at `path`: the book with its path and title (the

@@ -216,13 +216,19 @@ void MainForm::buildToolStrip()
 
 // Tab stops in the order the layout gives them: the grid, the tool strip and
 // its buttons, the card, view and month lists, the totals line, the year list.
+// A grid takes the focus in its inner view, its focus proxy: the chain goes
+// through that, since QWidget::setTabOrder passes over a widget that takes no
+// focus itself.
 void MainForm::setTabOrder()
 {
     m_toolStrip->setFocusPolicy(Qt::TabFocus);
-    const std::array<QWidget*, 12> order = {m_views->grid(), m_toolStrip,       m_newButton,
-                                            m_openButton,    m_saveButton,      m_statementButton,
-                                            m_exitButton,    m_cardList,        m_viewList,
-                                            m_monthList,     m_views->totals(), m_yearList};
+    const auto stop = [](QWidget* control) {
+        return control->focusProxy() ? control->focusProxy() : control;
+    };
+    const std::array<QWidget*, 12> order = {
+        stop(m_views->grid()),   m_toolStrip,  m_newButton, m_openButton, m_saveButton,
+        m_statementButton,       m_exitButton, m_cardList,  m_viewList,   m_monthList,
+        stop(m_views->totals()), m_yearList};
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

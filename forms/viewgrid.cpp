@@ -41,6 +41,11 @@ void paintWhite(Grid* grid)
     setForeColor(grid->view(), fromVbColor(0x00000000));
 }
 
+// The grids are for looking, not for entering cells: Tab moves on to the next
+// control of the window rather than to the next cell (the arrow keys still
+// move in the grid).
+void tabLeaves(Grid* grid) { grid->view()->setTabKeyNavigation(false); }
+
 } // namespace
 
 ViewGrid::ViewGrid(QWidget* parent)
@@ -52,6 +57,7 @@ ViewGrid::ViewGrid(QWidget* parent)
     m_grid->setFont(uiFont(9.75));
     m_grid->setCols(7);
     paintWhite(m_grid);
+    tabLeaves(m_grid);
 
     m_totals->setObjectName(QStringLiteral("gridTotals"));
     placeTwips(m_totals, 105, 5310, 9795, 285);
@@ -60,6 +66,7 @@ ViewGrid::ViewGrid(QWidget* parent)
     m_totals->setCols(7);
     m_totals->setScrollBarsShown(false);
     paintWhite(m_totals);
+    tabLeaves(m_totals);
 }
 
 void ViewGrid::showEmptyOverview()

@@ -42,8 +42,6 @@ constexpr std::string_view Usage =
 constexpr std::string_view Version = "varnet-report 1.0\n";
 constexpr std::string_view UnreadableBook = "Incompatible or corrupted File.\n";
 
-enum class ViewKind { Overview, Year, Cards, Payments, Purchases, Advances };
-
 struct Request {
     std::string bookPath;
     ViewKind view = ViewKind::Overview;
@@ -114,20 +112,22 @@ std::optional<int> readCard(std::string_view text)
 
 std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// The views by the names the command line gives them.
+struct NamedView {
+    std::string_view name;
+    ViewKind view;
+};
+constexpr NamedView Views[] = {
+    {"overview", ViewKind::Overview},         {"year", ViewKind::YearTable},
+    {"cards", ViewKind::CardDetails},         {"payments", ViewKind::PaymentDetails},
+    {"purchases", ViewKind::PurchaseDetails}, {"advances", ViewKind::AdvanceDetails},
+};
+
 std::optional<ViewKind> viewNamed(std::string_view name)
 {
-    if (name == "overview")
-        return ViewKind::Overview;
-    if (name == "year")
-        return ViewKind::Year;
-    if (name == "cards")
-        return ViewKind::Cards;
-    if (name == "payments")
-        return ViewKind::Payments;
-    if (name == "purchases")
-        return ViewKind::Purchases;
-    if (name == "advances")
-        return ViewKind::Advances;
+    for (const NamedView& named : Views)
+        if (named.name == name)
+            return named.view;
     return std::nullopt;
 }
 
@@ -154,17 +154,17 @@ std::optional<UsageError> readPositional(const std::vector<std::string_view>& wo
         wanted = 1;
         shape = "overview needs a month: overview YYYY-MM";
         break;
-    case ViewKind::Year:
+    case ViewKind::YearTable:
         wanted = 2;
         shape = "year needs a card and a year: year CARD YYYY";
         break;
-    case ViewKind::Cards:
+    case ViewKind::CardDetails:
         wanted = 0;
         shape = "cards takes no arguments";
         break;
-    case ViewKind::Payments:
-    case ViewKind::Purchases:
-    case ViewKind::Advances:
+    case ViewKind::PaymentDetails:
+    case ViewKind::PurchaseDetails:
+    case ViewKind::AdvanceDetails:
         wanted = 2;
         shape = "a details view needs a card and a month: payments|purchases|advances CARD YYYY-MM";
         break;
@@ -190,7 +190,7 @@ std::optional<UsageError> readPositional(const std::vector<std::string_view>& wo
     switch (request.view) {
     case ViewKind::Overview:
         return month(rest[0]);
-    case ViewKind::Year: {
+    case ViewKind::YearTable: {
         if (auto error = card(rest[0]))
             return error;
         const auto year = readYear(rest[1]);
@@ -199,11 +199,11 @@ std::optional<UsageError> readPositional(const std::vector<std::string_view>& wo
         request.year = *year;
         return std::nullopt;
     }
-    case ViewKind::Cards:
+    case ViewKind::CardDetails:
         return std::nullopt;
-    case ViewKind::Payments:
-    case ViewKind::Purchases:
-    case ViewKind::Advances:
+    case ViewKind::PaymentDetails:
+    case ViewKind::PurchaseDetails:
+    case ViewKind::AdvanceDetails:
         if (auto error = card(rest[0]))
             return error;
         return month(rest[1]);
@@ -250,7 +250,7 @@ Result<CardBook> readBook(const Request& request)
             return keysAmong(keys);
         };
         break;
-    case ViewKind::Year:
+    case ViewKind::YearTable:
         filter = [&request](const Table<CardRecord>&) {
             std::vector<Text> keys;
             for (int m = 1; m <= 12; ++m)
@@ -258,14 +258,14 @@ Result<CardBook> readBook(const Request& request)
             return keysAmong(keys);
         };
         break;
-    case ViewKind::Cards:
+    case ViewKind::CardDetails:
         filter = [](const Table<CardRecord>&) {
             return KeyTest([](std::string_view) { return false; });
         };
         break;
-    case ViewKind::Payments:
-    case ViewKind::Purchases:
-    case ViewKind::Advances:
+    case ViewKind::PaymentDetails:
+    case ViewKind::PurchaseDetails:
+    case ViewKind::AdvanceDetails:
         filter = [&request](const Table<CardRecord>&) {
             return keysAmong({MonthKey(request.year, request.card, request.month)});
         };
@@ -281,17 +281,17 @@ GridView viewOf(const CardBook& book, const Request& request)
     switch (request.view) {
     case ViewKind::Overview:
         return Overview(book, index, request.year, request.month);
-    case ViewKind::Year:
+    case ViewKind::YearTable:
         return YearTable(book, index, request.year, request.card);
-    case ViewKind::Cards:
+    case ViewKind::CardDetails:
         return CardDetails(book);
-    case ViewKind::Payments:
+    case ViewKind::PaymentDetails:
         return Details(book, DetailsKind::Payments,
                        MonthKey(request.year, request.card, request.month));
-    case ViewKind::Purchases:
+    case ViewKind::PurchaseDetails:
         return Details(book, DetailsKind::Purchases,
                        MonthKey(request.year, request.card, request.month));
-    case ViewKind::Advances:
+    case ViewKind::AdvanceDetails:
         return Details(book, DetailsKind::Advances,
                        MonthKey(request.year, request.card, request.month));
     }
@@ -379,8 +379,7 @@ int RunReport(const std::vector<std::string>& arguments, std::string& out, std::
         return ExitUnreadableBook;
     }
     const CardBook& book = read.value();
-    const bool needsCard = request.view != ViewKind::Overview && request.view != ViewKind::Cards;
-    if (needsCard && !book.Cards.contains(request.card)) {
+    if (!ShowsAllCards(request.view) && !book.Cards.contains(request.card)) {
         const int count = book.Cards.count();
         return usageError(err, "card " + request.cardText + " does not exist (the book has " +
                                    std::to_string(count) + (count == 1 ? " card)" : " cards)"));

@@ -231,4 +231,36 @@ CardBook GenerateSampleBook(int cards, int years, int transactions, std::uint64_
     return book;
 }
 
+std::vector<Text> OddKeys(int year)
+{
+    const Text y = std::to_string(year);
+    return {"",
+            y + "x0103",
+            y + ":0103",
+            y + "0/103",
+            "0" + y + "00103",
+            y + "00103 ",
+            "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9",
+            y + "0010301234567890"};
+}
+
+OddRecords AddOddRecords(CardBook& book, int year)
+{
+    OddRecords keys;
+    keys.March = MonthKey(year, 1, 3);
+    keys.MissingCard = MonthKey(year, book.Cards.count() + 1, 3);
+    keys.Odd = OddKeys(year);
+    const Text date = entryDate(3, 1, year);
+
+    book.Balances.append({Currency::fromUnits(99), Currency::fromUnits(99), keys.March});
+    book.Advances.append({Currency::fromRaw(-12345), "Back", keys.March, entryDate(3, 2, year)});
+    book.Payments.append({Currency::fromRaw(10049), "Cash", "Bank", keys.March, date});
+    book.Payments.append({Currency::fromUnits(5), "Cash", "Bank", keys.MissingCard, date});
+    for (const Text& key : keys.Odd) {
+        book.Purchases.append({Currency::fromUnits(7), "Odd", "Key", key, date});
+        book.Balances.append({Currency::fromUnits(1), Currency::fromUnits(2), key});
+    }
+    return keys;
+}
+
 } // namespace varnet

@@ -1,4 +1,5 @@
 #include "book/bookfile.h"
+#include "book/openbook.h"
 #include "tools/samplebook.h"
 
 #include <QBuffer>
@@ -115,6 +116,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+// `book` open under `path` with changes that are not saved: an edit that leaves
+// the records as they were.
+OpenBook changedBook(CardBook book, const QString& path)
+{
+    OpenBook open(std::move(book), EncodeBookPath(path), "BOOK.VNT");
+    open.removePayment(open.addPayment(PaymentRecord{}));
+    return open;
+}
+
 std::int32_t littleEndian32(const QByteArray& bytes, qsizetype at)
 {
     std::uint32_t value = 0;
@@ -204,6 +214,13 @@ struct CorruptCase {
     QByteArray bytes;
     const char* reason; // part of the error text
 };
+
+// Shown by a failing case in place of the struct's raw bytes.
+void PrintTo(const CorruptCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << c.bytes.size() << " bytes " << c.bytes.toHex(' ').toStdString()
+        << ", refused for \"" << c.reason << "\"";
+}
 
 class CorruptFile : public testing::TestWithParam<CorruptCase> {};
 
@@ -378,14 +395,12 @@ TEST_F(BookFileOnDisk, TooManyBalanceRecordsAreRefusedAndNothingIsWritten)
     ASSERT_FALSE(bytes.ok());
     EXPECT_TRUE(bytes.error().contains(QStringLiteral("32767")));
 
-    BookState state;
-    state.Book = book;
-    state.BookPath = EncodeBookPath(path("NEW.VNT"));
-    state.DataChanged = true;
-    const Status saved = SaveBookFile(state);
+    OpenBook open = changedBook(book, path("NEW.VNT"));
+    ASSERT_TRUE(open.changed());
+    const Status saved = SaveBookFile(open);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.error().contains(QStringLiteral("32767")));
-    EXPECT_TRUE(state.DataChanged);
+    EXPECT_TRUE(open.changed());
     EXPECT_TRUE(entries().isEmpty());
 
     book.Balances.removeAt(1); // exactly the most a file holds
@@ -402,14 +417,11 @@ TEST_F(BookFileOnDisk, FailedSaveInAReadOnlyDirectoryKeepsTheOldFile)
     if (!makeReadOnly())
         GTEST_SKIP() << "cannot make the directory read-only";
 
-    BookState state;
-    state.Book = sampleBook(300);
-    state.BookPath = EncodeBookPath(file);
-    state.DataChanged = true;
-    const Status saved = SaveBookFile(state);
+    OpenBook open = changedBook(sampleBook(300), file);
+    const Status saved = SaveBookFile(open);
     EXPECT_FALSE(saved.ok());
     EXPECT_FALSE(saved.error().isEmpty());
-    EXPECT_TRUE(state.DataChanged);
+    EXPECT_TRUE(open.changed());
     EXPECT_EQ(fileContents(file), old);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("BOOK.VNT")});
 }
@@ -422,16 +434,13 @@ TEST_F(BookFileOnDisk, FailedSaveOnAFullDiskKeepsTheOldFile)
     const QByteArray old = bytesOf(sampleBook(10));
     writeFile(file, old);
 
-    BookState state;
-    state.Book = sampleBook(3000);
-    ASSERT_GT(bytesOf(state.Book).size(), 64 * 1024);
-    state.BookPath = EncodeBookPath(file);
-    state.DataChanged = true;
-    const Status saved = SaveBookFile(state);
+    OpenBook open = changedBook(sampleBook(3000), file);
+    ASSERT_GT(bytesOf(open.book()).size(), 64 * 1024);
+    const Status saved = SaveBookFile(open);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.error().contains(QStringLiteral("space"), Qt::CaseInsensitive))
         << saved.error().toStdString();
-    EXPECT_TRUE(state.DataChanged);
+    EXPECT_TRUE(open.changed());
     EXPECT_EQ(fileContents(file), old);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("BOOK.VNT")});
 }
@@ -475,67 +484,4 @@ TEST(BookFile, WriterReportsADeviceThatFails)
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
     EXPECT_TRUE(WriteCardBook(book, buffer).ok());
     EXPECT_EQ(buffer.data(), bytesOf(book));
-}
-
-TEST_F(BookFileOnDisk, LoadReplacesTheBookAndSetsTheSelection)
-{
-    const QString file = path("Bücher 95.VNT");
-    const CardBook book = sampleBook();
-    ASSERT_TRUE(SaveCardBook(book, file).ok());
-
-    BookState state;
-    state.Book.Cards.append(oneCard());
-    state.DataChanged = true;
-    state.CurrentCard = 5;
-    const Status loaded = LoadBookFile(state, file, QDate(1996, 1, 15));
-    ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
-    EXPECT_EQ(state.Book, book);
-    EXPECT_EQ(DecodeBookPath(state.BookPath), file);
-    EXPECT_EQ(state.BookTitle, "B\xFC"
-                               "cher 95.VNT");
-    EXPECT_EQ(state.CurrentCard, 1);
-    EXPECT_EQ(state.MonthListIndex, 0);
-    EXPECT_EQ(state.YearListIndex, 4);
-    EXPECT_FALSE(state.LoadFailed);
-    EXPECT_TRUE(state.DataChanged); // the Open command has already offered to save
-
-    ASSERT_TRUE(LoadBookFile(state, file, QDate(1996, 12, 1)).ok());
-    EXPECT_EQ(state.MonthListIndex, 11);
-
-    // Saved again unchanged, the file keeps its bytes.
-    const QByteArray before = fileContents(file);
-    ASSERT_TRUE(SaveBookFile(state).ok());
-    EXPECT_FALSE(state.DataChanged);
-    EXPECT_EQ(fileContents(file), before);
-}
-
-TEST_F(BookFileOnDisk, UnreadableFileLeavesTheBookForTheCallerToEmpty)
-{
-    const QString truncated = path("CUT.VNT");
-    writeFile(truncated, bytesOf(sampleBook()).left(100));
-    const char* const missing = "MISSING.VNT";
-
-    for (const QString& file : {truncated, path(missing), m_dir.path()}) {
-        BookState state;
-        state.Book.Cards.append(oneCard());
-        state.BookTitle = "OLD.VNT";
-        state.CurrentCard = 1;
-        const CardBook before = state.Book;
-        const Status loaded = LoadBookFile(state, file, QDate(1996, 3, 1));
-        EXPECT_FALSE(loaded.ok()) << file.toStdString();
-        EXPECT_FALSE(loaded.error().isEmpty());
-        EXPECT_TRUE(state.LoadFailed);
-        EXPECT_TRUE(state.MessageResult);
-        EXPECT_EQ(DecodeBookPath(state.BookPath), file); // kept, as chosen
-        EXPECT_EQ(state.BookTitle, "OLD.VNT");
-        EXPECT_EQ(state.Book, before);
-    }
-}
-
-TEST(BookFile, SaveWithoutAFileNameIsRefused)
-{
-    BookState state;
-    state.DataChanged = true;
-    EXPECT_FALSE(SaveBookFile(state).ok());
-    EXPECT_TRUE(state.DataChanged);
 }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,18 +30,15 @@ QByteArray fileOf(const CardBook& book)
     return bytes.ok() ? bytes.value() : QByteArray();
 }
 
+constexpr int SampleCards = 4;
+
 // A sample book with the oddities a filter must pass through untouched: a
 // second balance record for a key, transactions of a card the book does not
-// have, a key that is not of the usual form.
+// have, keys that are not of the usual form.
 CardBook sampleBook()
 {
-    CardBook book = GenerateSampleBook(4, 2, 3000, 11, FirstYear);
-    const Text march = MonthKey(FirstYear, 1, 3);
-    book.Balances.append({Currency::fromUnits(99), Currency::fromUnits(99), march});
-    book.Payments.append(
-        {Currency::fromUnits(5), "Cash", "Bank", MonthKey(FirstYear, 9, 3), "03/01/94"});
-    book.Purchases.append({Currency::fromUnits(7), "Odd", "Key", "1994x0103", "03/01/94"});
-    book.Advances.append({Currency::fromRaw(-12345), "Back", march, "03/02/94"});
+    CardBook book = GenerateSampleBook(SampleCards, 2, 3000, 11, FirstYear);
+    AddOddRecords(book, FirstYear);
     return book;
 }
 
@@ -110,32 +108,36 @@ TEST_P(FilteredRead, KeepsTheCardsAndExactlyTheRecordsTheFilterAsksFor)
 
 INSTANTIATE_TEST_SUITE_P(
     BookFile, FilteredRead,
-    testing::Values(
-        FilterCase{"emptyTestKeepsAll", [](const Table<CardRecord>&) { return KeyTest(); }},
-        FilterCase{"nothing", [](const Table<CardRecord>&) { return keepNothing(); }},
-        FilterCase{"everyCardOfAMonth",
-                   [](const Table<CardRecord>& cards) {
-                       return KeyTest([count = cards.count()](std::string_view key) {
-                           for (int n = 1; n <= count; ++n)
-                               if (key == MonthKey(FirstYear, n, 3))
-                                   return true;
-                           return false;
-                       });
-                   }},
-        FilterCase{"aCardTheBookLacks",
-                   [](const Table<CardRecord>&) {
-                       return KeyTest(
-                           [](std::string_view key) { return key == MonthKey(FirstYear, 9, 3); });
-                   }},
-        FilterCase{"anOddKey",
-                   [](const Table<CardRecord>&) {
-                       return KeyTest([](std::string_view key) { return key == "1994x0103"; });
-                   }},
-        // Asked once per record in file order, so it keeps every third.
-        FilterCase{"everyThirdRecord",
-                   [](const Table<CardRecord>&) {
-                       return KeyTest([n = 0](std::string_view) mutable { return n++ % 3 == 0; });
-                   }}),
+    testing::Values(FilterCase{"emptyTestKeepsAll",
+                               [](const Table<CardRecord>&) { return KeyTest(); }},
+                    FilterCase{"nothing", [](const Table<CardRecord>&) { return keepNothing(); }},
+                    FilterCase{"everyCardOfAMonth",
+                               [](const Table<CardRecord>& cards) {
+                                   return KeyTest([count = cards.count()](std::string_view key) {
+                                       for (int n = 1; n <= count; ++n)
+                                           if (key == MonthKey(FirstYear, n, 3))
+                                               return true;
+                                       return false;
+                                   });
+                               }},
+                    FilterCase{"aCardTheBookLacks",
+                               [](const Table<CardRecord>&) {
+                                   return KeyTest([](std::string_view key) {
+                                       return key == MonthKey(FirstYear, SampleCards + 1, 3);
+                                   });
+                               }},
+                    FilterCase{"theOddKeys",
+                               [](const Table<CardRecord>&) {
+                                   return KeyTest([odd = OddKeys(FirstYear)](std::string_view key) {
+                                       return std::find(odd.begin(), odd.end(), key) != odd.end();
+                                   });
+                               }},
+                    // Asked once per record in file order, so it keeps every third.
+                    FilterCase{"everyThirdRecord",
+                               [](const Table<CardRecord>&) {
+                                   return KeyTest(
+                                       [n = 0](std::string_view) mutable { return n++ % 3 == 0; });
+                               }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(FilteredRead, WithoutAFilterKeepsEverything)

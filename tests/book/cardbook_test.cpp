@@ -1,8 +1,10 @@
 #include "book/ansi.h"
 #include "book/cardbook.h"
+#include "tools/samplebook.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace varnet;
@@ -22,6 +24,23 @@ TEST(MonthKey, CardOfKeyReadsTheThreeDigitsAfterTheYear)
     EXPECT_EQ(CardOfKey("199512310"), 123);
     EXPECT_EQ(CardOfKey(""), 0);
     EXPECT_EQ(CardOfKey("1995x0103"), 0);
+}
+
+TEST(MonthKey, ReadMonthKeyReadsExactlyTheKeysMonthKeyBuilds)
+{
+    for (const int year : {1000, 1995, 9999})
+        for (const int card : {0, 1, 99, 999, 1000, 1234, 32767, 999999999})
+            for (const int month : {0, 1, 12, 99}) {
+                const std::optional<MonthKeyParts> parts =
+                    ReadMonthKey(MonthKey(year, card, month));
+                ASSERT_TRUE(parts) << MonthKey(year, card, month);
+                EXPECT_EQ(*parts, (MonthKeyParts{year, card, month}));
+            }
+    for (const Text& key : OddKeys(1995))
+        EXPECT_FALSE(ReadMonthKey(key)) << key;
+    for (const char* key :
+         {"19950103", "0995000103", "1995000103", "-19500103", "1995-0103", "19951234567890103"})
+        EXPECT_FALSE(ReadMonthKey(key)) << key;
 }
 
 TEST(NamingTables, KindsAndMonths)

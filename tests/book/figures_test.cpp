@@ -1,5 +1,7 @@
 #include "book/cardbook.h"
 #include "book/figures.h"
+#include "tests/book/bookscan.h"
+#include "tools/samplebook.h"
 
 #include <gtest/gtest.h>
 
@@ -12,43 +14,12 @@ using namespace varnet;
 
 namespace {
 
-// The figures by their definition: a walk over every table.
-MonthFigures scanned(const CardBook& book, std::string_view key, int card)
-{
-    MonthFigures f;
-    for (const auto& r : book.Payments)
-        if (r.Key == key)
-            f.Payments += r.Amount;
-    for (const auto& r : book.Purchases)
-        if (r.Key == key)
-            f.Purchases += r.Amount;
-    for (const auto& r : book.Advances)
-        if (r.Key == key)
-            f.Advances += r.Amount;
-    for (const auto& r : book.Balances)
-        if (r.Key == key) {
-            f.InterestPaid = r.InterestPaid;
-            f.Balance = r.Balance;
-            break;
-        }
-    const Currency limit = book.Cards.contains(card) ? book.Cards.at(card).CreditLimit : Currency();
-    f.CreditAvailable = limit - f.Balance;
-    return f;
-}
-
 constexpr int FirstYear = 1994;
 constexpr int LastYear = 1995;
 constexpr int CardCount = 6;
 
 // Odd keys that a damaged or hand-made file may carry, beside the proper ones.
-const std::vector<Text> OddKeys = {"",
-                                   "1995x0103",
-                                   "1995:0103",
-                                   "19950/103",
-                                   "0199500103",
-                                   "199500103 ",
-                                   "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9",
-                                   "19950010301234567890"};
+const std::vector<Text> Odd = OddKeys(LastYear);
 
 class FigureIndexTest : public ::testing::Test {
 protected:
@@ -57,7 +28,7 @@ protected:
     Text randomKey()
     {
         if (random() % 20 == 0)
-            return OddKeys[random() % OddKeys.size()];
+            return Odd[random() % Odd.size()];
         const int year = FirstYear + static_cast<int>(random() % (LastYear - FirstYear + 1));
         const int card = 1 + static_cast<int>(random() % (CardCount + 1)); // one past the cards too
         const int month = 1 + static_cast<int>(random() % 12);
@@ -89,6 +60,7 @@ protected:
                 break;
             }
         }
+        AddOddRecords(book, LastYear);
     }
 
     // Every key the book can hold, proper and odd, asked through the index and
@@ -101,11 +73,11 @@ protected:
             for (int card = 0; card <= CardCount + 1; ++card)
                 for (int month = 0; month <= 13; ++month) {
                     const Text key = MonthKey(year, card, month);
-                    if (index.figures(book, year, card, month) != scanned(book, key, card))
+                    if (index.figures(book, year, card, month) != ScannedFigures(book, key, card))
                         ++mismatches;
                 }
-        for (const Text& key : OddKeys)
-            if (index.figures(book, key, 1) != scanned(book, key, 1))
+        for (const Text& key : Odd)
+            if (index.figures(book, key, 1) != ScannedFigures(book, key, 1))
                 ++mismatches;
         EXPECT_EQ(mismatches, 0);
     }
@@ -123,14 +95,12 @@ TEST_F(FigureIndexTest, EqualsAPlainScanThroughASeriesOfChanges)
          [&] {
              book.Payments.append({Currency::fromUnits(7), "cash", "", MonthKey(1995, 1, 3), ""});
          }},
-        {"edit an amount in place", [&] { book.Payments.at(1).Amount += Currency::fromRaw(1); }},
-        {"edit a key in place", [&] { book.Purchases.at(2).Key = MonthKey(1994, 2, 5); }},
-        {"edit through an iterator",
-         [&] {
-             for (auto& r : book.Advances)
-                 r.Amount = r.Amount + r.Amount;
-         }},
-        {"edit a balance in place", [&] { book.Balances.at(1).Balance = Currency::fromUnits(-3); }},
+        {"edit an amount in place", [&] { book.Payments.edit(1).Amount += Currency::fromRaw(1); }},
+        {"edit a key in place", [&] { book.Purchases.edit(2).Key = MonthKey(1994, 2, 5); }},
+        {"edit every record",
+         [&] { book.Advances.editEach([](AdvanceRecord& r) { r.Amount = r.Amount + r.Amount; }); }},
+        {"edit a balance in place",
+         [&] { book.Balances.edit(1).Balance = Currency::fromUnits(-3); }},
         {"delete a record", [&] { book.Purchases.removeAt(book.Purchases.count()); }},
         {"delete the first balance record of a key", [&] { book.Balances.removeAt(1); }},
         {"delete a card's records",
@@ -141,7 +111,7 @@ TEST_F(FigureIndexTest, EqualsAPlainScanThroughASeriesOfChanges)
              book.Advances.removeIf(ofCard2);
              book.Balances.removeIf(ofCard2);
          }},
-        {"change a credit limit", [&] { book.Cards.at(3).CreditLimit = Currency::fromUnits(1); }},
+        {"change a credit limit", [&] { book.Cards.edit(3).CreditLimit = Currency::fromUnits(1); }},
         {"delete a card", [&] { book.Cards.removeAt(1); }},
         {"clear the payments", [&] { book.Payments.clear(); }},
         {"replace the book by a copy of another",
@@ -177,12 +147,11 @@ TEST_F(FigureIndexTest, FollowsWhicheverBookItIsGiven)
     expectIndexMatchesScan(index, copy, "copy of the first");
 }
 
-TEST(TableRevision, ChangesWithEveryOperationThatCanWrite)
+TEST(TableRevision, ChangesWithEveryWriteAndWithNoRead)
 {
     Table<PaymentRecord> table;
     table.append();
     table.append();
-    const Table<PaymentRecord>& reader = table;
 
     TableRevision seen = table.revision();
     auto changed = [&] {
@@ -191,20 +160,23 @@ TEST(TableRevision, ChangesWithEveryOperationThatCanWrite)
         return result;
     };
 
-    (void)reader.at(1);
-    for ([[maybe_unused]] const auto& r : reader) {
-    }
-    EXPECT_FALSE(changed()) << "const reads";
+    // Reads of the table, which is not const here, as a window listing a
+    // month's records makes them.
+    Currency sum;
+    sum += table.at(1).Amount;
+    for (const auto& r : table)
+        sum += r.Amount;
+    (void)table.begin();
+    (void)table.end();
+    EXPECT_FALSE(changed()) << "reads";
     table.append();
     EXPECT_TRUE(changed()) << "append";
     table.append(PaymentRecord{});
     EXPECT_TRUE(changed()) << "append a record";
-    table.at(1).Amount = Currency::fromUnits(1);
-    EXPECT_TRUE(changed()) << "at";
-    (void)table.begin();
-    EXPECT_TRUE(changed()) << "begin";
-    (void)table.end();
-    EXPECT_TRUE(changed()) << "end";
+    table.edit(1).Amount = Currency::fromUnits(1);
+    EXPECT_TRUE(changed()) << "edit";
+    table.editEach([](PaymentRecord&) {});
+    EXPECT_TRUE(changed()) << "editEach";
     table.removeAt(1);
     EXPECT_TRUE(changed()) << "removeAt";
     table.removeIf([](const PaymentRecord&) { return false; });
@@ -228,7 +200,7 @@ TEST(TableRevision, CopiesCarryAStampOfTheirOwnButCompareByContent)
     EXPECT_NE(c.revision(), b.revision());
     EXPECT_EQ(c, a);
 
-    c.at(1).Amount = Currency::fromUnits(3);
+    c.edit(1).Amount = Currency::fromUnits(3);
     EXPECT_NE(c, a);
 }
 

@@ -119,10 +119,10 @@ TEST_F(ViewsTest, OverviewOfAMonth)
 TEST_F(ViewsTest, OverviewTotalsAddTheDisplayedValues)
 {
     // 1.0049 + 1.0049 shows 1.00 twice: the total is 2, not 2.01.
-    book.Payments.at(1).Amount = amount(10049);
-    book.Payments.at(2).Amount = amount(10049);
+    book.Payments.edit(1).Amount = amount(10049);
+    book.Payments.edit(2).Amount = amount(10049);
     // -0.004 shows as 0.00 and adds nothing.
-    book.Balances.at(3).Balance = amount(-40);
+    book.Balances.edit(3).Balance = amount(-40);
     const GridView view = Overview(book, index, 1995, 3);
     EXPECT_EQ(view.Rows[0][1], "1.00");
     EXPECT_EQ(view.Rows[1][1], "1.00");
@@ -181,9 +181,9 @@ TEST_F(ViewsTest, CardDetails)
 
 TEST_F(ViewsTest, CardDetailsShowLargeAndNegativeNumbers)
 {
-    book.Cards.at(1).CreditLimit = amount(-12345678);
-    book.Cards.at(1).InterestRate = amount(12345678);
-    book.Cards.at(1).PaymentDueDay = -1;
+    book.Cards.edit(1).CreditLimit = amount(-12345678);
+    book.Cards.edit(1).InterestRate = amount(12345678);
+    book.Cards.edit(1).PaymentDueDay = -1;
     const Row row = CardDetails(book).Rows[0];
     EXPECT_EQ(row[2], "-1,234.57");
     EXPECT_EQ(row[3], "1234.57");

@@ -4,6 +4,7 @@
 #include "platform/menus.h"
 #include "platform/twips.h"
 #include "tests/support/modal.h"
+#include "tests/support/windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +22,8 @@ class ControlsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { verifyNoPendingModalSteps(); }
+    void init() { QVERIFY(fixture.setUp()); }
+    void cleanup() { fixture.tearDown(); }
 
     void colours_data()
     {
@@ -322,6 +324,9 @@ private Q_SLOTS:
         QCOMPARE(shot.pixelColor(button->x() - 2, y), white);
         QVERIFY(shot.pixelColor(button->x() - 3, y) != white);
     }
+
+private:
+    WindowTest fixture;
 };
 
 QTEST_MAIN(ControlsTest)

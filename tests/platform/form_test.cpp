@@ -2,6 +2,7 @@
 #include "platform/form.h"
 #include "platform/twips.h"
 #include "tests/support/modal.h"
+#include "tests/support/windowtest.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -56,7 +57,8 @@ class FormTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { verifyNoPendingModalSteps(); }
+    void init() { QVERIFY(fixture.setUp()); }
+    void cleanup() { fixture.tearDown(); }
 
     void showModalBlocksUntilHiddenAndLoadsOnce()
     {
@@ -206,6 +208,9 @@ private Q_SLOTS:
         QCOMPARE(window.pos(), QPoint(100 + 53, 50 + 90));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
+
+private:
+    WindowTest fixture;
 };
 
 QTEST_MAIN(FormTest)

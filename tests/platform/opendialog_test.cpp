@@ -1,5 +1,6 @@
 #include "platform/opendialog.h"
 #include "tests/support/modal.h"
+#include "tests/support/windowtest.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace varnet::platform;
@@ -37,7 +37,8 @@ class OpenDialogTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { verifyNoPendingModalSteps(); }
+    void init() { QVERIFY(fixture.setUp()); }
+    void cleanup() { fixture.tearDown(); }
 
     void filterMatchesAnyLetterCase_data()
     {
@@ -68,8 +69,7 @@ private Q_SLOTS:
 
     void dialogListsBooksInAnyCaseAndReturnsTheFullPath()
     {
-        QTemporaryDir directory;
-        QVERIFY(directory.isValid());
+        const QDir directory(fixture.path());
         for (const char* name : {"a.vnt", "B.VNT", "c.Vnt", "d.txt"}) {
             QFile file(directory.filePath(QString::fromLatin1(name)));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -88,15 +88,14 @@ private Q_SLOTS:
             // it cannot place makes accept() open a "File not found" box.
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
-            name->setText(QDir(directory.path()).absoluteFilePath(QStringLiteral("B.VNT")));
+            name->setText(directory.absoluteFilePath(QStringLiteral("B.VNT")));
             static_cast<QDialog*>(dialog)->accept();
             QVERIFY(!dialog->isVisible());
         });
         const std::optional<QString> chosen =
             askOpenFileName(nullptr, VarnetFilter, directory.path());
         QVERIFY(step.ran());
-        QCOMPARE(chosen,
-                 std::optional(QDir(directory.path()).absoluteFilePath(QStringLiteral("B.VNT"))));
+        QCOMPARE(chosen, std::optional(directory.absoluteFilePath(QStringLiteral("B.VNT"))));
     }
 
     void cancellingIsReported()
@@ -107,6 +106,9 @@ private Q_SLOTS:
         QCOMPARE(askOpenFileName(nullptr, VarnetFilter, QDir::tempPath()), std::nullopt);
         QVERIFY(step.ran());
     }
+
+private:
+    WindowTest fixture;
 };
 
 QTEST_MAIN(OpenDialogTest)

@@ -272,18 +272,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The report reads only the records of the keys its view shows; the views must
 // still be those of the whole book, also with a second balance record for a
-// key, transactions of a card the book does not have, and a key that is not of
+// key, transactions of a card the book does not have, and keys that are not of
 // the usual form.
 TEST(RunReport, ShowsTheViewsOfTheWholeBook)
 {
     constexpr int FirstYear = 1994;
     CardBook book = GenerateSampleBook(4, 2, 3000, 11, FirstYear);
-    const Text march = MonthKey(FirstYear, 1, 3);
-    book.Balances.append({Currency::fromUnits(99), Currency::fromUnits(99), march});
-    book.Payments.append(
-        {Currency::fromUnits(5), "Cash", "Bank", MonthKey(FirstYear, 5, 3), "03/01/94"});
-    book.Purchases.append({Currency::fromUnits(7), "Odd", "Key", "1994x0103", "03/01/94"});
-    book.Advances.append({Currency::fromRaw(-12345), "Back", march, "03/02/94"});
+    const Text march = AddOddRecords(book, FirstYear).March;
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

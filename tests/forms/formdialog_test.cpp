@@ -1,10 +1,12 @@
-// moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
-#ifndef Q_MOC_RUN
-#include "book/cardbook.h"
-#endif
-#include "forms/formdlg.h"
+// The message dialog and the Messenger that shows it, driven through the
+// dialog's real buttons and keys.
+
+#include "forms/formdialog.h"
+#include "forms/messenger.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
+#include "tests/forms/messagestep.h"
+#include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
 #include <QApplication>
@@ -15,23 +17,15 @@ using namespace varnet;
 using namespace varnet::forms;
 using namespace varnet::testing;
 
+Q_DECLARE_METATYPE(varnet::forms::Answer)
+Q_DECLARE_METATYPE(varnet::forms::Buttons)
+
 namespace {
 
-const QStringList Buttons = {QStringLiteral("YesBtn"), QStringLiteral("OKBtn"),
-                             QStringLiteral("NoBtn")};
+const QStringList ButtonNames = {QStringLiteral("YesBtn"), QStringLiteral("OKBtn"),
+                                 QStringLiteral("NoBtn")};
 const QStringList Pictures = {QStringLiteral("QImage"), QStringLiteral("ExImage"),
                               QStringLiteral("InfoImage")};
-
-QStringList visibleOf(const QWidget* dialog, const QStringList& names)
-{
-    QStringList visible;
-    for (const QString& name : names) {
-        if (const auto* control = dialog->findChild<QWidget*>(name);
-            control && control->isVisible())
-            visible.append(name);
-    }
-    return visible;
-}
 
 } // namespace
 
@@ -39,53 +33,47 @@ class FormDialogTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        state = BookState{};
-        messenger = std::make_unique<Messenger>(state);
-    }
-
-    void cleanup()
-    {
-        verifyNoPendingModalSteps();
-        messenger.reset();
-    }
+    void init() { QVERIFY(fixture.setUp()); }
+    void cleanup() { fixture.tearDown(); }
 
     void answers_data()
     {
-        QTest::addColumn<bool>("offerYesNo");
+        QTest::addColumn<Buttons>("buttons");
         QTest::addColumn<QString>("press");
-        QTest::addColumn<bool>("resultBefore");
-        QTest::addColumn<bool>("result");
-        QTest::addColumn<bool>("dialogOK");
+        QTest::addColumn<QString>("pressBefore"); // in a question before; empty for none
+        QTest::addColumn<Answer>("answer");
 
-        QTest::newRow("Yes gives true") << true << "YesBtn" << false << true << false;
-        QTest::newRow("No gives false") << true << "NoBtn" << true << false << false;
-        QTest::newRow("OK keeps true and sets DialogOK")
-            << false << "OKBtn" << true << true << true;
-        QTest::newRow("OK keeps false and sets DialogOK")
-            << false << "OKBtn" << false << false << true;
+        QTest::newRow("Yes") << Buttons::YesNo << "YesBtn" << QString() << Answer::Yes;
+        QTest::newRow("No") << Buttons::YesNo << "NoBtn" << QString() << Answer::No;
+        // The answer to the question before does not carry over to a message.
+        QTest::newRow("OK after a Yes") << Buttons::Ok << "OKBtn"
+                                        << "YesBtn" << Answer::Ok;
+        QTest::newRow("OK after a No") << Buttons::Ok << "OKBtn"
+                                       << "NoBtn" << Answer::Ok;
     }
 
     void answers()
     {
-        QFETCH(bool, offerYesNo);
+        QFETCH(Buttons, buttons);
         QFETCH(QString, press);
-        QFETCH(bool, resultBefore);
-        QFETCH(bool, result);
-        QFETCH(bool, dialogOK);
+        QFETCH(QString, pressBefore);
+        QFETCH(Answer, answer);
 
-        state.MessageResult = resultBefore;
-        state.DialogOK = false;
+        Messenger& messenger = fixture.messenger();
+        if (!pressBefore.isEmpty()) {
+            const auto before = whenModal(QStringLiteral("FormDialog"), [&](QWidget* dialog) {
+                clickButton(dialog, pressBefore);
+            });
+            QCOMPARE(messenger.ask(QStringLiteral("Save?")), pressBefore == u"YesBtn");
+            QVERIFY(before.ran());
+        }
         const auto step = whenModal(QStringLiteral("FormDialog"),
                                     [&](QWidget* dialog) { clickButton(dialog, press); });
-        const bool returned =
-            messenger->ShowMessage(QStringLiteral("    Delete ?"), offerYesNo, !offerYesNo, false,
-                                   offerYesNo, offerYesNo, !offerYesNo);
+        const Answer returned = messenger.showMessage(
+            QStringLiteral("    Delete ?"),
+            buttons == Buttons::YesNo ? Picture::Question : Picture::Exclamation, buttons);
         QVERIFY(step.ran());
-        QCOMPARE(returned, result);
-        QCOMPARE(state.MessageResult, result);
-        QCOMPARE(state.DialogOK, dialogOK);
+        QCOMPARE(returned, answer);
     }
 
     void showsExactlyTheRequestedPicturesAndButtons_data()
@@ -115,18 +103,18 @@ private Q_SLOTS:
             const auto before = whenModal(QStringLiteral("FormDialog"), [](QWidget* dialog) {
                 clickButton(dialog, QStringLiteral("YesBtn"));
             });
-            messenger->ask(QStringLiteral("Save?"));
+            fixture.messenger().ask(QStringLiteral("Save?"));
             QVERIFY(before.ran());
         }
         const auto step = whenModal(QStringLiteral("FormDialog"), [&](QWidget* dialog) {
             QCOMPARE(visibleOf(dialog, Pictures), QStringList{shownPicture});
-            QCOMPARE(visibleOf(dialog, Buttons), shownButtons);
+            QCOMPARE(visibleOf(dialog, ButtonNames), shownButtons);
             clickButton(dialog, shownButtons.first());
         });
         if (question)
-            messenger->ask(QStringLiteral("Save?"));
+            fixture.messenger().ask(QStringLiteral("Save?"));
         else
-            messenger->tell(QStringLiteral("Enter a file name"), Picture(picture));
+            fixture.messenger().tell(QStringLiteral("Enter a file name"), Picture(picture));
         QVERIFY(step.ran());
     }
 
@@ -141,7 +129,7 @@ private Q_SLOTS:
             QVERIFY(!(dialog->windowFlags() & Qt::WindowCloseButtonHint));
             clickButton(dialog, QStringLiteral("OKBtn"));
         });
-        messenger->tell(QStringLiteral("That key is not allowed"), Picture::Exclamation);
+        fixture.messenger().tell(QStringLiteral("That key is not allowed"), Picture::Exclamation);
         QVERIFY(step.ran());
     }
 
@@ -158,11 +146,11 @@ private Q_SLOTS:
             QVERIFY(dialog->isVisible());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
-        state.MessageResult = true;
-        messenger->tell(QStringLiteral("Enter a file name"), Picture::Information);
+        // Neither the hidden Yes nor the hidden No was pressed.
+        QCOMPARE(fixture.messenger().showMessage(QStringLiteral("Enter a file name"),
+                                                 Picture::Information, Buttons::Ok),
+                 Answer::Ok);
         QVERIFY(notice.ran());
-        QVERIFY(state.MessageResult); // the hidden Yes was not pressed
-        QVERIFY(state.DialogOK);
 
         // In a question, Tab goes Yes -> No and Enter presses the focused one.
         const auto question = whenModal(QStringLiteral("FormDialog"), [](QWidget* dialog) {
@@ -173,7 +161,7 @@ private Q_SLOTS:
             QCOMPARE(QApplication::focusWidget(), no);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
-        QVERIFY(!messenger->ask(QStringLiteral("    Save ")));
+        QVERIFY(!fixture.messenger().ask(QStringLiteral("    Save ")));
         QVERIFY(question.ran());
     }
 
@@ -190,7 +178,7 @@ private Q_SLOTS:
             QCOMPARE(label->textFormat(), Qt::PlainText);
             clickButton(dialog, QStringLiteral("OKBtn"));
         });
-        messenger->tell(text, Picture::Exclamation);
+        fixture.messenger().tell(text, Picture::Exclamation);
         QVERIFY(step.ran());
     }
 
@@ -213,7 +201,7 @@ private Q_SLOTS:
             grownHeight = dialog->height();
             clickButton(dialog, QStringLiteral("YesBtn"));
         });
-        QVERIFY(messenger->ask(longText));
+        QVERIFY(fixture.messenger().ask(longText));
         QVERIFY(tall.ran());
         QVERIFY(grownHeight > platform::twips(2565));
 
@@ -221,15 +209,15 @@ private Q_SLOTS:
             QCOMPARE(dialog->height(), platform::twips(2565));
             clickButton(dialog, QStringLiteral("OKBtn"));
         });
-        messenger->tell(QStringLiteral("Enter a file name"), Picture::Information);
+        fixture.messenger().tell(QStringLiteral("Enter a file name"), Picture::Information);
         QVERIFY(shortOne.ran());
     }
 
     // One dialog for the run, laid out as the program's other windows are.
     void oneDialogCentredOnce()
     {
-        FormDialog& dialog = messenger->dialog();
-        QCOMPARE(&messenger->dialog(), &dialog);
+        FormDialog& dialog = fixture.messenger().dialog();
+        QCOMPARE(&fixture.messenger().dialog(), &dialog);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Varnet"));
         QCOMPARE(dialog.client()->size(), QSize(platform::twips(4395), platform::twips(2565)));
         const QRect screen = dialog.screen()->geometry();
@@ -238,9 +226,8 @@ private Q_SLOTS:
     }
 
 private:
-    BookState state;
-    std::unique_ptr<Messenger> messenger;
+    FormWindowTest fixture;
 };
 
 QTEST_MAIN(FormDialogTest)
-#include "formdlg_test.moc"
+#include "formdialog_test.moc"

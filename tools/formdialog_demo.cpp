@@ -1,12 +1,10 @@
-// Shows windows of the layer for a look at them (screenshots at several
-// scales): not a test.
+// Shows the message dialog, or a few controls of the platform layer laid out
+// like the main window's tool strip, for a look at them (screenshots at
+// several scales).
 //
-//   formdlg_demo [question | notice | long | gallery]
+//   formdialog_demo [question | notice | long | gallery]
 
-#ifndef Q_MOC_RUN
-#include "book/cardbook.h"
-#endif
-#include "forms/formdlg.h"
+#include "forms/messenger.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -119,8 +117,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("question");
-    BookState state;
-    forms::Messenger messenger(state);
+    forms::Messenger messenger;
     if (mode == u"gallery") {
         showGallery();
         return QApplication::exec();

@@ -6,21 +6,22 @@
 #include "book/ansi.h"
 #include "book/cardbook.h"
 #endif
-#include "forms/formdlg.h"
-#include "forms/new.h"
+#include "forms/newform.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "tests/forms/messagestep.h"
+#include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 using namespace varnet;
 using namespace varnet::forms;
@@ -39,29 +40,14 @@ class NewFormTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        state = BookState{};
-        state.BookPath = "OLD.VNT";
-        state.BookTitle = "OLD.VNT";
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        previousDir = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir->path()));
-        messenger = std::make_unique<Messenger>(state);
-        form = std::make_unique<NewForm>(state, *messenger);
+        QVERIFY(fixture.setUp());
+        form = std::make_unique<NewForm>(fixture.messenger());
     }
 
     void cleanup()
     {
-        verifyNoPendingModalSteps();
-        closeModalWindows();
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible())
-                QFAIL(qPrintable(u"A window is left open: "_s + window->objectName()));
-        }
+        fixture.tearDown();
         form.reset();
-        messenger.reset();
-        QDir::setCurrent(previousDir);
-        dir.reset();
     }
 
     void layoutAndFocus()
@@ -130,7 +116,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");    // typed
         QTest::addColumn<QString>("message"); // empty: accepted
         QTest::addColumn<QString>("picture");
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("path"); // the result; empty: none
 
         const QString tooLong = u"File name must be 8 characters or less"_s;
         const QString empty = u"Enter a file name"_s;
@@ -149,88 +135,59 @@ private Q_SLOTS:
         QFETCH(QString, picture);
         QFETCH(QString, path);
 
-        state.DialogOK = false;
         ModalStep notice;
-        run([&](QWidget* dialog, platform::TextBox* nameBox) {
-            QTest::keyClicks(nameBox, name);
-            if (!message.isEmpty())
-                notice = answerMessage(message, picture, u"OKBtn"_s);
-            clickButton(dialog, u"OKBtn"_s);
-            if (message.isEmpty())
-                return;
-            // The dialog stays open for another name, with the name box ready.
-            QVERIFY(notice.ran());
-            QVERIFY(dialog->isVisible());
-            QCOMPARE(nameBox->text(), name);
-            QTRY_COMPARE(QApplication::focusWidget(), nameBox);
-            clickButton(dialog, u"CancelBtn"_s);
-        });
+        const std::optional<std::string> chosen =
+            run([&](QWidget* dialog, platform::TextBox* nameBox) {
+                QTest::keyClicks(nameBox, name);
+                if (!message.isEmpty())
+                    notice = answerMessage(message, picture, u"OKBtn"_s);
+                clickButton(dialog, u"OKBtn"_s);
+                if (message.isEmpty())
+                    return;
+                // The dialog stays open for another name, with the name box ready.
+                QVERIFY(notice.ran());
+                QVERIFY(dialog->isVisible());
+                QCOMPARE(nameBox->text(), name);
+                QTRY_COMPARE(QApplication::focusWidget(), nameBox);
+                clickButton(dialog, u"CancelBtn"_s);
+            });
 
-        if (message.isEmpty()) {
-            QCOMPARE(state.BookPath, ToAnsi(path));
-            QVERIFY(state.DialogOK);
-        } else {
-            QCOMPARE(state.BookPath, Text("OLD.VNT"));
-            QVERIFY(!state.DialogOK);
-        }
+        if (message.isEmpty())
+            QCOMPARE(chosen, std::optional(ToAnsi(path)));
+        else
+            QCOMPARE(chosen, std::nullopt);
         QVERIFY(!form->isVisible());
-        // Nothing is written here; the next showing starts empty.
+        // Nothing is written here; the next showing starts empty, and keeps no
+        // name from this one.
         QVERIFY(QDir().entryList(QDir::Files).isEmpty());
-        run([](QWidget* dialog, platform::TextBox* nameBox) {
-            QCOMPARE(nameBox->text(), QString());
-            clickButton(dialog, u"CancelBtn"_s);
-        });
+        const std::optional<std::string> next =
+            run([](QWidget* dialog, platform::TextBox* nameBox) {
+                QCOMPARE(nameBox->text(), QString());
+                clickButton(dialog, u"CancelBtn"_s);
+            });
+        QCOMPARE(next, std::nullopt);
     }
 
-    void modes_data()
+    void cancelGivesNoName()
     {
-        QTest::addColumn<bool>("forSave");
-        QTest::newRow("New") << false;
-        QTest::newRow("Save") << true;
-    }
-
-    void modes()
-    {
-        QFETCH(bool, forSave);
-
-        state.MessageResult = forSave;
-        run([](QWidget* dialog, platform::TextBox* nameBox) {
-            QTest::keyClicks(nameBox, u"CARDS"_s);
-            clickButton(dialog, u"OKBtn"_s);
-        });
-        QCOMPARE(state.BookPath, Text("CARDS.VNT"));
-        // For Save the book takes the name at once; New leaves that to its caller.
-        QCOMPARE(state.BookTitle, Text(forSave ? "CARDS.VNT" : "OLD.VNT"));
-        QCOMPARE(state.MessageResult, forSave);
-        QVERIFY(state.DialogOK);
-    }
-
-    void cancelKeepsTheName()
-    {
-        state.DialogOK = true;
-        run([](QWidget* dialog, platform::TextBox* nameBox) {
+        std::optional<std::string> chosen = run([](QWidget* dialog, platform::TextBox* nameBox) {
             QTest::keyClicks(nameBox, u"OTHER"_s);
             clickButton(dialog, u"CancelBtn"_s);
         });
-        QCOMPARE(state.BookPath, Text("OLD.VNT"));
-        QVERIFY(!state.DialogOK);
-        run([](QWidget* dialog, platform::TextBox* nameBox) {
+        QCOMPARE(chosen, std::nullopt);
+        chosen = run([](QWidget* dialog, platform::TextBox* nameBox) {
             QCOMPARE(nameBox->text(), QString());
             // Escape is Cancel too.
             QTest::keyClick(nameBox, Qt::Key_Escape);
             QVERIFY(!dialog->isVisible());
         });
-        QCOMPARE(state.BookPath, Text("OLD.VNT"));
+        QCOMPARE(chosen, std::nullopt);
     }
 
     // A name that is taken by a file is not used, and later written over,
     // without the user's word.
-    void existingFileIsReplacedOnlyWhenConfirmed_data() { modes_data(); }
-
     void existingFileIsReplacedOnlyWhenConfirmed()
     {
-        QFETCH(bool, forSave);
-
         {
             QFile existing(u"HOUSE.VNT"_s);
             QVERIFY(existing.open(QIODevice::WriteOnly));
@@ -238,31 +195,34 @@ private Q_SLOTS:
         }
         const QString replace =
             u"    HOUSE.VNT already exists."_s + Break + Break + u"    Replace it?"_s;
-        state.MessageResult = forSave;
         ModalStep asked;
-        run([&](QWidget* dialog, platform::TextBox* nameBox) {
-            QTest::keyClicks(nameBox, u"HOUSE"_s);
-            asked = answerQuestion(replace, false);
-            clickButton(dialog, u"OKBtn"_s);
-            QVERIFY(asked.ran());
-            QVERIFY(dialog->isVisible());
-            QCOMPARE(state.BookPath, Text("OLD.VNT"));
-            QTRY_COMPARE(QApplication::focusWidget(), nameBox);
+        const std::optional<std::string> chosen =
+            run([&](QWidget* dialog, platform::TextBox* nameBox) {
+                QTest::keyClicks(nameBox, u"HOUSE"_s);
+                asked = answerQuestion(replace, false);
+                clickButton(dialog, u"OKBtn"_s);
+                QVERIFY(asked.ran());
+                QVERIFY(dialog->isVisible());
+                QCOMPARE(nameBox->text(), u"HOUSE"_s);
+                QTRY_COMPARE(QApplication::focusWidget(), nameBox);
 
-            asked = answerQuestion(replace, true);
-            clickButton(dialog, u"OKBtn"_s);
-            QVERIFY(asked.ran());
-        });
+                asked = answerQuestion(replace, true);
+                clickButton(dialog, u"OKBtn"_s);
+                QVERIFY(asked.ran());
+            });
         QVERIFY(!form->isVisible());
-        QCOMPARE(state.BookPath, Text("HOUSE.VNT"));
-        // The answer does not change what the name was asked for.
-        QCOMPARE(state.MessageResult, forSave);
-        QCOMPARE(state.BookTitle, Text(forSave ? "HOUSE.VNT" : "OLD.VNT"));
+        QCOMPARE(chosen, std::optional<std::string>("HOUSE.VNT"));
+        // Taking the name writes nothing yet.
+        QFile existing(u"HOUSE.VNT"_s);
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("a book"));
     }
 
 private:
-    // Shows the dialog modally and runs `step` in it; the step closes it.
-    void run(const std::function<void(QWidget*, platform::TextBox*)>& step, CallSite where = {})
+    // Asks for a path and runs `step` in the dialog; the step closes it. The
+    // result is the dialog's.
+    std::optional<std::string> run(const std::function<void(QWidget*, platform::TextBox*)>& step,
+                                   CallSite where = {})
     {
         const auto shown = whenModal(
             u"NewForm"_s,
@@ -271,16 +231,15 @@ private:
                 step(dialog, nameBox);
             },
             DefaultModalTimeoutMs, where);
-        form->showModal();
-        QVERIFY(shown.ran());
+        const std::optional<std::string> chosen = form->askPath();
+        if (!shown.ran())
+            QTest::qFail("The file-name dialog was not shown", where.file, where.line);
+        return chosen;
     }
 
-    BookState state;
-    std::unique_ptr<QTemporaryDir> dir;
-    QString previousDir;
-    std::unique_ptr<Messenger> messenger;
+    FormWindowTest fixture;
     std::unique_ptr<NewForm> form;
 };
 
 QTEST_MAIN(NewFormTest)
-#include "new_test.moc"
+#include "newform_test.moc"

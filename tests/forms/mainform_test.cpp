@@ -6,13 +6,15 @@
 #ifndef Q_MOC_RUN
 #include "book/bookfile.h"
 #include "book/cardbook.h"
+#include "book/openbook.h"
+#include "book/selection.h"
 #endif
-#include "forms/formdlg.h"
-#include "forms/var_net.h"
+#include "forms/mainform.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/look.h"
 #include "tests/forms/messagestep.h"
+#include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
 #include <QAction>
@@ -22,12 +24,10 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
-
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <memory>
 
@@ -104,16 +104,25 @@ CardBook householdBook()
     return book;
 }
 
-const QStringList OverviewHeadings = {QStringLiteral("Credit Cards"),    QStringLiteral("Payments"),
-                                      QStringLiteral("Purchases"),       QStringLiteral("Advances"),
-                                      QStringLiteral("Interest Paid"),   QStringLiteral("Balance"),
-                                      QStringLiteral("Credit Available")};
+// A change the user makes in the bank dialog: card `card`'s institution gets
+// another name.
+bool renameInstitution(OpenBook& book, int card, const char* name)
+{
+    InstitutionData institution = InstitutionOf(book.book().Cards.at(card));
+    institution.Institution = name;
+    return book.setInstitutionData(card, institution);
+}
+
+const QStringList OverviewHeadingRow = {
+    QStringLiteral("Credit Cards"),    QStringLiteral("Payments"),      QStringLiteral("Purchases"),
+    QStringLiteral("Advances"),        QStringLiteral("Interest Paid"), QStringLiteral("Balance"),
+    QStringLiteral("Credit Available")};
 
 // The overview of May 2026 of householdBook(), heading row first.
 Cells mayOverview()
 {
     return {
-        OverviewHeadings,
+        OverviewHeadingRow,
         {u"First Bank  Visa"_s, u"1,334.50"_s, u"45.67"_s, u"0.00"_s, u"12.34"_s, u"1,500.00"_s,
          u"3,500.00"_s},
         {u"Discover"_s, u"0.00"_s, u"0.00"_s, u"200.00"_s, u"0.00"_s, u"2,500.00"_s, u"-500.00"_s},
@@ -202,35 +211,6 @@ QString noDataMessage(const QString& cardLine, const QString& month)
     return u"    No data exists for: "_s + Break + Break + cardLine + Break + u"      "_s + month;
 }
 
-// A directory that even root cannot write to: a tmpfs mounted over it and
-// remounted read-only.
-class ReadOnlyMount {
-public:
-    explicit ReadOnlyMount(const QString& path)
-        : m_path(QFile::encodeName(path))
-    {
-        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=1m") == 0;
-    }
-    ~ReadOnlyMount()
-    {
-        if (m_mounted)
-            ::umount2(m_path.constData(), MNT_DETACH);
-    }
-    ReadOnlyMount(const ReadOnlyMount&) = delete;
-    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
-
-    bool mounted() const { return m_mounted; }
-    bool makeReadOnly()
-    {
-        return m_mounted &&
-               ::mount("tmpfs", m_path.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    QByteArray m_path;
-    bool m_mounted = false;
-};
-
 } // namespace
 
 class MainFormTest : public QObject {
@@ -240,27 +220,15 @@ private Q_SLOTS:
     void init()
     {
         today = June15;
-        state = BookState{};
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        previousDir = QDir::currentPath();
-        // New books are created in the current directory.
-        QVERIFY(QDir::setCurrent(dir->path()));
-        messenger = std::make_unique<Messenger>(state);
+        book = OpenBook();
+        // New books are created in the current directory, the test's own.
+        QVERIFY(fixture.setUp());
     }
 
     void cleanup()
     {
-        verifyNoPendingModalSteps();
-        closeModalWindows();
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window != form.get() && window->isVisible())
-                QFAIL(qPrintable(u"A window is left open: "_s + window->objectName()));
-        }
+        fixture.tearDown({form.get()});
         form.reset();
-        messenger.reset();
-        QDir::setCurrent(previousDir);
-        dir.reset();
     }
 
     void startUpState()
@@ -314,9 +282,9 @@ private Q_SLOTS:
                               u"Payment Details"_s, u"Purchase Details"_s, u"Advance Details"_s}));
         QCOMPARE(list(u"lstDisp"_s)->listIndex(), 0);
         QCOMPARE(list(u"lstCard"_s)->count(), 0);
-        QCOMPARE(state.CurrentMonth, 6);
-        QCOMPARE(state.CurrentYear, 2026);
-        QVERIFY(state.BookPath.empty());
+        QCOMPARE(form->selection().current().month, 6);
+        QCOMPARE(form->selection().current().year, 2026);
+        QVERIFY(book.path().empty());
 
         // The empty overview: the headings and the thin spacer row.
         verifyEmptyOverview();
@@ -341,7 +309,7 @@ private Q_SLOTS:
         QTest::newRow("Open dialog") << false << June15 << 4 << 4 << mayOverview() << MayTotals;
         // In January the month before is December of the year before.
         const Cells december = {
-            OverviewHeadings,
+            OverviewHeadingRow,
             {u"First Bank  Visa"_s, u"10.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s,
              u"5,000.00"_s},
             {u"Discover"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"2,000.00"_s},
@@ -382,17 +350,20 @@ private Q_SLOTS:
         QCOMPARE(list(u"lstMonth"_s)->listIndex(), monthPosition);
         QCOMPARE(list(u"lstYear"_s)->listIndex(), yearPosition);
         QCOMPARE(list(u"lstDisp"_s)->listIndex(), 0);
-        // A refused selection later returns to the positions shown now.
-        QCOMPARE(state.MonthListIndex, monthPosition);
-        QCOMPARE(state.YearListIndex, yearPosition);
-        QCOMPARE(state.CurrentMonth, monthPosition + 1);
-        QCOMPARE(state.CurrentYear, day.year() - 4 + yearPosition);
-        QCOMPARE(state.CurrentCard, 1);
-        QVERIFY(state.DialogOK);
-        QVERIFY(!state.DataChanged);
-        QCOMPARE(QFile::decodeName(state.BookPath.c_str()), path);
-        QCOMPARE(state.BookTitle, Text("House.vnt"));
+        // A refused selection later returns to the month and year shown now.
+        const Selection::Choice drawn = {1, monthPosition + 1, day.year() - 4 + yearPosition,
+                                         ViewKind::Overview};
+        QCOMPARE(form->selection().drawn(), drawn);
+        QCOMPARE(form->selection().current(), drawn);
+        QVERIFY(!book.changed());
+        QCOMPARE(QFile::decodeName(book.path().c_str()), path);
+        QCOMPARE(book.title(), Text("House.vnt"));
         QCOMPARE(totals()->rowHeight(0), 285);
+
+        // The lists draw again.
+        choose(u"lstDisp"_s, 2);
+        QCOMPARE(grid()->cols(), 13);
+        QCOMPARE(form->selection().drawn().view, ViewKind::CardDetails);
     }
 
     void drawsEachView_data()
@@ -501,9 +472,11 @@ private Q_SLOTS:
 
         startWithBook();
         choose(u"lstCard"_s, cardPosition);
-        // A dialog cancelled elsewhere leaves DialogOK false; the user's next
-        // choice still draws.
-        state.DialogOK = false;
+        // A dialog cancelled in between does not keep the next choice from
+        // drawing.
+        const auto named = cancelNewForm();
+        clickButton(form.get(), u"Picture2"_s);
+        QVERIFY(named.ran());
         choose(u"lstDisp"_s, view);
 
         QCOMPARE(cellsOf(grid()), cells);
@@ -512,8 +485,8 @@ private Q_SLOTS:
         if (!totalsRow.isEmpty())
             QCOMPARE(rowOf(totals(), 0), totalsRow);
         QCOMPARE(list(u"lstDisp"_s)->listIndex(), view);
-        QCOMPARE(form->viewIndex(), view);
-        QCOMPARE(state.CurrentCard, cardPosition + 1);
+        QCOMPARE(form->selection().drawn().view, ViewKind(view));
+        QCOMPARE(form->selection().current().card, cardPosition + 1);
         if (view == 2) {
             QCOMPARE(entriesOf(list(u"lstCard"_s)),
                      (QStringList{u"First Bank - Visa"_s, u"Discover"_s, u"Macy's"_s}));
@@ -559,16 +532,16 @@ private Q_SLOTS:
 
         QCOMPARE(list(u"lstMonth"_s)->listIndex(), monthPosition);
         QCOMPARE(list(u"lstYear"_s)->listIndex(), yearPosition);
-        QCOMPARE(state.CurrentMonth, monthPosition + 1);
-        QCOMPARE(state.CurrentYear, 2022 + yearPosition);
+        QCOMPARE(form->selection().current().month, monthPosition + 1);
+        QCOMPARE(form->selection().current().year, 2022 + yearPosition);
         QCOMPARE(cellsOf(grid()), before);
         QCOMPARE(rowOf(totals(), 0), totalsBefore);
 
         // Today's month itself can be shown.
         choose(u"lstMonth"_s, 5);
         choose(u"lstYear"_s, 4);
-        QCOMPARE(state.CurrentMonth, 6);
-        QCOMPARE(state.CurrentYear, 2026);
+        QCOMPARE(form->selection().current().month, 6);
+        QCOMPARE(form->selection().current().year, 2026);
         QCOMPARE(rowOf(totals(), 0).at(6), u"8000"_s);
     }
 
@@ -576,9 +549,9 @@ private Q_SLOTS:
     {
         startWithBook();
         choose(u"lstYear"_s, 3);
-        QCOMPARE(state.CurrentYear, 2025);
-        QCOMPARE(state.CurrentMonth, 5);
-        QCOMPARE(state.YearListIndex, 3);
+        QCOMPARE(form->selection().current().year, 2025);
+        QCOMPARE(form->selection().current().month, 5);
+        QCOMPARE(form->selection().drawn().year, 2025);
         QCOMPARE(rowOf(grid(), 1), (QStringList{u"First Bank  Visa"_s, u"75.25"_s, u"0.00"_s,
                                                 u"0.00"_s, u"0.00"_s, u"0.00"_s, u"5,000.00"_s}));
         QCOMPARE(rowOf(totals(), 0).at(1), u"75.25"_s);
@@ -600,7 +573,7 @@ private Q_SLOTS:
         const Cells before = cellsOf(grid());
         choose(u"lstMonth"_s, 2); // no message: nothing to refuse
         QCOMPARE(list(u"lstMonth"_s)->listIndex(), 4);
-        QCOMPARE(state.CurrentMonth, 5);
+        QCOMPARE(form->selection().current().month, 5);
         QCOMPARE(cellsOf(grid()), before);
         // A future month is not even asked about here.
         choose(u"lstMonth"_s, 9);
@@ -623,9 +596,9 @@ private Q_SLOTS:
         choose(u"lstDisp"_s, view);
         const Cells before = cellsOf(grid());
         choose(u"lstCard"_s, 1);
-        QCOMPARE(state.CurrentCard, 2);
+        QCOMPARE(form->selection().current().card, 2);
         QCOMPARE(cellsOf(grid()), before);
-        QCOMPARE(form->viewIndex(), view);
+        QCOMPARE(form->selection().drawn().view, ViewKind(view));
 
         // The next view is the chosen card's.
         choose(u"lstDisp"_s, 5);
@@ -664,7 +637,7 @@ private Q_SLOTS:
         choose(u"lstMonth"_s, monthPosition);
         choose(u"lstCard"_s, cardPosition);
         choose(u"lstDisp"_s, view);
-        QCOMPARE(form->viewIndex(), view);
+        QCOMPARE(form->selection().drawn().view, ViewKind(view));
         const Cells before = cellsOf(grid());
         const bool totalsHidden = totals()->isHidden();
 
@@ -676,12 +649,12 @@ private Q_SLOTS:
         QCOMPARE(cellsOf(grid()), before);
         QCOMPARE(totals()->isHidden(), totalsHidden);
         QCOMPARE(list(u"lstDisp"_s)->listIndex(), view);
-        QCOMPARE(form->viewIndex(), view);
+        QCOMPARE(form->selection().drawn().view, ViewKind(view));
         // The lists are where the view on the screen was drawn from.
         QCOMPARE(list(u"lstMonth"_s)->listIndex(), monthPosition);
         QCOMPARE(list(u"lstCard"_s)->listIndex(), cardPosition);
-        QCOMPARE(state.CurrentMonth, monthPosition + 1);
-        QCOMPARE(state.CurrentCard, cardPosition + 1);
+        QCOMPARE(form->selection().current().month, monthPosition + 1);
+        QCOMPARE(form->selection().current().card, cardPosition + 1);
     }
 
     // After a month or card without data the lists show what the grid shows,
@@ -697,28 +670,28 @@ private Q_SLOTS:
         choose(u"lstMonth"_s, 2);
         QVERIFY(none.ran());
         QCOMPARE(list(u"lstMonth"_s)->listIndex(), 4);
-        QCOMPARE(state.MonthListIndex, 4);
+        QCOMPARE(form->selection().drawn().month, 5);
 
         none = answerMessage(noDataMessage(u"      Discover"_s, u"May, 2026"_s), u"InfoImage"_s,
                              u"OKBtn"_s);
         choose(u"lstCard"_s, 1);
         QVERIFY(none.ran());
         QCOMPARE(list(u"lstCard"_s)->listIndex(), 0);
-        QCOMPARE(state.CurrentCard, 1);
+        QCOMPARE(form->selection().current().card, 1);
 
         none = answerMessage(noDataMessage(u"      First Bank - Visa"_s, u"May, 2024"_s),
                              u"InfoImage"_s, u"OKBtn"_s);
         choose(u"lstYear"_s, 2);
         QVERIFY(none.ran());
         QCOMPARE(list(u"lstYear"_s)->listIndex(), 4);
-        QCOMPARE(state.YearListIndex, 4);
+        QCOMPARE(form->selection().drawn().year, 2026);
 
         // Refusals after those return to May 2026 and the Visa card.
         const auto future = answerMessage(futureMonthMessage(9), u"ExImage"_s, u"OKBtn"_s);
         choose(u"lstMonth"_s, 8);
         QVERIFY(future.ran());
         QCOMPARE(list(u"lstMonth"_s)->listIndex(), 4);
-        QCOMPARE(state.CurrentMonth, 5);
+        QCOMPARE(form->selection().current().month, 5);
         none = answerMessage(noDataMessage(u"      First Bank - Visa"_s, u"January, 2026"_s),
                              u"InfoImage"_s, u"OKBtn"_s);
         choose(u"lstMonth"_s, 0);
@@ -726,8 +699,8 @@ private Q_SLOTS:
         QCOMPARE(list(u"lstCard"_s)->listIndex(), 0);
         QCOMPARE(list(u"lstYear"_s)->listIndex(), 4);
         QCOMPARE(list(u"lstMonth"_s)->listIndex(), 4);
-        QCOMPARE(state.CurrentCard, 1);
-        QCOMPARE(state.CurrentYear, 2026);
+        QCOMPARE(form->selection().current().card, 1);
+        QCOMPARE(form->selection().current().year, 2026);
         QCOMPARE(cellsOf(grid()), mayPayments);
     }
 
@@ -736,14 +709,14 @@ private Q_SLOTS:
         start(writeBook(u"EMPTY.VNT"_s, CardBook{}));
         QCOMPARE(form->windowTitle(), u"Varnet 1.0 - (empty.vnt)"_s);
         QCOMPARE(grid()->rows(), 2);
-        QCOMPARE(rowOf(grid(), 0), OverviewHeadings);
+        QCOMPARE(rowOf(grid(), 0), OverviewHeadingRow);
         QCOMPARE(rowOf(grid(), 1), QStringList(7));
         QCOMPARE(rowOf(totals(), 0),
                  (QStringList{u"Totals"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
         QCOMPARE(list(u"lstCard"_s)->count(), 0);
         QCOMPARE(bookControlsEnabled(), (QList<bool>{true, true, true, true, true, true}));
         // There is no first card to be the current one.
-        QCOMPARE(state.CurrentCard, 0);
+        QCOMPARE(form->selection().current().card, 0);
     }
 
     void savesQuestions_data()
@@ -774,8 +747,7 @@ private Q_SLOTS:
 
         const QString path = writeBook(u"House.vnt"_s, householdBook());
         start(path);
-        state.Book.Cards.at(2).Institution = "Changed Trust";
-        state.DataChanged = true;
+        QVERIFY(renameInstitution(book, 2, "Changed Trust"));
         QSignalSpy ended(form.get(), &MainForm::programEnded);
 
         // Open and New go on to their dialogs; those are cancelled.
@@ -796,14 +768,14 @@ private Q_SLOTS:
         QVERIFY(onDisk.ok());
         QCOMPARE(onDisk.value().Cards.at(2).Institution,
                  Text(yes ? "Changed Trust" : "Greenwood Trust"));
-        QCOMPARE(state.DataChanged, !yes);
+        QCOMPARE(book.changed(), !yes);
         const bool ends = command == u"ExitItem"_s || command == u"close"_s;
         QCOMPARE(ended.count(), ends ? 1 : 0);
         QCOMPARE(form->isVisible(), !ends);
         if (!ends) {
             QVERIFY(next.ran());
             // The cancelled dialog keeps the book as it was.
-            QCOMPARE(state.Book.Cards.at(2).Institution, Text("Changed Trust"));
+            QCOMPARE(book.book().Cards.at(2).Institution, Text("Changed Trust"));
             QCOMPARE(form->windowTitle(), u"Varnet 1.0 - (house.vnt)"_s);
         }
     }
@@ -837,7 +809,7 @@ private Q_SLOTS:
         startWithBook();
         choose(u"lstCard"_s, 2);
         choose(u"lstDisp"_s, 2);
-        QCOMPARE(state.CurrentCard, 3);
+        QCOMPARE(form->selection().current().card, 3);
 
         const auto named = whenModal(u"NewForm"_s, [](QWidget* dialog) {
             VARNET_FIND(platform::TextBox, nameBox, dialog, u"NameBox"_s);
@@ -848,26 +820,22 @@ private Q_SLOTS:
         QVERIFY(named.ran());
 
         QCOMPARE(form->windowTitle(), u"Varnet 1.0 - FRESH.VNT"_s);
-        QCOMPARE(state.BookPath, Text("FRESH.VNT"));
-        QCOMPARE(state.BookTitle, Text("FRESH.VNT"));
-        QVERIFY(state.Book.Cards.isEmpty());
-        QVERIFY(state.Book.Payments.isEmpty());
-        QVERIFY(state.Book.Purchases.isEmpty());
-        QVERIFY(state.Book.Advances.isEmpty());
-        QVERIFY(state.Book.Balances.isEmpty());
-        QVERIFY(!state.DataChanged);
-        QCOMPARE(state.CurrentCard, 0);
+        QCOMPARE(book.path(), Text("FRESH.VNT"));
+        QCOMPARE(book.title(), Text("FRESH.VNT"));
+        QCOMPARE(book.book(), CardBook{});
+        QVERIFY(!book.changed());
+        QCOMPARE(form->selection().current().card, 0);
         verifyEmptyOverview();
         // The view list names the view on the screen.
         QCOMPARE(list(u"lstDisp"_s)->listIndex(), 0);
-        QCOMPARE(form->viewIndex(), 0);
+        QCOMPARE(form->selection().drawn().view, ViewKind::Overview);
         // New does not touch the book controls, nor write anything.
         QCOMPARE(bookControlsEnabled(), (QList<bool>{true, true, true, true, true, true}));
         QVERIFY(!QFile::exists(u"FRESH.VNT"_s));
 
         // The empty book's overview of another month: the spacer row and zeros.
         choose(u"lstMonth"_s, 3);
-        QCOMPARE(rowOf(grid(), 0), OverviewHeadings);
+        QCOMPARE(rowOf(grid(), 0), OverviewHeadingRow);
         QCOMPARE(rowOf(grid(), 1), QStringList(7));
         QCOMPARE(rowOf(totals(), 0),
                  (QStringList{u"Totals"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
@@ -887,16 +855,15 @@ private Q_SLOTS:
 
     void saveAsksForANameOnce()
     {
-        start();
-        state.Book = householdBook();
-        state.DataChanged = true;
+        startWithUnsavedBook();
+        const CardBook onScreen = book.book();
 
         // Cancelling the name writes nothing and keeps the changes.
         auto named = cancelNewForm();
         clickButton(form.get(), u"Picture4"_s);
         QVERIFY(named.ran());
-        QVERIFY(state.BookPath.empty());
-        QVERIFY(state.DataChanged);
+        QVERIFY(book.path().empty());
+        QVERIFY(book.changed());
         QVERIFY(QDir().entryList(QDir::Files).isEmpty());
 
         named = whenModal(u"NewForm"_s, [](QWidget* dialog) {
@@ -906,23 +873,85 @@ private Q_SLOTS:
         });
         action(u"SaveItem"_s)->trigger();
         QVERIFY(named.ran());
-        QCOMPARE(state.BookPath, Text("SAVED.VNT"));
-        QCOMPARE(state.BookTitle, Text("SAVED.VNT"));
-        QVERIFY(!state.DataChanged);
+        QCOMPARE(book.path(), Text("SAVED.VNT"));
+        QCOMPARE(book.title(), Text("SAVED.VNT"));
+        QVERIFY(!book.changed());
         // Save keeps the book on the screen as it is.
-        QCOMPARE(state.Book, householdBook());
+        QCOMPARE(book.book(), onScreen);
         Result<CardBook> onDisk = ReadCardBook(u"SAVED.VNT"_s);
         QVERIFY(onDisk.ok());
-        QCOMPARE(onDisk.value(), householdBook());
+        QCOMPARE(onDisk.value(), onScreen);
 
         // Later saves write to the same file without asking.
-        state.Book.Cards.at(1).Institution = "Second Bank";
-        state.DataChanged = true;
+        QVERIFY(renameInstitution(book, 1, "Second Bank"));
         action(u"SaveItem"_s)->trigger();
-        QVERIFY(!state.DataChanged);
+        QVERIFY(!book.changed());
         onDisk = ReadCardBook(u"SAVED.VNT"_s);
         QVERIFY(onDisk.ok());
         QCOMPARE(onDisk.value().Cards.at(1).Institution, Text("Second Bank"));
+    }
+
+    // The file-name dialog names the book for New and for its first Save; a
+    // name whose file exists is taken only once the user agrees to replace it,
+    // and only Save then writes over that file.
+    void takesTheChosenName_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("fileExists");
+        QTest::newRow("New") << u"NewItem"_s << false;
+        QTest::newRow("Save") << u"SaveItem"_s << false;
+        QTest::newRow("New, the file exists") << u"NewItem"_s << true;
+        QTest::newRow("Save, the file exists") << u"SaveItem"_s << true;
+    }
+
+    void takesTheChosenName()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, fileExists);
+        const bool forSave = command == u"SaveItem"_s;
+
+        const QByteArray other = "a book";
+        if (fileExists) {
+            QFile file(u"HOUSE.VNT"_s);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(other);
+        }
+        book = OpenBook(householdBook(), {}, {});
+        start();
+
+        const QString replace =
+            u"    HOUSE.VNT already exists."_s + Break + Break + u"    Replace it?"_s;
+        ModalStep asked;
+        const auto named = whenModal(u"NewForm"_s, [&](QWidget* dialog) {
+            VARNET_FIND(platform::TextBox, nameBox, dialog, u"NameBox"_s);
+            QTest::keyClicks(nameBox, u"HOUSE"_s);
+            if (fileExists) {
+                asked = answerQuestion(replace, false);
+                clickButton(dialog, u"OKBtn"_s);
+                QVERIFY(asked.ran());
+                QVERIFY(dialog->isVisible());
+                asked = answerQuestion(replace, true);
+            }
+            clickButton(dialog, u"OKBtn"_s);
+        });
+        action(command)->trigger();
+        QVERIFY(named.ran());
+        QCOMPARE(asked.ran(), fileExists);
+
+        QCOMPARE(book.path(), Text("HOUSE.VNT"));
+        QCOMPARE(book.title(), Text("HOUSE.VNT"));
+        QVERIFY(!book.changed());
+        QCOMPARE(book.book(), forSave ? householdBook() : CardBook{});
+        QFile file(u"HOUSE.VNT"_s);
+        QCOMPARE(file.exists(), forSave || fileExists);
+        if (forSave) {
+            Result<CardBook> onDisk = ReadCardBook(u"HOUSE.VNT"_s);
+            QVERIFY(onDisk.ok());
+            QCOMPARE(onDisk.value(), householdBook());
+        } else if (fileExists) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), other);
+        }
     }
 
     void unreadableFile_data()
@@ -938,7 +967,7 @@ private Q_SLOTS:
 
         QByteArray bytes = WriteCardBook(householdBook()).value();
         bytes.chop(7);
-        const QString broken = dir->filePath(u"BROKEN.VNT"_s);
+        const QString broken = fixture.filePath(u"BROKEN.VNT"_s);
         {
             QFile file(broken);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -955,7 +984,7 @@ private Q_SLOTS:
         } else {
             startWithBook();
             choose(u"lstCard"_s, 2);
-            state.DataChanged = true;
+            QVERIFY(renameInstitution(book, 3, "Changed Store"));
             ModalStep chosen;
             const auto asked = answerQuestion(u"Save house.vnt before closing it?"_s, false, [&] {
                 chosen = chooseInOpenDialog(broken, [&] { notice = noticeOfUnreadable(); });
@@ -967,18 +996,17 @@ private Q_SLOTS:
         QVERIFY(notice.ran());
 
         QCOMPARE(form->windowTitle(), u"Varnet 1.0 - "_s);
-        QVERIFY(state.Book.Cards.isEmpty());
-        QVERIFY(state.Book.Payments.isEmpty());
-        QVERIFY(state.Book.Balances.isEmpty());
-        QVERIFY(!state.DataChanged);
-        QVERIFY(state.BookPath.empty());
-        QCOMPARE(state.CurrentCard, 0);
+        QCOMPARE(book.book(), CardBook{});
+        QVERIFY(!book.changed());
+        QVERIFY(book.path().empty());
+        QCOMPARE(form->selection().current().card, 0);
         QCOMPARE(bookControlsEnabled(), (QList<bool>{false, false, false, false, false, false}));
         verifyEmptyOverview();
         QCOMPARE(QFile(broken).size(), bytes.size());
 
         // The unread file is never written over: Save asks for a name.
-        state.DataChanged = true;
+        book.addCard(AccountData{}, InstitutionData{});
+        QVERIFY(book.changed());
         const auto named = cancelNewForm();
         clickButton(form.get(), u"Picture4"_s);
         QVERIFY(named.ran());
@@ -988,8 +1016,7 @@ private Q_SLOTS:
     void cancelledOpenKeepsTheBook()
     {
         startWithBook();
-        state.Book.Cards.at(1).Institution = "Changed Bank";
-        state.DataChanged = true;
+        QVERIFY(renameInstitution(book, 1, "Changed Bank"));
         const Cells before = cellsOf(grid());
         ModalStep open;
         const auto asked = answerQuestion(u"Save house.vnt before closing it?"_s, false,
@@ -997,51 +1024,57 @@ private Q_SLOTS:
         clickButton(form.get(), u"Picture3"_s);
         QVERIFY(asked.ran());
         QVERIFY(open.ran());
-        QVERIFY(state.DataChanged);
-        QCOMPARE(state.Book.Cards.at(1).Institution, Text("Changed Bank"));
+        QVERIFY(book.changed());
+        QCOMPARE(book.book().Cards.at(1).Institution, Text("Changed Bank"));
         QCOMPARE(cellsOf(grid()), before);
         QCOMPARE(form->windowTitle(), u"Varnet 1.0 - (house.vnt)"_s);
     }
 
     void missingCommandLineBookStartsAnEmptyOne()
     {
-        const QString path = dir->filePath(u"NAME.VNT"_s);
+        const QString path = fixture.filePath(u"NAME.VNT"_s);
         start(path);
         QCOMPARE(form->windowTitle(), u"Varnet 1.0 - NAME.VNT"_s);
-        QVERIFY(state.Book.Cards.isEmpty());
-        QVERIFY(!state.DataChanged);
+        QCOMPARE(book.book(), CardBook{});
+        QVERIFY(!book.changed());
         verifyEmptyOverview();
         QVERIFY(!QFile::exists(path));
 
         // Its first save writes the file there without asking.
-        state.Book = householdBook();
-        state.DataChanged = true;
+        AccountData account;
+        account.CardKind = KindDiscover;
+        account.CreditLimit = cents(200000);
+        InstitutionData institution;
+        institution.Institution = "Greenwood Trust";
+        QCOMPARE(book.addCard(account, institution), 1);
         clickButton(form.get(), u"Picture4"_s);
-        QVERIFY(!state.DataChanged);
+        QVERIFY(!book.changed());
         Result<CardBook> onDisk = ReadCardBook(path);
         QVERIFY(onDisk.ok());
-        QCOMPARE(onDisk.value(), householdBook());
+        QCOMPARE(onDisk.value(), book.book());
+        QCOMPARE(onDisk.value().Cards.at(1).Institution, Text("Greenwood Trust"));
+    }
+
+    // A save that fails for any reason: here the book's path names a
+    // directory, or lies in a directory that is not there.
+    void failedSaveKeepsTheChangesAndTheWindow_data()
+    {
+        QTest::addColumn<bool>("pathIsADirectory");
+        QTest::newRow("the path names a directory") << true;
+        QTest::newRow("the directory does not exist") << false;
     }
 
     void failedSaveKeepsTheChangesAndTheWindow()
     {
-        const QString booksDir = dir->filePath(u"books"_s);
-        QVERIFY(QDir().mkpath(booksDir));
-        ReadOnlyMount mount(booksDir);
-        if (::geteuid() == 0 && !mount.mounted())
-            QSKIP("cannot mount a tmpfs to make a directory read-only for root");
-        const QString path = booksDir + u"/HOUSE.VNT"_s;
-        QVERIFY(SaveCardBook(householdBook(), path).ok());
-        const bool readOnly =
-            ::geteuid() == 0 ? mount.makeReadOnly()
-                             : QFile::setPermissions(booksDir, QFile::ReadOwner | QFile::ExeOwner);
-        if (!readOnly)
-            QSKIP("cannot make the directory read-only");
+        QFETCH(bool, pathIsADirectory);
 
-        start(path);
-        QCOMPARE(state.Book, householdBook());
-        state.Book.Cards.at(1).Institution = "Changed Bank";
-        state.DataChanged = true;
+        const QString path = pathIsADirectory ? fixture.filePath(u"HOUSE.VNT"_s)
+                                              : fixture.filePath(u"books/HOUSE.VNT"_s);
+        if (pathIsADirectory)
+            QVERIFY(QDir().mkpath(path));
+        book = OpenBook(householdBook(), EncodeBookPath(path), "HOUSE.VNT");
+        start();
+        QVERIFY(renameInstitution(book, 2, "Changed Bank"));
         QSignalSpy ended(form.get(), &MainForm::programEnded);
 
         const auto failureNamesTheFile = [&] {
@@ -1058,7 +1091,7 @@ private Q_SLOTS:
         auto failed = failureNamesTheFile();
         clickButton(form.get(), u"Picture4"_s);
         QVERIFY(failed.ran());
-        QVERIFY(state.DataChanged);
+        QVERIFY(book.changed());
 
         // Exit and the close handling do not end the program, and Open and New
         // do not go on, when the save the user asked for failed.
@@ -1081,12 +1114,15 @@ private Q_SLOTS:
 
         QCOMPARE(ended.count(), 0);
         QVERIFY(form->isVisible());
-        QVERIFY(state.DataChanged);
-        QCOMPARE(state.Book.Cards.at(1).Institution, Text("Changed Bank"));
-        Result<CardBook> onDisk = ReadCardBook(path);
-        QVERIFY(onDisk.ok());
-        QCOMPARE(onDisk.value(), householdBook());
-        QFile::setPermissions(booksDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(book.changed());
+        QCOMPARE(book.book().Cards.at(2).Institution, Text("Changed Bank"));
+        QCOMPARE(DecodeBookPath(book.path()), path);
+        // Nothing was written at the path, nor beside it.
+        QCOMPARE(QFileInfo(path).isDir(), pathIsADirectory);
+        if (pathIsADirectory)
+            QVERIFY(QDir(path).isEmpty());
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 pathIsADirectory ? QStringList{u"HOUSE.VNT"_s} : QStringList{});
     }
 
     void cancelledNameKeepsTheWindowOpen_data()
@@ -1100,9 +1136,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, command);
 
-        start();
-        state.Book = householdBook();
-        state.DataChanged = true;
+        startWithUnsavedBook();
+        const CardBook onScreen = book.book();
         QSignalSpy ended(form.get(), &MainForm::programEnded);
         ModalStep named;
         const auto asked = answerQuestion(
@@ -1117,8 +1152,8 @@ private Q_SLOTS:
         QVERIFY(named.ran());
         QCOMPARE(ended.count(), 0);
         QVERIFY(form->isVisible());
-        QVERIFY(state.DataChanged);
-        QCOMPARE(state.Book, householdBook());
+        QVERIFY(book.changed());
+        QCOMPARE(book.book(), onScreen);
     }
 
     void statementButtonAndMenuAskForTheStatementWindow()
@@ -1179,10 +1214,99 @@ private Q_SLOTS:
         QCOMPARE(clicked.count(), 0);
     }
 
+    // Tab goes from the grid through the tool strip, its buttons and lists and
+    // the totals line, in the layout's order, and back to the grid; Shift+Tab
+    // goes the other way.
+    void tabOrder_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Tab") << true;
+        QTest::newRow("Shift+Tab") << false;
+    }
+
+    void tabOrder()
+    {
+        QFETCH(bool, forward);
+
+        startWithBook();
+        QStringList controls = {u"Grid"_s,     u"Picture1"_s, u"Picture2"_s,   u"Picture3"_s,
+                                u"Picture4"_s, u"Picture5"_s, u"Picture7"_s,   u"lstCard"_s,
+                                u"lstDisp"_s,  u"lstMonth"_s, u"gridTotals"_s, u"lstYear"_s};
+        // The control a widget is, or is part of (a grid's inner view).
+        const auto controlOf = [&](const QWidget* widget) {
+            for (const QWidget* w = widget; w && w != form.get(); w = w->parentWidget()) {
+                if (controls.contains(w->objectName()))
+                    return w->objectName();
+            }
+            return widget ? QString::fromLatin1(widget->metaObject()->className()) + u' ' +
+                                widget->objectName()
+                          : u"nothing"_s;
+        };
+
+        grid()->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(controlOf(QApplication::focusWidget()), u"Grid"_s);
+        QStringList order = {u"Grid"_s};
+        for (int press = 0; press < controls.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                            forward ? Qt::NoModifier : Qt::ShiftModifier);
+            order.append(controlOf(QApplication::focusWidget()));
+        }
+        if (!forward)
+            std::reverse(controls.begin() + 1, controls.end());
+        controls.append(u"Grid"_s);
+        QCOMPARE(order, controls);
+    }
+
+    // Both grids are white with black text, also on a dark desktop, whether
+    // its colours were set before the window came up or change while it is.
+    void gridsAreWhiteWithBlackText_data()
+    {
+        QTest::addColumn<bool>("darkBeforeStart");
+        QTest::newRow("dark before the window comes up") << true;
+        QTest::newRow("dark while the window is up") << false;
+    }
+
+    void gridsAreWhiteWithBlackText()
+    {
+        QFETCH(bool, darkBeforeStart);
+
+        const QPalette desktop = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+        QPalette dark = desktop;
+        for (const QPalette::ColorRole role :
+             {QPalette::Base, QPalette::Window, QPalette::Button, QPalette::AlternateBase})
+            dark.setColor(role, QColor(0x20, 0x20, 0x20));
+        for (const QPalette::ColorRole role :
+             {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            dark.setColor(role, QColor(0xF0, 0xF0, 0xF0));
+
+        if (darkBeforeStart)
+            QApplication::setPalette(dark);
+        startWithBook();
+        if (!darkBeforeStart)
+            QApplication::setPalette(dark);
+        QCoreApplication::processEvents();
+
+        for (const Grid* shown : {grid(), totals()}) {
+            for (const QWidget* face :
+                 {static_cast<QWidget*>(shown->view()), shown->view()->viewport()}) {
+                for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                    const QString where = shown->objectName() + u' ' +
+                                          QString::fromLatin1(face->metaObject()->className());
+                    QVERIFY2(face->palette().color(group, QPalette::Base) == Qt::white,
+                             qPrintable(where));
+                    QVERIFY2(face->palette().color(group, QPalette::Text) == Qt::black,
+                             qPrintable(where));
+                }
+            }
+        }
+    }
+
 private:
     void start(const QString& commandLine = {})
     {
-        form = std::make_unique<MainForm>(state, *messenger, commandLine, [this] { return today; });
+        form = std::make_unique<MainForm>(book, fixture.messenger(), commandLine,
+                                          [this] { return today; });
         form->showModeless();
         // The book named on the command line is opened once the window is up.
         QCoreApplication::processEvents();
@@ -1191,10 +1315,18 @@ private:
 
     void startWithBook() { start(writeBook(u"House.vnt"_s, householdBook())); }
 
-    QString writeBook(const QString& name, const CardBook& book)
+    // The window on a book that has changes and has never had a file.
+    void startWithUnsavedBook()
     {
-        const QString path = dir->filePath(name);
-        if (const Status saved = SaveCardBook(book, path); !saved)
+        book = OpenBook(householdBook(), {}, {});
+        start();
+        QVERIFY(renameInstitution(book, 2, "Changed Trust"));
+    }
+
+    QString writeBook(const QString& name, const CardBook& content)
+    {
+        const QString path = fixture.filePath(name);
+        if (const Status saved = SaveCardBook(content, path); !saved)
             qFatal("cannot write the fixture book %s", qPrintable(saved.error()));
         return path;
     }
@@ -1246,7 +1378,7 @@ private:
     void verifyEmptyOverview()
     {
         QCOMPARE(grid()->rows(), 2);
-        QCOMPARE(rowOf(grid(), 0), OverviewHeadings);
+        QCOMPARE(rowOf(grid(), 0), OverviewHeadingRow);
         QCOMPARE(rowOf(grid(), 1), QStringList(7));
         QVERIFY(!totals()->isHidden());
         QCOMPARE(rowOf(totals(), 0), (QStringList{u"Totals"_s, {}, {}, {}, {}, {}, {}}));
@@ -1254,12 +1386,10 @@ private:
     }
 
     QDate today;
-    BookState state;
-    std::unique_ptr<QTemporaryDir> dir;
-    QString previousDir;
-    std::unique_ptr<Messenger> messenger;
+    OpenBook book;
+    FormWindowTest fixture;
     std::unique_ptr<MainForm> form;
 };
 
 QTEST_MAIN(MainFormTest)
-#include "var_net_test.moc"
+#include "mainform_test.moc"

@@ -1,0 +1,283 @@
+#include "book/openbook.h"
+
+#include "book/ansi.h"
+
+#include <QFileInfo>
+
+#include <utility>
+
+namespace varnet {
+
+AccountData AccountOf(const CardRecord& card)
+{
+    AccountData account;
+    account.CardKind = card.CardKind;
+    account.AccountNumber = card.AccountNumber;
+    account.CreditLimit = card.CreditLimit;
+    account.InterestRate = card.InterestRate;
+    account.PaymentDueDay = card.PaymentDueDay;
+    account.MemberSince = card.MemberSince;
+    account.ExpirationDate = card.ExpirationDate;
+    return account;
+}
+
+InstitutionData InstitutionOf(const CardRecord& card)
+{
+    InstitutionData institution;
+    institution.Institution = card.Institution;
+    institution.Address = card.Address;
+    institution.City = card.City;
+    institution.State = card.State;
+    institution.Zip = card.Zip;
+    institution.InfoPhone = card.InfoPhone;
+    institution.LostPhone = card.LostPhone;
+    return institution;
+}
+
+namespace {
+
+void setAccount(CardRecord& card, const AccountData& account)
+{
+    card.CardKind = account.CardKind;
+    card.AccountNumber = account.AccountNumber;
+    card.CreditLimit = account.CreditLimit;
+    card.InterestRate = account.InterestRate;
+    card.PaymentDueDay = account.PaymentDueDay;
+    card.MemberSince = account.MemberSince;
+    card.ExpirationDate = account.ExpirationDate;
+}
+
+void setInstitution(CardRecord& card, const InstitutionData& institution)
+{
+    card.Institution = institution.Institution;
+    card.Address = institution.Address;
+    card.City = institution.City;
+    card.State = institution.State;
+    card.Zip = institution.Zip;
+    card.InfoPhone = institution.InfoPhone;
+    card.LostPhone = institution.LostPhone;
+}
+
+template <typename Record>
+int append(Table<Record>& table, const Record& record)
+{
+    table.append(record);
+    return table.count();
+}
+
+template <typename Record>
+bool replace(Table<Record>& table, int position, const Record& record)
+{
+    if (!table.contains(position))
+        return false;
+    table.edit(position) = record;
+    return true;
+}
+
+template <typename Record>
+bool remove(Table<Record>& table, int position)
+{
+    if (!table.contains(position))
+        return false;
+    table.removeAt(position);
+    return true;
+}
+
+// The card a record belongs to; 0, which no card has, for a key that is not a
+// month key (see deleteCard).
+int ownerOf(std::string_view key)
+{
+    const std::optional<MonthKeyParts> parts = ReadMonthKey(key);
+    return parts ? parts->Card : 0;
+}
+
+// Removes the records of card `card` and gives those of every later card the
+// key of the card one place up, keeping the table's order.
+template <typename Record>
+void dropCard(Table<Record>& table, int card)
+{
+    table.removeIf([card](const Record& record) { return ownerOf(record.Key) == card; });
+    table.editEach([card](Record& record) {
+        if (const std::optional<MonthKeyParts> parts = ReadMonthKey(record.Key);
+            parts && parts->Card > card)
+            record.Key = MonthKey(parts->Year, parts->Card - 1, parts->Month);
+    });
+}
+
+} // namespace
+
+OpenBook::OpenBook() = default;
+
+OpenBook::OpenBook(CardBook book, Text path, Text title)
+    : m_book(std::move(book))
+    , m_path(std::move(path))
+    , m_title(std::move(title))
+{}
+
+OpenBook::~OpenBook() = default;
+OpenBook::OpenBook(OpenBook&&) noexcept = default;
+OpenBook& OpenBook::operator=(OpenBook&&) noexcept = default;
+
+MonthFigures OpenBook::monthFigures(int year, int card, int month) const
+{
+    return m_figures.figures(m_book, year, card, month);
+}
+
+void OpenBook::setFile(Text path, Text title)
+{
+    m_path = std::move(path);
+    m_title = std::move(title);
+}
+
+void OpenBook::markSaved() { m_changed = false; }
+
+void OpenBook::clear()
+{
+    m_book.clear();
+    m_path.clear();
+    m_title.clear();
+    m_changed = false;
+}
+
+int OpenBook::addCard(const AccountData& account, const InstitutionData& institution)
+{
+    CardRecord card;
+    setAccount(card, account);
+    setInstitution(card, institution);
+    m_book.Cards.append(std::move(card));
+    m_book.Balances.append(BalanceRecord{});
+    markChanged();
+    return m_book.Cards.count();
+}
+
+bool OpenBook::deleteCard(int card)
+{
+    if (!hasCard(card))
+        return false;
+    m_book.Cards.removeAt(card);
+    dropCard(m_book.Payments, card);
+    dropCard(m_book.Purchases, card);
+    dropCard(m_book.Advances, card);
+    dropCard(m_book.Balances, card);
+    markChanged();
+    return true;
+}
+
+bool OpenBook::setAccountData(int card, const AccountData& account)
+{
+    if (!hasCard(card))
+        return false;
+    setAccount(m_book.Cards.edit(card), account);
+    markChanged();
+    return true;
+}
+
+bool OpenBook::setInstitutionData(int card, const InstitutionData& institution)
+{
+    if (!hasCard(card))
+        return false;
+    setInstitution(m_book.Cards.edit(card), institution);
+    markChanged();
+    return true;
+}
+
+int OpenBook::addPayment(const PaymentRecord& payment)
+{
+    markChanged();
+    return append(m_book.Payments, payment);
+}
+
+int OpenBook::addPurchase(const PurchaseRecord& purchase)
+{
+    markChanged();
+    return append(m_book.Purchases, purchase);
+}
+
+int OpenBook::addAdvance(const AdvanceRecord& advance)
+{
+    markChanged();
+    return append(m_book.Advances, advance);
+}
+
+bool OpenBook::replacePayment(int position, const PaymentRecord& payment)
+{
+    return markChangedIf(replace(m_book.Payments, position, payment));
+}
+
+bool OpenBook::replacePurchase(int position, const PurchaseRecord& purchase)
+{
+    return markChangedIf(replace(m_book.Purchases, position, purchase));
+}
+
+bool OpenBook::replaceAdvance(int position, const AdvanceRecord& advance)
+{
+    return markChangedIf(replace(m_book.Advances, position, advance));
+}
+
+bool OpenBook::removePayment(int position)
+{
+    return markChangedIf(remove(m_book.Payments, position));
+}
+
+bool OpenBook::removePurchase(int position)
+{
+    return markChangedIf(remove(m_book.Purchases, position));
+}
+
+bool OpenBook::removeAdvance(int position)
+{
+    return markChangedIf(remove(m_book.Advances, position));
+}
+
+int OpenBook::findBalance(std::string_view key) const
+{
+    int position = 0;
+    for (const BalanceRecord& balance : m_book.Balances) {
+        ++position;
+        if (balance.Key == key)
+            return position;
+    }
+    return 0;
+}
+
+int OpenBook::findOrCreateBalance(std::string_view key)
+{
+    if (const int position = findBalance(key))
+        return position;
+    m_book.Balances.append(BalanceRecord{Currency(), Currency(), Text(key)});
+    return m_book.Balances.count();
+}
+
+bool OpenBook::setMonthFigures(int position, std::string_view key, Currency interestPaid,
+                               Currency balance)
+{
+    if (!m_book.Balances.contains(position))
+        return false;
+    BalanceRecord& record = m_book.Balances.edit(position);
+    record.InterestPaid = interestPaid;
+    record.Balance = balance;
+    record.Key = Text(key);
+    markChanged();
+    return true;
+}
+
+Result<OpenBook> LoadBookFile(const QString& path)
+{
+    Result<CardBook> read = ReadCardBook(path);
+    if (!read)
+        return Result<OpenBook>::failure(read.error());
+    return OpenBook(std::move(read).value(), EncodeBookPath(path),
+                    ToAnsi(QFileInfo(path).fileName()));
+}
+
+Status SaveBookFile(OpenBook& book)
+{
+    if (book.path().empty())
+        return Status::failure(QStringLiteral("the book has no file name yet"));
+    Status saved = SaveCardBook(book.book(), DecodeBookPath(book.path()));
+    if (saved)
+        book.markSaved();
+    return saved;
+}
+
+} // namespace varnet
