@@ -37,8 +37,8 @@ const Sample& sample(benchmark::State& state)
     auto& slot = samples[transactions];
     if (!slot) {
         slot = std::make_unique<Sample>();
-        slot->book = GenerateSampleBook(10, 5, transactions, 1, 1995);
-        slot->bytes = WriteCardBook(slot->book).value();
+        slot->book = generateSampleBook(10, 5, transactions, 1, 1995);
+        slot->bytes = writeCardBook(slot->book).value();
     }
     state.counters["file_bytes"] = static_cast<double>(slot->bytes.size());
     return *slot;
@@ -72,7 +72,7 @@ void OpenFromMemory(benchmark::State& state)
 {
     const Sample& s = sample(state);
     for (auto _ : state) {
-        Result<CardBook> read = ReadCardBook(s.bytes);
+        Result<CardBook> read = readCardBook(s.bytes);
         if (!read)
             state.SkipWithError("the sample book could not be read");
         benchmark::DoNotOptimize(read);
@@ -85,10 +85,10 @@ void OpenFromFile(benchmark::State& state)
 {
     const Sample& s = sample(state);
     const QString path = filePath(state);
-    if (!SaveCardBook(s.book, path))
+    if (!saveCardBook(s.book, path))
         state.SkipWithError("the sample book could not be saved");
     for (auto _ : state) {
-        Result<CardBook> read = ReadCardBook(path);
+        Result<CardBook> read = readCardBook(path);
         if (!read)
             state.SkipWithError("the sample book could not be read");
         benchmark::DoNotOptimize(read);
@@ -106,14 +106,14 @@ void OpenOneMonthFromMemory(benchmark::State& state)
         wanted.clear(static_cast<std::size_t>(cards.count()));
         for (int card = 1; card <= cards.count(); ++card) {
             bool added = false;
-            wanted.entry(MonthKey(1997, card, 6), added) = true;
+            wanted.entry(monthKey(1997, card, 6), added) = true;
         }
         return KeyTest([wanted = std::move(wanted)](std::string_view key) {
             return wanted.find(key) != nullptr;
         });
     };
     for (auto _ : state) {
-        Result<CardBook> read = ReadCardBook(s.bytes, oneMonth);
+        Result<CardBook> read = readCardBook(s.bytes, oneMonth);
         if (!read || read.value().Balances.count() != s.book.Cards.count())
             state.SkipWithError("the sample book's month could not be read");
         benchmark::DoNotOptimize(read);
@@ -125,7 +125,7 @@ void SaveToMemory(benchmark::State& state)
 {
     const Sample& s = sample(state);
     for (auto _ : state) {
-        Result<QByteArray> bytes = WriteCardBook(s.book);
+        Result<QByteArray> bytes = writeCardBook(s.book);
         benchmark::DoNotOptimize(bytes);
     }
     setBytes(state, s);
@@ -137,7 +137,7 @@ void SaveToFile(benchmark::State& state)
     const Sample& s = sample(state);
     const QString path = filePath(state);
     for (auto _ : state)
-        if (!SaveCardBook(s.book, path))
+        if (!saveCardBook(s.book, path))
             state.SkipWithError("the sample book could not be saved");
     setBytes(state, s);
 }
@@ -149,7 +149,7 @@ void OpenBookMemory(benchmark::State& state)
     double used = 0;
     for (auto _ : state) {
         const double before = heapInUse();
-        Result<CardBook> read = ReadCardBook(s.bytes);
+        Result<CardBook> read = readCardBook(s.bytes);
         used = heapInUse() - before;
         benchmark::DoNotOptimize(read);
     }

@@ -26,7 +26,7 @@ constexpr int ShownYear = FirstYear + Years - 1;
 // per card and month, the transactions spread over the cards and months.
 CardBook makeBook(int transactions, int cards)
 {
-    return GenerateSampleBook(cards, Years, transactions, 1, FirstYear);
+    return generateSampleBook(cards, Years, transactions, 1, FirstYear);
 }
 
 // Books are large; build each once and share it between the benchmarks.
@@ -46,7 +46,7 @@ void overviewFromOpenBook(benchmark::State& state)
     FigureIndex index;
     index.refresh(book);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Overview(book, index, ShownYear, 6));
+        benchmark::DoNotOptimize(overview(book, index, ShownYear, 6));
 }
 
 void yearTableFromOpenBook(benchmark::State& state)
@@ -56,7 +56,7 @@ void yearTableFromOpenBook(benchmark::State& state)
     FigureIndex index;
     index.refresh(book);
     for (auto _ : state)
-        benchmark::DoNotOptimize(YearTable(book, index, ShownYear, 1));
+        benchmark::DoNotOptimize(yearTable(book, index, ShownYear, 1));
 }
 
 // One payment's amount is edited before every view, as the statement window
@@ -68,7 +68,7 @@ void overviewAfterChange(benchmark::State& state)
     index.refresh(book);
     for (auto _ : state) {
         book.Payments.edit(1).Amount += Currency::fromRaw(100);
-        benchmark::DoNotOptimize(Overview(book, index, ShownYear, 6));
+        benchmark::DoNotOptimize(overview(book, index, ShownYear, 6));
     }
 }
 
@@ -79,7 +79,7 @@ void yearTableAfterChange(benchmark::State& state)
     index.refresh(book);
     for (auto _ : state) {
         book.Payments.edit(1).Amount += Currency::fromRaw(100);
-        benchmark::DoNotOptimize(YearTable(book, index, ShownYear, 1));
+        benchmark::DoNotOptimize(yearTable(book, index, ShownYear, 1));
     }
 }
 
@@ -90,7 +90,7 @@ void overviewOfNewBook(benchmark::State& state)
         sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         FigureIndex index;
-        benchmark::DoNotOptimize(Overview(book, index, ShownYear, 6));
+        benchmark::DoNotOptimize(overview(book, index, ShownYear, 6));
     }
 }
 

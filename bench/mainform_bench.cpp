@@ -37,8 +37,8 @@ struct Window {
     {
         const QString path = dir.filePath(QStringLiteral("BENCH.VNT"));
         const varnet::CardBook sample =
-            varnet::GenerateSampleBook(10, 5, transactions, 1, Today.year() - 4);
-        if (!varnet::SaveCardBook(sample, path))
+            varnet::generateSampleBook(10, 5, transactions, 1, Today.year() - 4);
+        if (!varnet::saveCardBook(sample, path))
             std::abort();
         messenger = std::make_unique<varnet::forms::Messenger>();
         form =

@@ -24,7 +24,7 @@ char toAnsiChar(char16_t unit)
 
 } // namespace
 
-QString FromAnsi(std::string_view bytes)
+QString fromAnsi(std::string_view bytes)
 {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
@@ -35,7 +35,7 @@ QString FromAnsi(std::string_view bytes)
     return text;
 }
 
-std::string ToAnsi(QStringView text)
+std::string toAnsi(QStringView text)
 {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));

@@ -12,7 +12,7 @@ namespace varnet {
 // that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
 // C1 control of the same value and back, so every byte string survives a round
 // trip. A character that Windows-1252 cannot hold becomes '?'.
-QString FromAnsi(std::string_view bytes);
-std::string ToAnsi(QStringView text);
+QString fromAnsi(std::string_view bytes);
+std::string toAnsi(QStringView text);
 
 } // namespace varnet

@@ -642,7 +642,7 @@ Result<QByteArray> readWhole(QFile& file, const QString& path)
 
 } // namespace
 
-Result<CardBook> ReadCardBook(QByteArrayView bytes, const RecordFilter& filter)
+Result<CardBook> readCardBook(QByteArrayView bytes, const RecordFilter& filter)
 {
     try {
         return BookParser(bytes, filter).parse();
@@ -651,14 +651,14 @@ Result<CardBook> ReadCardBook(QByteArrayView bytes, const RecordFilter& filter)
     }
 }
 
-Result<CardBook> ReadCardBook(QByteArrayView bytes) { return ReadCardBook(bytes, RecordFilter()); }
+Result<CardBook> readCardBook(QByteArrayView bytes) { return readCardBook(bytes, RecordFilter()); }
 
-Result<CardBook> ReadCardBook(const QByteArray& bytes)
+Result<CardBook> readCardBook(const QByteArray& bytes)
 {
-    return ReadCardBook(QByteArrayView(bytes), RecordFilter());
+    return readCardBook(QByteArrayView(bytes), RecordFilter());
 }
 
-Result<CardBook> ReadCardBook(const QString& path)
+Result<CardBook> readCardBook(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -669,10 +669,10 @@ Result<CardBook> ReadCardBook(const QString& path)
     Result<QByteArray> bytes = readWhole(file, path);
     if (!bytes)
         return Result<CardBook>::failure(bytes.error());
-    return ReadCardBook(QByteArrayView(bytes.value()), RecordFilter());
+    return readCardBook(QByteArrayView(bytes.value()), RecordFilter());
 }
 
-Result<CardBook> ReadMappedCardBook(const QString& path, const RecordFilter& filter)
+Result<CardBook> readMappedCardBook(const QString& path, const RecordFilter& filter)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -682,16 +682,16 @@ Result<CardBook> ReadMappedCardBook(const QString& path, const RecordFilter& fil
         if (const qint64 size = file.size(); size > 0) {
             // The book copies what it keeps, so the mapping may end with `file`.
             if (const uchar* mapped = file.map(0, size))
-                return ReadCardBook(QByteArrayView(mapped, size), filter);
+                return readCardBook(QByteArrayView(mapped, size), filter);
         }
     }
     Result<QByteArray> bytes = readWhole(file, path);
     if (!bytes)
         return Result<CardBook>::failure(bytes.error());
-    return ReadCardBook(QByteArrayView(bytes.value()), filter);
+    return readCardBook(QByteArrayView(bytes.value()), filter);
 }
 
-Result<QByteArray> WriteCardBook(const CardBook& book)
+Result<QByteArray> writeCardBook(const CardBook& book)
 {
     if (book.Balances.count() > MaxBalanceRecords)
         return Result<QByteArray>::failure(
@@ -715,18 +715,18 @@ Result<QByteArray> WriteCardBook(const CardBook& book)
     return bytes;
 }
 
-Status WriteCardBook(const CardBook& book, QIODevice& device)
+Status writeCardBook(const CardBook& book, QIODevice& device)
 {
-    Result<QByteArray> bytes = WriteCardBook(book);
+    Result<QByteArray> bytes = writeCardBook(book);
     if (!bytes)
         return Status::failure(bytes.error());
     return writeAll(device, bytes.value());
 }
 
-Status SaveCardBook(const CardBook& book, const QString& path)
+Status saveCardBook(const CardBook& book, const QString& path)
 {
     // A book that cannot be stored is refused before the file system is touched.
-    Result<QByteArray> bytes = WriteCardBook(book);
+    Result<QByteArray> bytes = writeCardBook(book);
     if (!bytes)
         return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, bytes.error()));
 
@@ -742,12 +742,12 @@ Status SaveCardBook(const CardBook& book, const QString& path)
     return Status::success();
 }
 
-QString DecodeBookPath(const Text& bookPath)
+QString decodeBookPath(const Text& bookPath)
 {
     return QFile::decodeName(QByteArray(bookPath.data(), static_cast<qsizetype>(bookPath.size())));
 }
 
-Text EncodeBookPath(const QString& path)
+Text encodeBookPath(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     return Text(name.constData(), static_cast<std::size_t>(name.size()));

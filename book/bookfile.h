@@ -17,11 +17,11 @@
 // others are checked by the same rules, field by field, and then passed over,
 // so a filtered read refuses exactly the files a full read refuses, with the
 // same reason. Writing: the file's exact size is worked out first, one buffer of
-// that size is filled, and SaveCardBook puts it in place of the old file
+// that size is filled, and saveCardBook puts it in place of the old file
 // atomically (QSaveFile: a temporary file beside the book, renamed over it), so
 // a failed save leaves the previous file as it was.
 //
-// The open book's file (LoadBookFile, SaveBookFile) is in openbook.h.
+// The open book's file (loadBookFile, saveBookFile) is in openbook.h.
 
 #include "book/cardbook.h"
 
@@ -120,37 +120,37 @@ using RecordFilter = std::function<KeyTest(const Table<CardRecord>& cards)>;
 
 // Parses a whole book file held in memory. Bytes after the last balance entry
 // are ignored.
-Result<CardBook> ReadCardBook(QByteArrayView bytes);
-Result<CardBook> ReadCardBook(const QByteArray& bytes);
+Result<CardBook> readCardBook(QByteArrayView bytes);
+Result<CardBook> readCardBook(const QByteArray& bytes);
 // The same, keeping only the records `filter` asks for, in their table order.
 // Nothing is allocated for a record that is passed over.
-Result<CardBook> ReadCardBook(QByteArrayView bytes, const RecordFilter& filter);
+Result<CardBook> readCardBook(QByteArrayView bytes, const RecordFilter& filter);
 // Reads the book file at `path` into memory and parses it there.
-Result<CardBook> ReadCardBook(const QString& path);
+Result<CardBook> readCardBook(const QString& path);
 // Parses the book file at `path` where it lies, mapped into memory, without a
 // copy of its bytes; a file that cannot be mapped (an empty file, a pipe) is
 // read. Meant for a short run such as a command-line report: saving a book
 // puts a new file in place of the old one, so a save during the read does not
 // disturb it, but a program that cuts the mapped file short in place ends the
-// process (SIGBUS). The program's own Open therefore uses ReadCardBook(path).
-Result<CardBook> ReadMappedCardBook(const QString& path, const RecordFilter& filter);
+// process (SIGBUS). The program's own Open therefore uses readCardBook(path).
+Result<CardBook> readMappedCardBook(const QString& path, const RecordFilter& filter);
 
 // The bytes of the book's file. Fails, without producing anything, for a book
 // that the format cannot hold (more than MaxBalanceRecords balance records, a
 // text longer than 2^31 - 1 bytes).
-Result<QByteArray> WriteCardBook(const CardBook& book);
+Result<QByteArray> writeCardBook(const CardBook& book);
 // Writes the book's file to an open device; fails when the device takes fewer
 // bytes than it is given.
-Status WriteCardBook(const CardBook& book, QIODevice& device);
+Status writeCardBook(const CardBook& book, QIODevice& device);
 // Replaces the file at `path` by the book's file, atomically: on any failure the
 // file that was there is left exactly as it was, and the reason is returned.
-Status SaveCardBook(const CardBook& book, const QString& path);
+Status saveCardBook(const CardBook& book, const QString& path);
 
 // A book's path is held as the local 8-bit bytes of its name
 // (QFile::encodeName), so that every path the system gives can be stored and
 // used again exactly. Its title, which is only shown, is a Text like any other
 // (Windows-1252).
-QString DecodeBookPath(const Text& bookPath);
-Text EncodeBookPath(const QString& path);
+QString decodeBookPath(const Text& bookPath);
+Text encodeBookPath(const QString& path);
 
 } // namespace varnet

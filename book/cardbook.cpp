@@ -30,7 +30,7 @@ void appendPadded(Text& out, int value, int width)
 
 } // namespace
 
-Text MonthKey(int year, int card, int month)
+Text monthKey(int year, int card, int month)
 {
     Text key;
     key.reserve(12);
@@ -40,7 +40,7 @@ Text MonthKey(int year, int card, int month)
     return key;
 }
 
-int CardOfKey(std::string_view key)
+int cardOfKey(std::string_view key)
 {
     if (key.size() < 7)
         return 0;
@@ -54,7 +54,7 @@ int CardOfKey(std::string_view key)
     return card;
 }
 
-std::optional<MonthKeyParts> ReadMonthKey(std::string_view key)
+std::optional<MonthKeyParts> readMonthKey(std::string_view key)
 {
     constexpr std::size_t YearDigits = 4;
     constexpr std::size_t MonthDigits = 2;
@@ -79,14 +79,14 @@ std::optional<MonthKeyParts> ReadMonthKey(std::string_view key)
     parts.Month = number(monthAt, key.size());
     if (parts.Year < 0 || parts.Card < 0 || parts.Month < 0)
         return std::nullopt;
-    // A year or a long card number written with a leading 0 is no key MonthKey
+    // A year or a long card number written with a leading 0 is no key monthKey
     // builds.
-    if (MonthKey(parts.Year, parts.Card, parts.Month) != key)
+    if (monthKey(parts.Year, parts.Card, parts.Month) != key)
         return std::nullopt;
     return parts;
 }
 
-Text CardKindName(int kind)
+Text cardKindName(int kind)
 {
     switch (kind) {
     case KindVisa:
@@ -102,7 +102,7 @@ Text CardKindName(int kind)
     }
 }
 
-Text MonthName(int month)
+Text monthName(int month)
 {
     static constexpr std::array<std::string_view, 12> names = {
         "January", "February", "March",     "April",   "May",      "June",
@@ -112,7 +112,7 @@ Text MonthName(int month)
     return Text(names[static_cast<std::size_t>(month - 1)]);
 }
 
-Text RightTrimmed(std::string_view text)
+Text rightTrimmed(std::string_view text)
 {
     const auto end = text.find_last_not_of(' ');
     if (end == std::string_view::npos)
@@ -120,31 +120,25 @@ Text RightTrimmed(std::string_view text)
     return Text(text.substr(0, end + 1));
 }
 
-Text CardLabel(const CardRecord& card, std::string_view separator)
+Text cardLabel(const CardRecord& card, std::string_view separator)
 {
     switch (card.CardKind) {
     case KindDiscover:
     case KindAmericanExpress:
-        return CardKindName(card.CardKind);
+        return cardKindName(card.CardKind);
     case KindStore:
-        return RightTrimmed(card.Institution);
+        return rightTrimmed(card.Institution);
     default:
-        return CardFullLabel(card, separator);
+        return cardFullLabel(card, separator);
     }
 }
 
-Text CardFullLabel(const CardRecord& card, std::string_view separator)
+Text cardFullLabel(const CardRecord& card, std::string_view separator)
 {
-    Text label = RightTrimmed(card.Institution);
+    Text label = rightTrimmed(card.Institution);
     label.append(separator);
-    label.append(CardKindName(card.CardKind));
+    label.append(cardKindName(card.CardKind));
     return label;
-}
-
-void BookState::setCurrentMonth(int month)
-{
-    CurrentMonth = month;
-    CurrentMonthName = MonthName(month);
 }
 
 } // namespace varnet

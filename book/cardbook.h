@@ -5,11 +5,9 @@
 // CardBook holds the five tables that a book file stores: cards, payments,
 // purchases, advances and balance records, each dense, 1-based and in entry
 // order. Every transaction and balance record carries the month key of its card
-// and month (MonthKey); records are found by comparing keys. The book open in
-// the program, with the functions that edit it, is an OpenBook (openbook.h).
-// BookState wraps the one CardBook of the run together with the current
-// selection and the flags through which the windows talk to each other; the
-// program creates one BookState and hands the same object to every window.
+// and month (monthKey); records are found by comparing keys. The book open in
+// the program, with the functions that edit it, is an OpenBook (openbook.h);
+// what the main window shows of it is a Selection (selection.h).
 
 #include "records.h"
 
@@ -33,7 +31,7 @@ struct TableRevision {
 };
 
 // A number that no table object has carried before.
-inline std::uint64_t NextTableInstance()
+inline std::uint64_t nextTableInstance()
 {
     static std::atomic<std::uint64_t> last{0};
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -148,7 +146,7 @@ private:
     void touch() { ++m_changes; }
 
     std::vector<Record> m_rows;
-    std::uint64_t m_instance = NextTableInstance();
+    std::uint64_t m_instance = nextTableInstance();
     std::uint64_t m_changes = 0;
 };
 
@@ -167,12 +165,12 @@ struct CardBook {
 // The month key of card `card` in month `month` of year `year`: the year's
 // digits, the card number with at least three digits and the month with two
 // (1995, card 1, March: "199500103").
-Text MonthKey(int year, int card, int month);
+Text monthKey(int year, int card, int month);
 
 // The card number a month key carries: the three digits after the year (a
 // four-digit year is assumed, as the program only offers such years). 0 when the
 // key is too short or those characters are not digits.
-int CardOfKey(std::string_view key);
+int cardOfKey(std::string_view key);
 
 // The year, card and month a key was built from.
 struct MonthKeyParts {
@@ -183,59 +181,28 @@ struct MonthKeyParts {
     friend bool operator==(const MonthKeyParts&, const MonthKeyParts&) = default;
 };
 
-// The parts of `key` when it is exactly MonthKey(year, card, month) for a
+// The parts of `key` when it is exactly monthKey(year, card, month) for a
 // four-digit year and a two-digit month, reading as the card every digit
-// between them (so a card above 999 is read whole, where CardOfKey reads only
+// between them (so a card above 999 is read whole, where cardOfKey reads only
 // its first three digits). Nothing for any other text: too short, holding other
-// characters than digits, or not the form MonthKey gives (a card number with
+// characters than digits, or not the form monthKey gives (a card number with
 // more than three digits that starts with 0, more than nine card digits).
-std::optional<MonthKeyParts> ReadMonthKey(std::string_view key);
+std::optional<MonthKeyParts> readMonthKey(std::string_view key);
 
 // "Visa", "MC", "Discover", "American Express"; empty for 4 and anything else.
-Text CardKindName(int kind);
+Text cardKindName(int kind);
 // "January" .. "December"; empty outside 1..12.
-Text MonthName(int month);
+Text monthName(int month);
 
 // Removes trailing blanks; leading blanks stay.
-Text RightTrimmed(std::string_view text);
+Text rightTrimmed(std::string_view text);
 
 // A card's label in a list: Discover and American Express by the kind name
 // alone, a store card by its institution alone, Visa and MasterCard by the
 // institution, `separator` and the kind name.
-Text CardLabel(const CardRecord& card, std::string_view separator);
+Text cardLabel(const CardRecord& card, std::string_view separator);
 // The label of the card-data view: institution, `separator` and the kind name
 // for every kind.
-Text CardFullLabel(const CardRecord& card, std::string_view separator);
-
-struct BookState {
-    CardBook Book;
-
-    // Current selection and work values.
-    int CurrentCard = 0; // position in Book.Cards; 0 = none yet
-    int CurrentMonth = 1;
-    int CurrentYear = 0;
-    Text CurrentMonthName;
-    Text CurrentKey;
-    int CurrentBalanceIndex = 0;
-    int ChosenCardKind = 0;
-    Text CardKindText;
-    Text BookPath;
-    Text BookTitle;
-    int MonthListIndex = 0;
-    int YearListIndex = 0;
-
-    // Flags through which the windows talk to each other.
-    bool DataChanged = false;
-    bool DialogOK = false;
-    bool MessageResult = false;
-    bool LoadFailed = false;
-    bool StatementShown = false;
-
-    // True when CurrentCard names a card of the book.
-    bool hasCurrentCard() const { return Book.Cards.contains(CurrentCard); }
-    // The key of (CurrentYear, CurrentCard, CurrentMonth).
-    Text currentMonthKey() const { return MonthKey(CurrentYear, CurrentCard, CurrentMonth); }
-    void setCurrentMonth(int month);
-};
+Text cardFullLabel(const CardRecord& card, std::string_view separator);
 
 } // namespace varnet

@@ -77,7 +77,7 @@ void FigureIndex::refresh(const CardBook& book)
 
 MonthFigures FigureIndex::figures(const CardBook& book, int year, int card, int month)
 {
-    return figures(book, MonthKey(year, card, month), card);
+    return figures(book, monthKey(year, card, month), card);
 }
 
 MonthFigures FigureIndex::figures(const CardBook& book, std::string_view key, int card)

@@ -2,7 +2,7 @@
 
 // The figures of one card in one month, and the index that keeps them at hand.
 //
-// For card n in month m of year y, with k = MonthKey(y, n, m), the figures are
+// For card n in month m of year y, with k = monthKey(y, n, m), the figures are
 // the sums of the Amounts of the payments, purchases and advances whose Key is
 // k, the InterestPaid and Balance of the first balance record (in table order)
 // whose Key is k, or 0 when there is none, and card n's CreditLimit minus that

@@ -157,7 +157,7 @@ std::uint64_t magnitudeOf(Currency value)
 
 } // namespace
 
-Text FormatNumber(Currency value, std::string_view pattern)
+Text formatNumber(Currency value, std::string_view pattern)
 {
     const auto point = pattern.find('.');
     const std::string_view integerPattern = pattern.substr(0, point);
@@ -214,7 +214,7 @@ Text FormatNumber(Currency value, std::string_view pattern)
     return out;
 }
 
-Text PlainDecimal(Currency value)
+Text plainDecimal(Currency value)
 {
     const std::uint64_t magnitude = magnitudeOf(value);
     Text out;
@@ -233,7 +233,7 @@ Text PlainDecimal(Currency value)
     return out;
 }
 
-std::optional<Currency> ReadAmount(std::string_view text)
+std::optional<Currency> readAmount(std::string_view text)
 {
     const std::string_view s = trimmed(text);
     NumberText number;
@@ -242,7 +242,7 @@ std::optional<Currency> ReadAmount(std::string_view text)
     return toCurrency(number);
 }
 
-Currency LeadingNumber(std::string_view text)
+Currency leadingNumber(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
@@ -255,7 +255,7 @@ Currency LeadingNumber(std::string_view text)
                                              : std::numeric_limits<std::int64_t>::max());
 }
 
-std::optional<Integer> ReadInteger16(std::string_view text)
+std::optional<Integer> readInteger16(std::string_view text)
 {
     const std::string_view s = trimmed(text);
     NumberText number;

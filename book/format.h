@@ -18,26 +18,26 @@
 
 namespace varnet {
 
-Text FormatNumber(Currency value, std::string_view pattern);
+Text formatNumber(Currency value, std::string_view pattern);
 
 // Plain decimal text: no grouping, no trailing zeros, up to four decimals
 // (1234.5, 0, -20.25, 0.5).
-Text PlainDecimal(Currency value);
+Text plainDecimal(Currency value);
 
 // A text read as an amount: optional blanks, an optional sign, digits with
 // optional thousands grouping (1,234 and 100,000 but not 12,34), an optional
 // point with decimals, optional blanks. Decimals beyond the fourth are rounded.
 // No value when the text is not such a number or lies outside Currency's range.
-std::optional<Currency> ReadAmount(std::string_view text);
+std::optional<Currency> readAmount(std::string_view text);
 
 // The value of the longest leading part of the text that reads as an amount;
 // 0 when there is none ("12%" gives 12). Digits beyond Currency's range
 // saturate instead of failing.
-Currency LeadingNumber(std::string_view text);
+Currency leadingNumber(std::string_view text);
 
 // A text that reads as an amount and, rounded to a whole number with halves to
 // the even neighbour, lies from -32768 to 32767 (so from -32768.5 up to but not
 // including 32767.5). Used wherever a box must hold an Integer.
-std::optional<Integer> ReadInteger16(std::string_view text);
+std::optional<Integer> readInteger16(std::string_view text);
 
 } // namespace varnet

@@ -8,7 +8,7 @@
 
 namespace varnet {
 
-AccountData AccountOf(const CardRecord& card)
+AccountData accountOf(const CardRecord& card)
 {
     AccountData account;
     account.CardKind = card.CardKind;
@@ -21,7 +21,7 @@ AccountData AccountOf(const CardRecord& card)
     return account;
 }
 
-InstitutionData InstitutionOf(const CardRecord& card)
+InstitutionData institutionOf(const CardRecord& card)
 {
     InstitutionData institution;
     institution.Institution = card.Institution;
@@ -87,7 +87,7 @@ bool remove(Table<Record>& table, int position)
 // month key (see deleteCard).
 int ownerOf(std::string_view key)
 {
-    const std::optional<MonthKeyParts> parts = ReadMonthKey(key);
+    const std::optional<MonthKeyParts> parts = readMonthKey(key);
     return parts ? parts->Card : 0;
 }
 
@@ -98,9 +98,9 @@ void dropCard(Table<Record>& table, int card)
 {
     table.removeIf([card](const Record& record) { return ownerOf(record.Key) == card; });
     table.editEach([card](Record& record) {
-        if (const std::optional<MonthKeyParts> parts = ReadMonthKey(record.Key);
+        if (const std::optional<MonthKeyParts> parts = readMonthKey(record.Key);
             parts && parts->Card > card)
-            record.Key = MonthKey(parts->Year, parts->Card - 1, parts->Month);
+            record.Key = monthKey(parts->Year, parts->Card - 1, parts->Month);
     });
 }
 
@@ -261,20 +261,20 @@ bool OpenBook::setMonthFigures(int position, std::string_view key, Currency inte
     return true;
 }
 
-Result<OpenBook> LoadBookFile(const QString& path)
+Result<OpenBook> loadBookFile(const QString& path)
 {
-    Result<CardBook> read = ReadCardBook(path);
+    Result<CardBook> read = readCardBook(path);
     if (!read)
         return Result<OpenBook>::failure(read.error());
-    return OpenBook(std::move(read).value(), EncodeBookPath(path),
-                    ToAnsi(QFileInfo(path).fileName()));
+    return OpenBook(std::move(read).value(), encodeBookPath(path),
+                    toAnsi(QFileInfo(path).fileName()));
 }
 
-Status SaveBookFile(OpenBook& book)
+Status saveBookFile(OpenBook& book)
 {
     if (book.path().empty())
         return Status::failure(QStringLiteral("the book has no file name yet"));
-    Status saved = SaveCardBook(book.book(), DecodeBookPath(book.path()));
+    Status saved = saveCardBook(book.book(), decodeBookPath(book.path()));
     if (saved)
         book.markSaved();
     return saved;

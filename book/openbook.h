@@ -12,9 +12,9 @@
 //   OpenBook open;                         // an empty book without a file
 //   const int card = open.addCard(account, institution);
 //   open.addPayment(payment);              // changed() is now true
-//   SaveBookFile(open);                    // writes path(), clears changed()
+//   saveBookFile(open);                    // writes path(), clears changed()
 //
-// Opening a file (LoadBookFile) gives a new OpenBook; the windows replace the
+// Opening a file (loadBookFile) gives a new OpenBook; the windows replace the
 // one they show by it only once the whole file was read.
 
 #include "book/bookfile.h"
@@ -55,15 +55,15 @@ struct InstitutionData {
     friend bool operator==(const InstitutionData&, const InstitutionData&) = default;
 };
 
-AccountData AccountOf(const CardRecord& card);
-InstitutionData InstitutionOf(const CardRecord& card);
+AccountData accountOf(const CardRecord& card);
+InstitutionData institutionOf(const CardRecord& card);
 
 class OpenBook {
 public:
     // An empty book without a file.
     OpenBook();
     // A book as read from the file at `path` (local 8-bit bytes, see
-    // EncodeBookPath), shown as `title`; unchanged.
+    // encodeBookPath), shown as `title`; unchanged.
     OpenBook(CardBook book, Text path, Text title);
     ~OpenBook();
     OpenBook(OpenBook&&) noexcept;
@@ -114,11 +114,11 @@ public:
     // are renumbered with them, so that every record stays with its card.
     //
     // A record is taken to belong to a card only when its key is exactly a
-    // month key (ReadMonthKey: four-digit year, the card's number, two-digit
+    // month key (readMonthKey: four-digit year, the card's number, two-digit
     // month); the number is read whole, so the keys of a card above 999 name
     // that card and no other. Every key with a higher number is renumbered,
     // also one of a card the book does not have, which so stays as many places
-    // past the last card as before; the new key is MonthKey of its year, the
+    // past the last card as before; the new key is monthKey of its year, the
     // number less one and its month. A record with any other key (empty, as
     // the balance record addCard appends, too short, holding other characters,
     // with bytes after the month) belongs to no card: it is never removed here
@@ -176,11 +176,11 @@ private:
 
 // Reads the book file at `path`: the book with its path and title (the
 // file-name part of the path), unchanged, or the reason it cannot be read.
-Result<OpenBook> LoadBookFile(const QString& path);
+Result<OpenBook> loadBookFile(const QString& path);
 
 // Writes the book to its path and marks it saved. On failure (also when it
 // has no path) the book stays changed, the file at its path is left as it
 // was, and the reason is returned.
-Status SaveBookFile(OpenBook& book);
+Status saveBookFile(OpenBook& book);
 
 } // namespace varnet

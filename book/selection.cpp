@@ -11,7 +11,7 @@ Selection::Selection(QDate today)
     m_drawn = m_current;
 }
 
-Text Selection::key() const { return MonthKey(m_current.year, m_current.card, m_current.month); }
+Text Selection::key() const { return monthKey(m_current.year, m_current.card, m_current.month); }
 
 bool Selection::isFutureMonth(QDate today) const
 {
@@ -21,14 +21,14 @@ bool Selection::isFutureMonth(QDate today) const
 Selection::Response Selection::chooseCard(int card)
 {
     m_current.card = card;
-    return ShowsAllCards(m_current.view) ? Response::Keep : Response::Redraw;
+    return showsAllCards(m_current.view) ? Response::Keep : Response::Redraw;
 }
 
 Selection::Response Selection::chooseMonth(int month, int year, QDate today)
 {
     m_current.month = month;
     m_current.year = year;
-    if (!DependsOnMonth(m_current.view))
+    if (!dependsOnMonth(m_current.view))
         return Response::ListBack;
     if (isFutureMonth(today))
         return Response::FutureMonth;

@@ -31,13 +31,13 @@ std::vector<Text> totalsOf(const std::vector<std::vector<Text>>& rows, std::size
     std::vector<Currency> sums(columns);
     for (const auto& row : rows)
         for (std::size_t c = 1; c < columns && c < row.size(); ++c)
-            if (const auto value = ReadAmount(row[c]))
+            if (const auto value = readAmount(row[c]))
                 sums[c] += *value;
     std::vector<Text> totals;
     totals.reserve(columns);
     totals.emplace_back("Totals");
     for (std::size_t c = 1; c < columns; ++c)
-        totals.push_back(PlainDecimal(sums[c]));
+        totals.push_back(plainDecimal(sums[c]));
     return totals;
 }
 
@@ -46,38 +46,38 @@ std::vector<Text> overviewLabels(const CardBook& book)
     std::vector<Text> labels;
     labels.reserve(static_cast<std::size_t>(book.Cards.count()));
     for (const CardRecord& card : book.Cards)
-        labels.push_back(CardLabel(card, "  "));
+        labels.push_back(cardLabel(card, "  "));
     return labels;
 }
 
 } // namespace
 
-std::vector<Text> OverviewHeadings()
+std::vector<Text> overviewHeadings()
 {
     return texts({"Credit Cards", "Payments", "Purchases", "Advances", "Interest Paid", "Balance",
                   "Credit Available"});
 }
 
-GridView Overview(const CardBook& book, FigureIndex& index, int year, int month)
+GridView overview(const CardBook& book, FigureIndex& index, int year, int month)
 {
     GridView view;
-    view.Headings = OverviewHeadings();
+    view.Headings = overviewHeadings();
     view.CardLabels = overviewLabels(book);
     view.Rows.reserve(view.CardLabels.size());
     for (int n = 1; n <= book.Cards.count(); ++n) {
         const MonthFigures f = index.figures(book, year, n, month);
         view.Rows.push_back(
             {view.CardLabels[static_cast<std::size_t>(n - 1)],
-             FormatNumber(f.Payments, AmountPattern), FormatNumber(f.Purchases, AmountPattern),
-             FormatNumber(f.Advances, AmountPattern), FormatNumber(f.InterestPaid, AmountPattern),
-             FormatNumber(f.Balance, AmountPattern),
-             FormatNumber(f.CreditAvailable, AmountPattern)});
+             formatNumber(f.Payments, AmountPattern), formatNumber(f.Purchases, AmountPattern),
+             formatNumber(f.Advances, AmountPattern), formatNumber(f.InterestPaid, AmountPattern),
+             formatNumber(f.Balance, AmountPattern),
+             formatNumber(f.CreditAvailable, AmountPattern)});
     }
     view.Totals = totalsOf(view.Rows, view.Headings.size());
     return view;
 }
 
-GridView YearTable(const CardBook& book, FigureIndex& index, int year, int card)
+GridView yearTable(const CardBook& book, FigureIndex& index, int year, int card)
 {
     GridView view;
     view.Headings = texts({"Month", "Payments", "Purchases", "Advances", "Interest Paid"});
@@ -85,16 +85,16 @@ GridView YearTable(const CardBook& book, FigureIndex& index, int year, int card)
     view.Rows.reserve(12);
     for (int m = 1; m <= 12; ++m) {
         const MonthFigures f = index.figures(book, year, card, m);
-        view.Rows.push_back({MonthName(m), FormatNumber(f.Payments, AmountPattern),
-                             FormatNumber(f.Purchases, AmountPattern),
-                             FormatNumber(f.Advances, AmountPattern),
-                             FormatNumber(f.InterestPaid, YearInterestPattern)});
+        view.Rows.push_back({monthName(m), formatNumber(f.Payments, AmountPattern),
+                             formatNumber(f.Purchases, AmountPattern),
+                             formatNumber(f.Advances, AmountPattern),
+                             formatNumber(f.InterestPaid, YearInterestPattern)});
     }
     view.Totals = totalsOf(view.Rows, view.Headings.size());
     return view;
 }
 
-GridView CardDetails(const CardBook& book)
+GridView cardDetails(const CardBook& book)
 {
     GridView view;
     view.Headings = texts({"Credit Card", "Account Number", "Credit Limit", "Interest Rate",
@@ -103,25 +103,25 @@ GridView CardDetails(const CardBook& book)
     view.Rows.reserve(static_cast<std::size_t>(book.Cards.count()));
     view.CardLabels.reserve(static_cast<std::size_t>(book.Cards.count()));
     for (const CardRecord& card : book.Cards) {
-        view.CardLabels.push_back(CardLabel(card, " - "));
+        view.CardLabels.push_back(cardLabel(card, " - "));
         view.Rows.push_back(
-            {CardFullLabel(card, "  "), RightTrimmed(card.AccountNumber),
-             FormatNumber(card.CreditLimit, AmountPattern),
-             FormatNumber(card.InterestRate, RatePattern), std::to_string(card.PaymentDueDay),
-             RightTrimmed(card.InfoPhone), RightTrimmed(card.LostPhone), RightTrimmed(card.Address),
-             RightTrimmed(card.City), RightTrimmed(card.State), RightTrimmed(card.Zip),
-             RightTrimmed(card.MemberSince), RightTrimmed(card.ExpirationDate)});
+            {cardFullLabel(card, "  "), rightTrimmed(card.AccountNumber),
+             formatNumber(card.CreditLimit, AmountPattern),
+             formatNumber(card.InterestRate, RatePattern), std::to_string(card.PaymentDueDay),
+             rightTrimmed(card.InfoPhone), rightTrimmed(card.LostPhone), rightTrimmed(card.Address),
+             rightTrimmed(card.City), rightTrimmed(card.State), rightTrimmed(card.Zip),
+             rightTrimmed(card.MemberSince), rightTrimmed(card.ExpirationDate)});
     }
     return view;
 }
 
-GridView Details(const CardBook& book, DetailsKind kind, std::string_view key)
+GridView details(const CardBook& book, DetailsKind kind, std::string_view key)
 {
     GridView view;
     auto row = [&view](Currency amount, std::string_view what, std::string_view place,
                        std::string_view date) {
-        view.Rows.push_back({FormatNumber(amount, DetailsAmountPattern), RightTrimmed(what),
-                             RightTrimmed(place), RightTrimmed(date)});
+        view.Rows.push_back({formatNumber(amount, DetailsAmountPattern), rightTrimmed(what),
+                             rightTrimmed(place), rightTrimmed(date)});
     };
     switch (kind) {
     case DetailsKind::Payments:
@@ -146,14 +146,14 @@ GridView Details(const CardBook& book, DetailsKind kind, std::string_view key)
     return view;
 }
 
-Text NoDataCardLine(const CardRecord& card) { return "      " + CardLabel(card, " - "); }
+Text noDataCardLine(const CardRecord& card) { return "      " + cardLabel(card, " - "); }
 
-Text NoDataMessage(const CardRecord& card, std::string_view monthName, int year)
+Text noDataMessage(const CardRecord& card, std::string_view monthName, int year)
 {
     Text message = "    No data exists for: ";
     message += LineBreak;
     message += LineBreak;
-    message += NoDataCardLine(card);
+    message += noDataCardLine(card);
     message += LineBreak;
     message += "      ";
     message += monthName;

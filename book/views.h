@@ -6,7 +6,7 @@
 // heights, the spacer row); a view here is only what the cells say.
 //
 // Texts are the book's Windows-1252 bytes (Text); amounts are formatted with
-// FormatNumber, totals written with PlainDecimal (format.h).
+// formatNumber, totals written with plainDecimal (format.h).
 
 #include "book/cardbook.h"
 #include "book/figures.h"
@@ -30,12 +30,12 @@ inline constexpr int ViewKindCount = 6;
 
 // The overview and the card details show every card, so choosing a card
 // changes nothing they show.
-constexpr bool ShowsAllCards(ViewKind view)
+constexpr bool showsAllCards(ViewKind view)
 {
     return view == ViewKind::Overview || view == ViewKind::CardDetails;
 }
 // The yearly table and the card details show no single month.
-constexpr bool DependsOnMonth(ViewKind view)
+constexpr bool dependsOnMonth(ViewKind view)
 {
     return view != ViewKind::YearTable && view != ViewKind::CardDetails;
 }
@@ -58,33 +58,33 @@ struct GridView {
 };
 
 // The overview's headings, also shown over an empty overview.
-std::vector<Text> OverviewHeadings();
+std::vector<Text> overviewHeadings();
 
 // The overview of a month: one row per card with its label and six figures.
-GridView Overview(const CardBook& book, FigureIndex& index, int year, int month);
+GridView overview(const CardBook& book, FigureIndex& index, int year, int month);
 
 // One card's twelve months of a year, January first. A card number outside the
 // book gives twelve rows of zeros.
-GridView YearTable(const CardBook& book, FigureIndex& index, int year, int card);
+GridView yearTable(const CardBook& book, FigureIndex& index, int year, int card);
 
 // The account and institution data of every card, thirteen cells a row.
-GridView CardDetails(const CardBook& book);
+GridView cardDetails(const CardBook& book);
 
 // The argument of the details view: the kind of transaction it lists.
 enum class DetailsKind { Payments = 0, Purchases = 1, Advances = 2 };
 
 // The transactions of one kind whose Key is `key`, in table order. When the
 // view has no rows the window keeps the previous view and shows
-// NoDataMessage instead.
-GridView Details(const CardBook& book, DetailsKind kind, std::string_view key);
+// noDataMessage instead.
+GridView details(const CardBook& book, DetailsKind kind, std::string_view key);
 
 // How the no-data message names a card: six blanks, then the kind name for
 // Discover and American Express, the institution for a store card, and
 // otherwise the institution, " - " and the kind name.
-Text NoDataCardLine(const CardRecord& card);
+Text noDataCardLine(const CardRecord& card);
 
 // The message shown when a details view finds nothing for a card and month.
 // Its line breaks are line feed then carriage return.
-Text NoDataMessage(const CardRecord& card, std::string_view monthName, int year);
+Text noDataMessage(const CardRecord& card, std::string_view monthName, int year);
 
 } // namespace varnet

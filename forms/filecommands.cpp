@@ -17,7 +17,7 @@ const QString BookFilter = QStringLiteral("Varnet (*.VNT)|*.VNT");
 // Message texts break lines with line feed then carriage return.
 const QString Break = QStringLiteral("\n\r");
 
-QString text(const Text& bytes) { return FromAnsi(bytes); }
+QString text(const Text& bytes) { return fromAnsi(bytes); }
 
 } // namespace
 
@@ -81,7 +81,7 @@ FileCommands::Opened FileCommands::openNamed(const QString& path)
 {
     if (!QFileInfo::exists(path)) {
         m_book.clear();
-        m_book.setFile(EncodeBookPath(path), ToAnsi(QFileInfo(path).fileName()));
+        m_book.setFile(encodeBookPath(path), toAnsi(QFileInfo(path).fileName()));
         return Opened::NewFile;
     }
     return read(path);
@@ -89,7 +89,7 @@ FileCommands::Opened FileCommands::openNamed(const QString& path)
 
 FileCommands::Opened FileCommands::read(const QString& path)
 {
-    Result<OpenBook> loaded = LoadBookFile(path);
+    Result<OpenBook> loaded = loadBookFile(path);
     if (!loaded) {
         m_messenger.tell(QStringLiteral("Incompatible or corrupted File."), Picture::Information);
         // The file was never read, so a later Save must not write over it.
@@ -109,10 +109,10 @@ bool FileCommands::save()
         m_book.setFile(*path, *path);
     }
 
-    const Status saved = SaveBookFile(m_book);
+    const Status saved = saveBookFile(m_book);
     if (!saved) {
         m_messenger.tell(QStringLiteral("The book could not be saved to ") +
-                             DecodeBookPath(m_book.path()) + QStringLiteral(":") + Break + Break +
+                             decodeBookPath(m_book.path()) + QStringLiteral(":") + Break + Break +
                              saved.error() + Break + Break +
                              QStringLiteral("Its changes are still open in Varnet."),
                          Picture::Exclamation);

@@ -36,7 +36,7 @@ const QString Break = QStringLiteral("\n\r");
 // The year lists offer this year and the four years before it.
 constexpr int YearsBack = 4;
 
-QString text(const Text& bytes) { return FromAnsi(bytes); }
+QString text(const Text& bytes) { return fromAnsi(bytes); }
 
 QString futureMonthMessage(int blanksBeforeInformation)
 {
@@ -75,8 +75,8 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     setWindowTitle(Caption);
     setWindowIcon(QIcon(pictures::ProgramIcon));
     setClientSizeTwips(9990, 5700);
-    setBackColor(this, fromVbColor(0x00E0E0E0));
-    setBackColor(client(), fromVbColor(0x00E0E0E0));
+    setBackColor(this, colorFromBgr(0x00E0E0E0));
+    setBackColor(client(), colorFromBgr(0x00E0E0E0));
     setFont(uiFont(9.75));
 
     buildMenus();
@@ -127,7 +127,7 @@ void MainForm::buildMenus()
 void MainForm::buildToolStrip()
 {
     m_toolStrip = addControl<QWidget>(client(), QStringLiteral("Picture1"), 90, 45, 9825, 855);
-    setBackColor(m_toolStrip, fromVbColor(0x00C0C0C0));
+    setBackColor(m_toolStrip, colorFromBgr(0x00C0C0C0));
 
     struct ButtonLayout {
         PictureButton** button;
@@ -150,7 +150,7 @@ void MainForm::buildToolStrip()
         auto* button = addControl<PictureButton>(m_toolStrip, QString::fromUtf16(layout.name),
                                                  layout.left, 105, 555, layout.height);
         if (layout.color != 0)
-            button->setBackColor(fromVbColor(layout.color));
+            button->setBackColor(colorFromBgr(layout.color));
         button->setIcon(QIcon(layout.icon));
         button->setDescription(QString::fromUtf16(layout.description));
         *layout.button = button;
@@ -194,8 +194,8 @@ void MainForm::buildToolStrip()
             [this] { Q_EMIT statementRequested(); });
     connect(m_exitButton, &PictureButton::clicked, this, &MainForm::exitCommand);
 
-    const QColor blue = fromVbColor(0x00FF0000);
-    const QColor red = fromVbColor(0x000000FF);
+    const QColor blue = colorFromBgr(0x00FF0000);
+    const QColor red = colorFromBgr(0x000000FF);
     m_viewList = addControl<ComboList>(m_toolStrip, QStringLiteral("lstDisp"), 4245, 15, 3330, 360);
     setForeColor(m_viewList, blue);
     m_viewList->setFont(uiFont(9.75));
@@ -241,12 +241,12 @@ void MainForm::onLoad()
     const QDate now = today();
     m_thisYearText = now.toString(QStringLiteral("yyyy"));
 
-    CenterForm(this);
+    centerForm(this);
 
     {
         ListGuard guard(*this);
         for (int month = 1; month <= 12; ++month)
-            m_monthList->addItem(text(MonthName(month)));
+            m_monthList->addItem(text(monthName(month)));
         for (int year = now.year() - YearsBack; year <= now.year(); ++year)
             m_yearList->addItem(QString::number(year));
         m_yearList->setListIndex(YearsBack);
@@ -524,7 +524,7 @@ void MainForm::fillCardList(const std::vector<Text>& labels)
 void MainForm::showOverview()
 {
     const GridView view =
-        Overview(m_book.book(), m_book.figureIndex(), m_selection->year(), m_selection->month());
+        overview(m_book.book(), m_book.figureIndex(), m_selection->year(), m_selection->month());
     setViewList(ViewKind::Overview);
     fillCardList(view.CardLabels);
     m_views->show(ViewKind::Overview, view);
@@ -533,7 +533,7 @@ void MainForm::showOverview()
 void MainForm::showYearTable()
 {
     const GridView view =
-        YearTable(m_book.book(), m_book.figureIndex(), m_selection->year(), m_selection->card());
+        yearTable(m_book.book(), m_book.figureIndex(), m_selection->year(), m_selection->card());
     m_views->show(ViewKind::YearTable, view);
     setViewList(ViewKind::YearTable);
     ListGuard guard(*this);
@@ -542,7 +542,7 @@ void MainForm::showYearTable()
 
 void MainForm::showCardDetails()
 {
-    const GridView view = CardDetails(m_book.book());
+    const GridView view = cardDetails(m_book.book());
     fillCardList(view.CardLabels);
     m_views->show(ViewKind::CardDetails, view);
     setViewList(ViewKind::CardDetails);
@@ -550,17 +550,17 @@ void MainForm::showCardDetails()
 
 bool MainForm::showDetails(ViewKind kind)
 {
-    const auto details = DetailsKind(int(kind) - int(ViewKind::PaymentDetails));
-    const GridView view = Details(m_book.book(), details, m_selection->key());
+    const auto listed = DetailsKind(int(kind) - int(ViewKind::PaymentDetails));
+    const GridView view = details(m_book.book(), listed, m_selection->key());
     if (view.Rows.empty()) {
-        const Text monthName = MonthName(m_selection->month());
+        const Text month = monthName(m_selection->month());
         const int card = m_selection->card();
         const QString message =
             m_book.hasCard(card)
-                ? text(NoDataMessage(m_book.book().Cards.at(card), monthName, m_selection->year()))
+                ? text(noDataMessage(m_book.book().Cards.at(card), month, m_selection->year()))
                 : QStringLiteral("    No data exists for: ") + Break + Break +
-                      QStringLiteral("      ") + Break + QStringLiteral("      ") +
-                      text(monthName) + QStringLiteral(", ") + QString::number(m_selection->year());
+                      QStringLiteral("      ") + Break + QStringLiteral("      ") + text(month) +
+                      QStringLiteral(", ") + QString::number(m_selection->year());
         m_messenger.tell(message, Picture::Information);
         setListsBack();
         return false;

@@ -28,7 +28,7 @@ NewForm::NewForm(Messenger& messenger, QWidget* parent)
     setWindowTitle(QStringLiteral("New File"));
     setControlBox(false);
     setClientSizeTwips(4110, 1875);
-    setBackColor(client(), fromVbColor(0x00C0C0C0));
+    setBackColor(client(), colorFromBgr(0x00C0C0C0));
     setFont(uiFont(9.75));
 
     m_label1 = addControl<Label>(client(), QStringLiteral("Label1"), 1080, 360, 1725, 240);
@@ -60,7 +60,7 @@ std::optional<std::string> NewForm::askPath()
 
 void NewForm::onActivate()
 {
-    CenterForm(this);
+    centerForm(this);
     m_nameBox->setFocus();
 }
 
@@ -76,7 +76,7 @@ bool NewForm::acceptKey(QChar key)
 
 void NewForm::okClicked()
 {
-    const Text name = RightTrimmed(ToAnsi(m_nameBox->text()));
+    const Text name = rightTrimmed(toAnsi(m_nameBox->text()));
     if (name.size() > 8) {
         m_messenger.tell(QStringLiteral("File name must be 8 characters or less"),
                          Picture::Exclamation);
@@ -91,8 +91,8 @@ void NewForm::okClicked()
     const Text path = name + ".VNT";
     // The name of a file that is there already would have it written over at
     // the next Save, unread: only when the user says so.
-    if (QFileInfo::exists(FromAnsi(path))) {
-        const bool replace = m_messenger.ask(QStringLiteral("    ") + FromAnsi(path) +
+    if (QFileInfo::exists(fromAnsi(path))) {
+        const bool replace = m_messenger.ask(QStringLiteral("    ") + fromAnsi(path) +
                                              QStringLiteral(" already exists.") + Break + Break +
                                              QStringLiteral("    Replace it?"));
         if (!replace) {

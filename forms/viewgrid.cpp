@@ -17,12 +17,12 @@ using namespace platform;
 
 namespace {
 
-QString text(const Text& bytes) { return FromAnsi(bytes); }
+QString text(const Text& bytes) { return fromAnsi(bytes); }
 
 // A cell for appendRow: tabs inside a text would split it into two cells.
 QString cellText(const Text& bytes)
 {
-    QString cell = FromAnsi(bytes);
+    QString cell = fromAnsi(bytes);
     cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
     return cell;
 }
@@ -37,8 +37,8 @@ constexpr int ScrollBarRoom = 255;
 // Both grids are white with black text, whatever the desktop's colours.
 void paintWhite(Grid* grid)
 {
-    setBackColor(grid->view(), fromVbColor(0x00FFFFFF));
-    setForeColor(grid->view(), fromVbColor(0x00000000));
+    setBackColor(grid->view(), colorFromBgr(0x00FFFFFF));
+    setForeColor(grid->view(), colorFromBgr(0x00000000));
 }
 
 // The grids are for looking, not for entering cells: Tab moves on to the next
@@ -119,7 +119,7 @@ void ViewGrid::setupOverviewGrid()
 {
     m_totals->setVisible(true);
     setupGrid(2, 7);
-    const std::vector<Text> headings = OverviewHeadings();
+    const std::vector<Text> headings = overviewHeadings();
     for (int col = 0; col < 7; ++col) {
         const int width = OverviewWidths[std::size_t(col)];
         m_grid->setHeadingAlignment(col, Qt::AlignHCenter);

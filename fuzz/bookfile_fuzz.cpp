@@ -30,7 +30,7 @@ void checkFilteredRead(QByteArrayView bytes, const varnet::Result<varnet::CardBo
 {
     using namespace varnet;
     bool asked = false;
-    const Result<CardBook> filtered = ReadCardBook(bytes, [&](const Table<CardRecord>& cards) {
+    const Result<CardBook> filtered = readCardBook(bytes, [&](const Table<CardRecord>& cards) {
         if (asked)
             failed("the filter was asked twice");
         asked = true;
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace varnet;
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
-    const Result<CardBook> read = ReadCardBook(bytes);
+    const Result<CardBook> read = readCardBook(bytes);
     checkFilteredRead(bytes, read);
     if (!read) {
         if (read.error().isEmpty())
@@ -67,15 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // A book that was read fits the format, so it can always be written.
-    const Result<QByteArray> written = WriteCardBook(read.value());
+    const Result<QByteArray> written = writeCardBook(read.value());
     if (!written)
         failed("a book that was read cannot be written");
-    const Result<CardBook> again = ReadCardBook(written.value());
+    const Result<CardBook> again = readCardBook(written.value());
     if (!again)
         failed("a written book cannot be read");
     if (!(again.value() == read.value()))
         failed("a written book reads back differently");
-    const Result<QByteArray> rewritten = WriteCardBook(again.value());
+    const Result<QByteArray> rewritten = writeCardBook(again.value());
     if (!rewritten || rewritten.value() != written.value())
         failed("writing a book twice gives different bytes");
     return 0;

@@ -119,7 +119,7 @@ void Label::paintEvent(QPaintEvent* event)
     }
     if (m_border) {
         QPainter painter(this);
-        painter.setPen(fromVbColor(WindowText));
+        painter.setPen(colorFromBgr(WindowText));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
@@ -523,7 +523,7 @@ void Image::paintEvent(QPaintEvent*)
 
 Line::Line(QWidget* parent)
     : QWidget(parent)
-    , m_color(fromVbColor(WindowText))
+    , m_color(colorFromBgr(WindowText))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -583,8 +583,8 @@ void Line::paintEvent(QPaintEvent*)
 
 void ButtonEdges::showRaised() const
 {
-    const QColor light = fromVbColor(0x00FFFFFF);
-    const QColor dark = fromVbColor(WindowText);
+    const QColor light = colorFromBgr(0x00FFFFFF);
+    const QColor dark = colorFromBgr(WindowText);
     left->setColor(light);
     top->setColor(light);
     right->setColor(dark);
@@ -593,8 +593,8 @@ void ButtonEdges::showRaised() const
 
 void ButtonEdges::showSunken() const
 {
-    const QColor light = fromVbColor(0x00FFFFFF);
-    const QColor dark = fromVbColor(WindowText);
+    const QColor light = colorFromBgr(0x00FFFFFF);
+    const QColor dark = colorFromBgr(WindowText);
     left->setColor(dark);
     top->setColor(dark);
     right->setColor(light);

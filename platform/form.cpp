@@ -180,15 +180,15 @@ QPoint centredPositionTwips(QSize window, QSize screen)
     return {half(screen.width() - window.width()), half(screen.height() - window.height())};
 }
 
-void CenterForm(QWidget* window)
+void centerForm(QWidget* window)
 {
     const QScreen* screen = window->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    CenterForm(window, screen ? screen->geometry() : QRect());
+    centerForm(window, screen ? screen->geometry() : QRect());
 }
 
-void CenterForm(QWidget* window, const QRect& screen)
+void centerForm(QWidget* window, const QRect& screen)
 {
     const WaitCursor hourglass;
     // The frame is known only once the desktop has shown the window; before

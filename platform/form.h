@@ -12,7 +12,7 @@
 //           ...
 //       }
 //   protected:
-//       void onLoad() override { CenterForm(this); }
+//       void onLoad() override { centerForm(this); }
 //       void onActivate() override { ... }
 //   };
 //
@@ -113,14 +113,14 @@ private:
     bool m_loaded = false;
 };
 
-// Centres a window on its screen (CenterForm): left = screen width / 2 -
+// Centres a window on its screen (centerForm): left = screen width / 2 -
 // window width / 2, top likewise, in twips, so a window larger than the screen
 // gets a negative position. The hourglass pointer shows meanwhile. The
 // overload takes the screen's geometry in pixels.
-void CenterForm(QWidget* window);
-void CenterForm(QWidget* window, const QRect& screen);
+void centerForm(QWidget* window);
+void centerForm(QWidget* window, const QRect& screen);
 
-// The position CenterForm gives a window of `window` twips on a screen of
+// The position centerForm gives a window of `window` twips on a screen of
 // `screen` twips.
 QPoint centredPositionTwips(QSize window, QSize screen);
 

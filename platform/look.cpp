@@ -12,7 +12,7 @@
 
 namespace varnet::platform {
 
-QColor fromVbColor(quint32 value)
+QColor colorFromBgr(quint32 value)
 {
     if ((value & 0x80000000u) == 0)
         return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));

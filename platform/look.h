@@ -3,7 +3,7 @@
 // Colours, fonts and texts as the windows' layouts give them.
 //
 // Colours are written &H00BBGGRR& (low byte red, then green, then blue), so
-// fromVbColor(0x000000FF) is red and fromVbColor(0x00FF0000) blue. A value with
+// colorFromBgr(0x000000FF) is red and colorFromBgr(0x00FF0000) blue. A value with
 // the high bit set names a colour of the desktop instead (0x80000008, the
 // window-text colour), which is taken from the application's palette.
 //
@@ -32,7 +32,7 @@ inline constexpr quint32 ButtonHighlight = 0x80000014;
 
 // An explicit colour &H00BBGGRR&, or one of the system colours above from the
 // application's palette. An unknown system colour gives an invalid QColor.
-QColor fromVbColor(quint32 value);
+QColor colorFromBgr(quint32 value);
 
 // Background and text colour of a control. The background goes to the
 // palette role the control paints its face with (the base of text boxes,

@@ -8,7 +8,7 @@
 //   twips.h       twips to pixels, placing controls, client sizes, addControl<T>()
 //   look.h        colours, fonts, line breaks of message and record texts
 //   form.h        Form: load once, show modally or not, activate/unload events,
-//                 closing rules; CenterForm; the hourglass; the beep
+//                 closing rules; centerForm; the hourglass; the beep
 //   controls.h    labels, text boxes, lists, drop-down lists, frames, option
 //                 arrays, picture buttons, images, lines
 //   menus.h       menus, submenus, separators, item arrays

@@ -29,11 +29,11 @@ void showGallery()
     addMenu(form->menuBar(), QStringLiteral("MenuCC"), QStringLiteral("&Credit Card"));
     addMenu(form->menuBar(), QStringLiteral("MenuHelp"), QStringLiteral("&Help"));
     form->setClientSizeTwips(9990, 5700);
-    setBackColor(form, fromVbColor(0x00E0E0E0));
+    setBackColor(form, colorFromBgr(0x00E0E0E0));
 
     auto* strip =
         addControl<QWidget>(form->client(), QStringLiteral("Picture1"), 90, 45, 9825, 855);
-    setBackColor(strip, fromVbColor(0x00C0C0C0));
+    setBackColor(strip, colorFromBgr(0x00C0C0C0));
     struct Tool {
         int left;
         quint32 color;
@@ -50,7 +50,7 @@ void showGallery()
     for (const Tool& tool : tools) {
         auto* button =
             addControl<PictureButton>(strip, QStringLiteral("Picture"), tool.left, 105, 555, 615);
-        button->setBackColor(fromVbColor(tool.color));
+        button->setBackColor(colorFromBgr(tool.color));
         button->setIcon(QIcon(tool.icon));
         button->setDescription(tool.description);
         ButtonEdges edges{new Line(strip), new Line(strip), new Line(strip), new Line(strip)};
@@ -69,11 +69,11 @@ void showGallery()
     views->addItems({QStringLiteral("Monthly Statement"), QStringLiteral("Yearly Data")});
     views->setListIndex(0);
     views->setFont(uiFont(9.75));
-    setForeColor(views, fromVbColor(0x00FF0000));
+    setForeColor(views, colorFromBgr(0x00FF0000));
     auto* months = addControl<ComboList>(strip, QStringLiteral("lstMonth"), 7920, 30, 1560, 360);
     months->addItems({QStringLiteral("January"), QStringLiteral("February")});
     months->setListIndex(1);
-    setForeColor(months, fromVbColor(0x000000FF));
+    setForeColor(months, colorFromBgr(0x000000FF));
 
     auto* grid = addControl<Grid>(form->client(), QStringLiteral("Grid"), 90, 990, 9825, 4215);
     grid->setCols(7);
@@ -107,7 +107,7 @@ void showGallery()
     totals->removeRow(0);
     totals->setRowHeight(0, 500);
 
-    CenterForm(form);
+    centerForm(form);
     form->showModeless();
 }
 

@@ -83,10 +83,10 @@ int main(int argc, char* argv[])
     }
 
     const varnet::CardBook book =
-        varnet::GenerateSampleBook(static_cast<int>(*cardCount), static_cast<int>(*yearCount),
+        varnet::generateSampleBook(static_cast<int>(*cardCount), static_cast<int>(*yearCount),
                                    static_cast<int>(*transactionCount),
                                    static_cast<std::uint64_t>(*seedValue), static_cast<int>(start));
-    if (varnet::Status saved = varnet::SaveCardBook(book, out.front()); !saved) {
+    if (varnet::Status saved = varnet::saveCardBook(book, out.front()); !saved) {
         std::fprintf(stderr, "varnet-genbook: %s\n", qPrintable(saved.error()));
         return 1;
     }

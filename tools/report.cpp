@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string out;
     std::string err;
-    const int code = varnet::RunReport(arguments, out, err);
+    const int code = varnet::runReport(arguments, out, err);
     const bool written = writeAll(stdout, out);
     writeAll(stderr, err);
     if (!written) {

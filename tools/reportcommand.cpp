@@ -246,7 +246,7 @@ Result<CardBook> readBook(const Request& request)
         filter = [&request](const Table<CardRecord>& cards) {
             std::vector<Text> keys;
             for (int n = 1; n <= cards.count(); ++n)
-                keys.push_back(MonthKey(request.year, n, request.month));
+                keys.push_back(monthKey(request.year, n, request.month));
             return keysAmong(keys);
         };
         break;
@@ -254,7 +254,7 @@ Result<CardBook> readBook(const Request& request)
         filter = [&request](const Table<CardRecord>&) {
             std::vector<Text> keys;
             for (int m = 1; m <= 12; ++m)
-                keys.push_back(MonthKey(request.year, request.card, m));
+                keys.push_back(monthKey(request.year, request.card, m));
             return keysAmong(keys);
         };
         break;
@@ -267,11 +267,11 @@ Result<CardBook> readBook(const Request& request)
     case ViewKind::PurchaseDetails:
     case ViewKind::AdvanceDetails:
         filter = [&request](const Table<CardRecord>&) {
-            return keysAmong({MonthKey(request.year, request.card, request.month)});
+            return keysAmong({monthKey(request.year, request.card, request.month)});
         };
         break;
     }
-    return ReadMappedCardBook(QFile::decodeName(QByteArray::fromStdString(request.bookPath)),
+    return readMappedCardBook(QFile::decodeName(QByteArray::fromStdString(request.bookPath)),
                               filter);
 }
 
@@ -280,27 +280,27 @@ GridView viewOf(const CardBook& book, const Request& request)
     FigureIndex index;
     switch (request.view) {
     case ViewKind::Overview:
-        return Overview(book, index, request.year, request.month);
+        return overview(book, index, request.year, request.month);
     case ViewKind::YearTable:
-        return YearTable(book, index, request.year, request.card);
+        return yearTable(book, index, request.year, request.card);
     case ViewKind::CardDetails:
-        return CardDetails(book);
+        return cardDetails(book);
     case ViewKind::PaymentDetails:
-        return Details(book, DetailsKind::Payments,
-                       MonthKey(request.year, request.card, request.month));
+        return details(book, DetailsKind::Payments,
+                       monthKey(request.year, request.card, request.month));
     case ViewKind::PurchaseDetails:
-        return Details(book, DetailsKind::Purchases,
-                       MonthKey(request.year, request.card, request.month));
+        return details(book, DetailsKind::Purchases,
+                       monthKey(request.year, request.card, request.month));
     case ViewKind::AdvanceDetails:
-        return Details(book, DetailsKind::Advances,
-                       MonthKey(request.year, request.card, request.month));
+        return details(book, DetailsKind::Advances,
+                       monthKey(request.year, request.card, request.month));
     }
     return {};
 }
 
 void appendCell(std::string& out, std::string_view cell, TableFormat format)
 {
-    const QByteArray utf8 = FromAnsi(cell).toUtf8();
+    const QByteArray utf8 = fromAnsi(cell).toUtf8();
     const std::string_view text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     if (format == TableFormat::Tabs) {
         for (const char c : text)
@@ -333,7 +333,7 @@ void appendRow(std::string& out, const std::vector<Text>& cells, TableFormat for
 
 } // namespace
 
-std::string WriteTable(const GridView& view, TableFormat format)
+std::string writeTable(const GridView& view, TableFormat format)
 {
     std::string out;
     appendRow(out, view.Headings, format);
@@ -344,7 +344,7 @@ std::string WriteTable(const GridView& view, TableFormat format)
     return out;
 }
 
-int RunReport(const std::vector<std::string>& arguments, std::string& out, std::string& err)
+int runReport(const std::vector<std::string>& arguments, std::string& out, std::string& err)
 {
     Request request;
     std::vector<std::string_view> words;
@@ -379,12 +379,12 @@ int RunReport(const std::vector<std::string>& arguments, std::string& out, std::
         return ExitUnreadableBook;
     }
     const CardBook& book = read.value();
-    if (!ShowsAllCards(request.view) && !book.Cards.contains(request.card)) {
+    if (!showsAllCards(request.view) && !book.Cards.contains(request.card)) {
         const int count = book.Cards.count();
         return usageError(err, "card " + request.cardText + " does not exist (the book has " +
                                    std::to_string(count) + (count == 1 ? " card)" : " cards)"));
     }
-    out += WriteTable(viewOf(book, request), request.format);
+    out += writeTable(viewOf(book, request), request.format);
     return ExitOk;
 }
 

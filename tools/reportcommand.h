@@ -2,8 +2,8 @@
 
 // varnet-report: prints one of the main window's views of a book file as text.
 //
-// RunReport parses the command line, reads the book, builds the view with
-// views.h and writes it with WriteTable: the heading row, the data rows and,
+// runReport parses the command line, reads the book, builds the view with
+// views.h and writes it with writeTable: the heading row, the data rows and,
 // for the overview and the yearly table, the totals row, each cell as the grid
 // shows it, converted from the book's Windows-1252 to UTF-8.
 
@@ -22,7 +22,7 @@ enum class TableFormat {
 // The rows of a view in UTF-8: headings, data rows, then the totals row when
 // the view has one. In tab-separated output a tab, CR or LF inside a cell is
 // written as a blank so that every line keeps its columns.
-std::string WriteTable(const GridView& view, TableFormat format);
+std::string writeTable(const GridView& view, TableFormat format);
 
 // Exit codes of the command.
 constexpr int ExitOk = 0;
@@ -31,6 +31,6 @@ constexpr int ExitUsage = 64;
 
 // Runs the command for `arguments` (without the program name); what it prints
 // goes to `out` and `err`. Returns the exit code.
-int RunReport(const std::vector<std::string>& arguments, std::string& out, std::string& err);
+int runReport(const std::vector<std::string>& arguments, std::string& out, std::string& err);
 
 } // namespace varnet

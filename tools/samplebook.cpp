@@ -177,7 +177,7 @@ CardRecord makeCard(Random& random, int firstYear)
 
 } // namespace
 
-CardBook GenerateSampleBook(int cards, int years, int transactions, std::uint64_t seed,
+CardBook generateSampleBook(int cards, int years, int transactions, std::uint64_t seed,
                             int firstYear)
 {
     Random random(seed);
@@ -194,7 +194,7 @@ CardBook GenerateSampleBook(int cards, int years, int transactions, std::uint64_
     for (int m = 0; m < months; ++m)
         for (int card = 1; card <= cards; ++card) {
             BalanceRecord& balance = book.Balances.append();
-            balance.Key = MonthKey(firstYear + m / 12, card, m % 12 + 1);
+            balance.Key = monthKey(firstYear + m / 12, card, m % 12 + 1);
             balance.InterestPaid = cents(random, 0, 5000);
             balance.Balance = cents(random, 0, 500000);
         }
@@ -203,7 +203,7 @@ CardBook GenerateSampleBook(int cards, int years, int transactions, std::uint64_
         const auto m = static_cast<int>(static_cast<long long>(i) * months / transactions);
         const int year = firstYear + m / 12;
         const int month = m % 12 + 1;
-        Text key = MonthKey(year, random.between(1, cards), month);
+        Text key = monthKey(year, random.between(1, cards), month);
         Text date = entryDate(month, random.between(1, 28), year);
         const int kind = random.below(100);
         if (kind < 25) {
@@ -231,7 +231,7 @@ CardBook GenerateSampleBook(int cards, int years, int transactions, std::uint64_
     return book;
 }
 
-std::vector<Text> OddKeys(int year)
+std::vector<Text> oddKeys(int year)
 {
     const Text y = std::to_string(year);
     return {"",
@@ -244,12 +244,12 @@ std::vector<Text> OddKeys(int year)
             y + "0010301234567890"};
 }
 
-OddRecords AddOddRecords(CardBook& book, int year)
+OddRecords addOddRecords(CardBook& book, int year)
 {
     OddRecords keys;
-    keys.March = MonthKey(year, 1, 3);
-    keys.MissingCard = MonthKey(year, book.Cards.count() + 1, 3);
-    keys.Odd = OddKeys(year);
+    keys.March = monthKey(year, 1, 3);
+    keys.MissingCard = monthKey(year, book.Cards.count() + 1, 3);
+    keys.Odd = oddKeys(year);
     const Text date = entryDate(3, 1, year);
 
     book.Balances.append({Currency::fromUnits(99), Currency::fromUnits(99), keys.March});

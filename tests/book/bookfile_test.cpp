@@ -93,12 +93,12 @@ CardRecord oneCard()
 
 CardBook sampleBook(int transactions = 200)
 {
-    return GenerateSampleBook(3, 2, transactions, 7, 1995);
+    return generateSampleBook(3, 2, transactions, 7, 1995);
 }
 
 QByteArray bytesOf(const CardBook& book)
 {
-    Result<QByteArray> bytes = WriteCardBook(book);
+    Result<QByteArray> bytes = writeCardBook(book);
     EXPECT_TRUE(bytes.ok()) << bytes.error().toStdString();
     return bytes.ok() ? bytes.value() : QByteArray();
 }
@@ -120,7 +120,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 // the records as they were.
 OpenBook changedBook(CardBook book, const QString& path)
 {
-    OpenBook open(std::move(book), EncodeBookPath(path), "BOOK.VNT");
+    OpenBook open(std::move(book), encodeBookPath(path), "BOOK.VNT");
     open.removePayment(open.addPayment(PaymentRecord{}));
     return open;
 }
@@ -147,7 +147,7 @@ TEST(BookFile, OneCardBookMatchesTheGoldenBytes)
     // CreditLimit, then InterestRate 12.34 as the 8 bytes of 123400.
     EXPECT_EQ(written.mid(28, 8), QByteArray::fromHex("08e2010000000000"));
 
-    Result<CardBook> read = ReadCardBook(golden);
+    Result<CardBook> read = readCardBook(golden);
     ASSERT_TRUE(read.ok()) << read.error().toStdString();
     EXPECT_EQ(read.value(), book);
 }
@@ -166,7 +166,7 @@ TEST_P(TextLength, RoundTripsWithTheTagItsLengthNeeds)
     const QByteArray bytes = bytesOf(book);
     // Header 20 bytes, Amount 8, Key 4 + 9, then the Item's tagged length.
     EXPECT_EQ(bytes[20 + 8 + 13], length <= 32767 ? 2 : 3);
-    Result<CardBook> read = ReadCardBook(bytes);
+    Result<CardBook> read = readCardBook(bytes);
     ASSERT_TRUE(read.ok()) << read.error().toStdString();
     EXPECT_EQ(read.value(), book);
 }
@@ -195,7 +195,7 @@ TEST(BookFile, ReadsEveryTagWhereverTaggedValuesStand)
                                  .text("199500103")
                                  .i64(-50000)
                                  .raw("ignored trailing bytes");
-    Result<CardBook> read = ReadCardBook(bytes);
+    Result<CardBook> read = readCardBook(bytes);
     ASSERT_TRUE(read.ok()) << read.error().toStdString();
     const CardBook& book = read.value();
     EXPECT_TRUE(book.Cards.isEmpty());
@@ -226,7 +226,7 @@ class CorruptFile : public testing::TestWithParam<CorruptCase> {};
 
 TEST_P(CorruptFile, IsRefusedWithAReason)
 {
-    Result<CardBook> read = ReadCardBook(GetParam().bytes);
+    Result<CardBook> read = readCardBook(GetParam().bytes);
     ASSERT_FALSE(read.ok());
     EXPECT_TRUE(read.error().contains(QString::fromLatin1(GetParam().reason)))
         << read.error().toStdString();
@@ -291,10 +291,10 @@ TEST(BookFile, EveryTruncatedFileIsRefused)
 {
     const QByteArray bytes = bytesOf(sampleBook(12));
     for (qsizetype size = 0; size < bytes.size(); ++size) {
-        Result<CardBook> read = ReadCardBook(QByteArrayView(bytes.constData(), size));
+        Result<CardBook> read = readCardBook(QByteArrayView(bytes.constData(), size));
         ASSERT_FALSE(read.ok()) << "a file cut at byte " << size << " was read";
     }
-    EXPECT_TRUE(ReadCardBook(bytes).ok());
+    EXPECT_TRUE(readCardBook(bytes).ok());
 }
 
 TEST(BookFile, GeneratedBookRoundTripsAndResavesByteForByte)
@@ -305,7 +305,7 @@ TEST(BookFile, GeneratedBookRoundTripsAndResavesByteForByte)
     ASSERT_FALSE(book.Advances.isEmpty());
     const QByteArray bytes = bytesOf(book);
 
-    Result<CardBook> read = ReadCardBook(bytes);
+    Result<CardBook> read = readCardBook(bytes);
     ASSERT_TRUE(read.ok()) << read.error().toStdString();
     EXPECT_EQ(read.value(), book);
     EXPECT_EQ(bytesOf(read.value()), bytes);
@@ -326,7 +326,7 @@ TEST(BookFile, CountsAbove32767TakeTag3)
     EXPECT_EQ(bytes.mid(0, 4), QByteArray::fromHex("02000000"));
     EXPECT_EQ(bytes.mid(10, 4), QByteArray::fromHex("02000000"));
 
-    Result<CardBook> read = ReadCardBook(bytes);
+    Result<CardBook> read = readCardBook(bytes);
     ASSERT_TRUE(read.ok()) << read.error().toStdString();
     EXPECT_EQ(read.value(), book);
 }
@@ -373,12 +373,12 @@ protected:
 TEST_F(BookFileOnDisk, SavingOverALongerFileLeavesExactlyTheSavedBook)
 {
     const QString file = path("BOOK.VNT");
-    ASSERT_TRUE(SaveCardBook(sampleBook(500), file).ok());
+    ASSERT_TRUE(saveCardBook(sampleBook(500), file).ok());
     const CardBook smaller = sampleBook(20);
-    ASSERT_TRUE(SaveCardBook(smaller, file).ok());
+    ASSERT_TRUE(saveCardBook(smaller, file).ok());
 
     EXPECT_EQ(fileContents(file), bytesOf(smaller));
-    Result<CardBook> read = ReadCardBook(file);
+    Result<CardBook> read = readCardBook(file);
     ASSERT_TRUE(read.ok()) << read.error().toStdString();
     EXPECT_EQ(read.value(), smaller);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("BOOK.VNT")});
@@ -391,20 +391,20 @@ TEST_F(BookFileOnDisk, TooManyBalanceRecordsAreRefusedAndNothingIsWritten)
     for (int i = 0; i <= MaxBalanceRecords; ++i)
         book.Balances.append().Key = "199500103";
 
-    Result<QByteArray> bytes = WriteCardBook(book);
+    Result<QByteArray> bytes = writeCardBook(book);
     ASSERT_FALSE(bytes.ok());
     EXPECT_TRUE(bytes.error().contains(QStringLiteral("32767")));
 
     OpenBook open = changedBook(book, path("NEW.VNT"));
     ASSERT_TRUE(open.changed());
-    const Status saved = SaveBookFile(open);
+    const Status saved = saveBookFile(open);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.error().contains(QStringLiteral("32767")));
     EXPECT_TRUE(open.changed());
     EXPECT_TRUE(entries().isEmpty());
 
     book.Balances.removeAt(1); // exactly the most a file holds
-    EXPECT_TRUE(SaveCardBook(book, path("MOST.VNT")).ok());
+    EXPECT_TRUE(saveCardBook(book, path("MOST.VNT")).ok());
 }
 
 TEST_F(BookFileOnDisk, FailedSaveInAReadOnlyDirectoryKeepsTheOldFile)
@@ -418,7 +418,7 @@ TEST_F(BookFileOnDisk, FailedSaveInAReadOnlyDirectoryKeepsTheOldFile)
         GTEST_SKIP() << "cannot make the directory read-only";
 
     OpenBook open = changedBook(sampleBook(300), file);
-    const Status saved = SaveBookFile(open);
+    const Status saved = saveBookFile(open);
     EXPECT_FALSE(saved.ok());
     EXPECT_FALSE(saved.error().isEmpty());
     EXPECT_TRUE(open.changed());
@@ -436,7 +436,7 @@ TEST_F(BookFileOnDisk, FailedSaveOnAFullDiskKeepsTheOldFile)
 
     OpenBook open = changedBook(sampleBook(3000), file);
     ASSERT_GT(bytesOf(open.book()).size(), 64 * 1024);
-    const Status saved = SaveBookFile(open);
+    const Status saved = saveBookFile(open);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.error().contains(QStringLiteral("space"), Qt::CaseInsensitive))
         << saved.error().toStdString();
@@ -475,13 +475,13 @@ TEST(BookFile, WriterReportsADeviceThatFails)
     for (qint64 capacity : {qint64(0), qint64(100)}) {
         FullDevice device(capacity);
         ASSERT_TRUE(device.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const Status written = WriteCardBook(book, device);
+        const Status written = writeCardBook(book, device);
         EXPECT_FALSE(written.ok()) << capacity;
         EXPECT_TRUE(written.error().contains(QStringLiteral("No space left"))) << capacity;
     }
 
     QBuffer buffer;
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    EXPECT_TRUE(WriteCardBook(book, buffer).ok());
+    EXPECT_TRUE(writeCardBook(book, buffer).ok());
     EXPECT_EQ(buffer.data(), bytesOf(book));
 }

@@ -25,7 +25,7 @@ constexpr int FirstYear = 1994;
 
 QByteArray fileOf(const CardBook& book)
 {
-    auto bytes = WriteCardBook(book);
+    auto bytes = writeCardBook(book);
     EXPECT_TRUE(bytes.ok()) << bytes.error().toStdString();
     return bytes.ok() ? bytes.value() : QByteArray();
 }
@@ -37,8 +37,8 @@ constexpr int SampleCards = 4;
 // have, keys that are not of the usual form.
 CardBook sampleBook()
 {
-    CardBook book = GenerateSampleBook(SampleCards, 2, 3000, 11, FirstYear);
-    AddOddRecords(book, FirstYear);
+    CardBook book = generateSampleBook(SampleCards, 2, 3000, 11, FirstYear);
+    addOddRecords(book, FirstYear);
     return book;
 }
 
@@ -95,7 +95,7 @@ TEST_P(FilteredRead, KeepsTheCardsAndExactlyTheRecordsTheFilterAsksFor)
     const QByteArray bytes = fileOf(book);
 
     CountedFilter counted(GetParam().make);
-    Result<CardBook> read = ReadCardBook(bytes, counted.filter());
+    Result<CardBook> read = readCardBook(bytes, counted.filter());
     ASSERT_TRUE(read.ok()) << read.error().toStdString();
     EXPECT_EQ(counted.calls, 1);
     EXPECT_EQ(counted.cardsSeen, book.Cards);
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const Table<CardRecord>& cards) {
                                    return KeyTest([count = cards.count()](std::string_view key) {
                                        for (int n = 1; n <= count; ++n)
-                                           if (key == MonthKey(FirstYear, n, 3))
+                                           if (key == monthKey(FirstYear, n, 3))
                                                return true;
                                        return false;
                                    });
@@ -123,12 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"aCardTheBookLacks",
                                [](const Table<CardRecord>&) {
                                    return KeyTest([](std::string_view key) {
-                                       return key == MonthKey(FirstYear, SampleCards + 1, 3);
+                                       return key == monthKey(FirstYear, SampleCards + 1, 3);
                                    });
                                }},
                     FilterCase{"theOddKeys",
                                [](const Table<CardRecord>&) {
-                                   return KeyTest([odd = OddKeys(FirstYear)](std::string_view key) {
+                                   return KeyTest([odd = oddKeys(FirstYear)](std::string_view key) {
                                        return std::find(odd.begin(), odd.end(), key) != odd.end();
                                    });
                                }},
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FilteredRead, WithoutAFilterKeepsEverything)
 {
     const CardBook book = sampleBook();
-    Result<CardBook> read = ReadCardBook(fileOf(book), RecordFilter());
+    Result<CardBook> read = readCardBook(fileOf(book), RecordFilter());
     ASSERT_TRUE(read.ok()) << read.error().toStdString();
     EXPECT_EQ(read.value(), book);
 }
@@ -156,17 +156,17 @@ const FilterCase refusalFilters[] = {
      [](const Table<CardRecord>&) { return KeyTest([](std::string_view) { return true; }); }},
     {"oneMonth",
      [](const Table<CardRecord>&) {
-         return KeyTest([](std::string_view key) { return key == MonthKey(FirstYear, 1, 1); });
+         return KeyTest([](std::string_view key) { return key == monthKey(FirstYear, 1, 1); });
      }},
 };
 
 void expectJudgedAlike(const QByteArray& bytes)
 {
-    const Result<CardBook> whole = ReadCardBook(bytes);
+    const Result<CardBook> whole = readCardBook(bytes);
     for (const FilterCase& c : refusalFilters) {
         SCOPED_TRACE(c.name);
         CountedFilter counted(c.make);
-        const Result<CardBook> filtered = ReadCardBook(bytes, counted.filter());
+        const Result<CardBook> filtered = readCardBook(bytes, counted.filter());
         ASSERT_EQ(filtered.ok(), whole.ok());
         EXPECT_EQ(filtered.error(), whole.error());
         EXPECT_LE(counted.calls, 1);
@@ -178,7 +178,7 @@ void expectJudgedAlike(const QByteArray& bytes)
 
 TEST(FilteredRead, RefusesEveryTruncationWithTheSameReason)
 {
-    const QByteArray bytes = fileOf(GenerateSampleBook(2, 1, 12, 5, FirstYear));
+    const QByteArray bytes = fileOf(generateSampleBook(2, 1, 12, 5, FirstYear));
     for (qsizetype size = 0; size <= bytes.size(); ++size) {
         SCOPED_TRACE(testing::Message() << "first " << size << " bytes");
         expectJudgedAlike(bytes.left(size));
@@ -202,19 +202,19 @@ TEST_P(DamagedFile, IsJudgedAsTheFullReadJudgesIt)
     CardBook book;
     book.Cards.append().Institution = "Bank";
     book.Payments.append(
-        {Currency::fromUnits(3), "Cash", "Here", MonthKey(FirstYear, 1, 1), "01/02/94"});
+        {Currency::fromUnits(3), "Cash", "Here", monthKey(FirstYear, 1, 1), "01/02/94"});
     book.Balances.append(
-        {Currency::fromUnits(1), Currency::fromUnits(2), MonthKey(FirstYear, 1, 2)});
+        {Currency::fromUnits(1), Currency::fromUnits(2), monthKey(FirstYear, 1, 2)});
     QByteArray bytes = fileOf(book);
     // The offsets below are right.
-    ASSERT_EQ(bytes.mid(96, 9).toStdString(), MonthKey(FirstYear, 1, 1));
+    ASSERT_EQ(bytes.mid(96, 9).toStdString(), monthKey(FirstYear, 1, 1));
     ASSERT_EQ(bytes.mid(109, 4), "Cash");
     const Damage& damage = GetParam();
     if (damage.offset < 0)
         bytes.append(damage.inserted);
     else
         bytes.replace(damage.offset, damage.removed, damage.inserted);
-    EXPECT_EQ(ReadCardBook(bytes).ok(), damage.readable);
+    EXPECT_EQ(readCardBook(bytes).ok(), damage.readable);
     expectJudgedAlike(bytes);
 }
 
@@ -277,7 +277,7 @@ TEST_F(MappedRead, ReadsAFileAsTheBytesAreRead)
     ASSERT_TRUE(dir.isValid());
     const QByteArray bytes = fileOf(sampleBook());
     const RecordFilter oneMonth = [](const Table<CardRecord>&) {
-        return KeyTest([](std::string_view key) { return key == MonthKey(FirstYear, 2, 5); });
+        return KeyTest([](std::string_view key) { return key == monthKey(FirstYear, 2, 5); });
     };
     // The empty file cannot be mapped and is read instead.
     const QByteArray files[] = {bytes, bytes.left(bytes.size() - 1), bytes + "tail", QByteArray()};
@@ -285,8 +285,8 @@ TEST_F(MappedRead, ReadsAFileAsTheBytesAreRead)
         SCOPED_TRACE(contents.size());
         const QString path = write("BOOK.VNT", contents);
         for (const RecordFilter& filter : {oneMonth, RecordFilter()}) {
-            const Result<CardBook> mapped = ReadMappedCardBook(path, filter);
-            const Result<CardBook> inMemory = ReadCardBook(contents, filter);
+            const Result<CardBook> mapped = readMappedCardBook(path, filter);
+            const Result<CardBook> inMemory = readCardBook(contents, filter);
             ASSERT_EQ(mapped.ok(), inMemory.ok());
             EXPECT_EQ(mapped.error(), inMemory.error());
             if (mapped.ok()) {
@@ -301,7 +301,7 @@ TEST_F(MappedRead, AFileThatCannotBeOpenedIsRefusedWithTheReason)
     ASSERT_TRUE(dir.isValid());
     for (const QString& path : {dir.filePath(QStringLiteral("MISSING.VNT")), dir.path()}) {
         SCOPED_TRACE(path.toStdString());
-        const Result<CardBook> read = ReadMappedCardBook(path, RecordFilter());
+        const Result<CardBook> read = readMappedCardBook(path, RecordFilter());
         ASSERT_FALSE(read.ok());
         EXPECT_TRUE(read.error().contains(path)) << read.error().toStdString();
     }

@@ -10,7 +10,7 @@
 
 namespace varnet {
 
-inline MonthFigures ScannedFigures(const CardBook& book, std::string_view key, int card)
+inline MonthFigures scannedFigures(const CardBook& book, std::string_view key, int card)
 {
     MonthFigures f;
     for (const auto& r : book.Payments)

@@ -11,19 +11,19 @@ using namespace varnet;
 
 TEST(MonthKey, BuildsYearCardMonth)
 {
-    EXPECT_EQ(MonthKey(1995, 1, 3), "199500103");
-    EXPECT_EQ(MonthKey(1996, 12, 12), "199601212");
-    EXPECT_EQ(MonthKey(1995, 7, 7), "199500707");
-    EXPECT_EQ(MonthKey(1995, 123, 10), "199512310");
-    EXPECT_EQ(MonthKey(1995, 1234, 1), "1995123401");
+    EXPECT_EQ(monthKey(1995, 1, 3), "199500103");
+    EXPECT_EQ(monthKey(1996, 12, 12), "199601212");
+    EXPECT_EQ(monthKey(1995, 7, 7), "199500707");
+    EXPECT_EQ(monthKey(1995, 123, 10), "199512310");
+    EXPECT_EQ(monthKey(1995, 1234, 1), "1995123401");
 }
 
 TEST(MonthKey, CardOfKeyReadsTheThreeDigitsAfterTheYear)
 {
-    EXPECT_EQ(CardOfKey("199500103"), 1);
-    EXPECT_EQ(CardOfKey("199512310"), 123);
-    EXPECT_EQ(CardOfKey(""), 0);
-    EXPECT_EQ(CardOfKey("1995x0103"), 0);
+    EXPECT_EQ(cardOfKey("199500103"), 1);
+    EXPECT_EQ(cardOfKey("199512310"), 123);
+    EXPECT_EQ(cardOfKey(""), 0);
+    EXPECT_EQ(cardOfKey("1995x0103"), 0);
 }
 
 TEST(MonthKey, ReadMonthKeyReadsExactlyTheKeysMonthKeyBuilds)
@@ -32,30 +32,30 @@ TEST(MonthKey, ReadMonthKeyReadsExactlyTheKeysMonthKeyBuilds)
         for (const int card : {0, 1, 99, 999, 1000, 1234, 32767, 999999999})
             for (const int month : {0, 1, 12, 99}) {
                 const std::optional<MonthKeyParts> parts =
-                    ReadMonthKey(MonthKey(year, card, month));
-                ASSERT_TRUE(parts) << MonthKey(year, card, month);
+                    readMonthKey(monthKey(year, card, month));
+                ASSERT_TRUE(parts) << monthKey(year, card, month);
                 EXPECT_EQ(*parts, (MonthKeyParts{year, card, month}));
             }
-    for (const Text& key : OddKeys(1995))
-        EXPECT_FALSE(ReadMonthKey(key)) << key;
+    for (const Text& key : oddKeys(1995))
+        EXPECT_FALSE(readMonthKey(key)) << key;
     for (const char* key :
          {"19950103", "0995000103", "1995000103", "-19500103", "1995-0103", "19951234567890103"})
-        EXPECT_FALSE(ReadMonthKey(key)) << key;
+        EXPECT_FALSE(readMonthKey(key)) << key;
 }
 
 TEST(NamingTables, KindsAndMonths)
 {
-    EXPECT_EQ(CardKindName(0), "Visa");
-    EXPECT_EQ(CardKindName(1), "MC");
-    EXPECT_EQ(CardKindName(2), "Discover");
-    EXPECT_EQ(CardKindName(3), "American Express");
-    EXPECT_EQ(CardKindName(4), "");
-    EXPECT_EQ(CardKindName(9), "");
-    EXPECT_EQ(CardKindName(-1), "");
-    EXPECT_EQ(MonthName(1), "January");
-    EXPECT_EQ(MonthName(12), "December");
-    EXPECT_EQ(MonthName(0), "");
-    EXPECT_EQ(MonthName(13), "");
+    EXPECT_EQ(cardKindName(0), "Visa");
+    EXPECT_EQ(cardKindName(1), "MC");
+    EXPECT_EQ(cardKindName(2), "Discover");
+    EXPECT_EQ(cardKindName(3), "American Express");
+    EXPECT_EQ(cardKindName(4), "");
+    EXPECT_EQ(cardKindName(9), "");
+    EXPECT_EQ(cardKindName(-1), "");
+    EXPECT_EQ(monthName(1), "January");
+    EXPECT_EQ(monthName(12), "December");
+    EXPECT_EQ(monthName(0), "");
+    EXPECT_EQ(monthName(13), "");
 }
 
 TEST(CardLabel, DependsOnTheKind)
@@ -63,25 +63,25 @@ TEST(CardLabel, DependsOnTheKind)
     CardRecord card;
     card.Institution = "First Bank  ";
     card.CardKind = KindVisa;
-    EXPECT_EQ(CardLabel(card, "  "), "First Bank  Visa");
-    EXPECT_EQ(CardLabel(card, " - "), "First Bank - Visa");
+    EXPECT_EQ(cardLabel(card, "  "), "First Bank  Visa");
+    EXPECT_EQ(cardLabel(card, " - "), "First Bank - Visa");
     card.CardKind = KindMasterCard;
-    EXPECT_EQ(CardLabel(card, "     "), "First Bank     MC");
+    EXPECT_EQ(cardLabel(card, "     "), "First Bank     MC");
     card.CardKind = KindDiscover;
-    EXPECT_EQ(CardLabel(card, "  "), "Discover");
-    EXPECT_EQ(CardFullLabel(card, "  "), "First Bank  Discover");
+    EXPECT_EQ(cardLabel(card, "  "), "Discover");
+    EXPECT_EQ(cardFullLabel(card, "  "), "First Bank  Discover");
     card.CardKind = KindAmericanExpress;
-    EXPECT_EQ(CardLabel(card, "  "), "American Express");
+    EXPECT_EQ(cardLabel(card, "  "), "American Express");
     card.CardKind = KindStore;
-    EXPECT_EQ(CardLabel(card, "  "), "First Bank");
-    EXPECT_EQ(CardFullLabel(card, "  "), "First Bank  ");
+    EXPECT_EQ(cardLabel(card, "  "), "First Bank");
+    EXPECT_EQ(cardFullLabel(card, "  "), "First Bank  ");
 }
 
 TEST(Texts, RightTrimKeepsLeadingBlanks)
 {
-    EXPECT_EQ(RightTrimmed("  abc  "), "  abc");
-    EXPECT_EQ(RightTrimmed("    "), "");
-    EXPECT_EQ(RightTrimmed(""), "");
+    EXPECT_EQ(rightTrimmed("  abc  "), "  abc");
+    EXPECT_EQ(rightTrimmed("    "), "");
+    EXPECT_EQ(rightTrimmed(""), "");
 }
 
 TEST(Table, IsDenseAndOneBased)
@@ -107,14 +107,14 @@ TEST(Ansi, EveryByteSurvivesTheRoundTrip)
     std::string all;
     for (int b = 0; b < 256; ++b)
         all.push_back(static_cast<char>(b));
-    EXPECT_EQ(ToAnsi(FromAnsi(all)), all);
+    EXPECT_EQ(toAnsi(fromAnsi(all)), all);
 }
 
 TEST(Ansi, MapsTheWindowsCharacters)
 {
-    EXPECT_EQ(FromAnsi("\x80"), QString(QChar(0x20AC)));
-    EXPECT_EQ(FromAnsi("caf\xe9"), QStringLiteral("caf\u00e9"));
-    EXPECT_EQ(ToAnsi(u"\u20ac 5"), "\x80 5");
-    EXPECT_EQ(ToAnsi(u"\u4e2d"), "?");
-    EXPECT_EQ(ToAnsi(u"\U0001F600"), "?");
+    EXPECT_EQ(fromAnsi("\x80"), QString(QChar(0x20AC)));
+    EXPECT_EQ(fromAnsi("caf\xe9"), QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(toAnsi(u"\u20ac 5"), "\x80 5");
+    EXPECT_EQ(toAnsi(u"\u4e2d"), "?");
+    EXPECT_EQ(toAnsi(u"\U0001F600"), "?");
 }

@@ -19,7 +19,7 @@ constexpr int LastYear = 1995;
 constexpr int CardCount = 6;
 
 // Odd keys that a damaged or hand-made file may carry, beside the proper ones.
-const std::vector<Text> Odd = OddKeys(LastYear);
+const std::vector<Text> Odd = oddKeys(LastYear);
 
 class FigureIndexTest : public ::testing::Test {
 protected:
@@ -32,7 +32,7 @@ protected:
         const int year = FirstYear + static_cast<int>(random() % (LastYear - FirstYear + 1));
         const int card = 1 + static_cast<int>(random() % (CardCount + 1)); // one past the cards too
         const int month = 1 + static_cast<int>(random() % 12);
-        return MonthKey(year, card, month);
+        return monthKey(year, card, month);
     }
     Currency randomAmount()
     {
@@ -60,7 +60,7 @@ protected:
                 break;
             }
         }
-        AddOddRecords(book, LastYear);
+        addOddRecords(book, LastYear);
     }
 
     // Every key the book can hold, proper and odd, asked through the index and
@@ -72,12 +72,12 @@ protected:
         for (int year = FirstYear; year <= LastYear; ++year)
             for (int card = 0; card <= CardCount + 1; ++card)
                 for (int month = 0; month <= 13; ++month) {
-                    const Text key = MonthKey(year, card, month);
-                    if (index.figures(book, year, card, month) != ScannedFigures(book, key, card))
+                    const Text key = monthKey(year, card, month);
+                    if (index.figures(book, year, card, month) != scannedFigures(book, key, card))
                         ++mismatches;
                 }
         for (const Text& key : Odd)
-            if (index.figures(book, key, 1) != ScannedFigures(book, key, 1))
+            if (index.figures(book, key, 1) != scannedFigures(book, key, 1))
                 ++mismatches;
         EXPECT_EQ(mismatches, 0);
     }
@@ -93,10 +93,10 @@ TEST_F(FigureIndexTest, EqualsAPlainScanThroughASeriesOfChanges)
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"append a payment",
          [&] {
-             book.Payments.append({Currency::fromUnits(7), "cash", "", MonthKey(1995, 1, 3), ""});
+             book.Payments.append({Currency::fromUnits(7), "cash", "", monthKey(1995, 1, 3), ""});
          }},
         {"edit an amount in place", [&] { book.Payments.edit(1).Amount += Currency::fromRaw(1); }},
-        {"edit a key in place", [&] { book.Purchases.edit(2).Key = MonthKey(1994, 2, 5); }},
+        {"edit a key in place", [&] { book.Purchases.edit(2).Key = monthKey(1994, 2, 5); }},
         {"edit every record",
          [&] { book.Advances.editEach([](AdvanceRecord& r) { r.Amount = r.Amount + r.Amount; }); }},
         {"edit a balance in place",
@@ -105,7 +105,7 @@ TEST_F(FigureIndexTest, EqualsAPlainScanThroughASeriesOfChanges)
         {"delete the first balance record of a key", [&] { book.Balances.removeAt(1); }},
         {"delete a card's records",
          [&] {
-             auto ofCard2 = [](const auto& r) { return CardOfKey(r.Key) == 2; };
+             auto ofCard2 = [](const auto& r) { return cardOfKey(r.Key) == 2; };
              book.Payments.removeIf(ofCard2);
              book.Purchases.removeIf(ofCard2);
              book.Advances.removeIf(ofCard2);

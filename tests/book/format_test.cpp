@@ -25,7 +25,7 @@ class FormatNumberTest : public testing::TestWithParam<FormatCase> {};
 TEST_P(FormatNumberTest, Formats)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(FormatNumber(amount(c.raw), c.pattern), c.expected);
+    EXPECT_EQ(formatNumber(amount(c.raw), c.pattern), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,13 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlainDecimal, NoGroupingNoTrailingZeros)
 {
-    EXPECT_EQ(PlainDecimal(amount(12345000)), "1234.5");
-    EXPECT_EQ(PlainDecimal(amount(0)), "0");
-    EXPECT_EQ(PlainDecimal(amount(-202500)), "-20.25");
-    EXPECT_EQ(PlainDecimal(amount(5000)), "0.5");
-    EXPECT_EQ(PlainDecimal(amount(1)), "0.0001");
-    EXPECT_EQ(PlainDecimal(amount(20000)), "2");
-    EXPECT_EQ(PlainDecimal(amount(std::numeric_limits<std::int64_t>::min())),
+    EXPECT_EQ(plainDecimal(amount(12345000)), "1234.5");
+    EXPECT_EQ(plainDecimal(amount(0)), "0");
+    EXPECT_EQ(plainDecimal(amount(-202500)), "-20.25");
+    EXPECT_EQ(plainDecimal(amount(5000)), "0.5");
+    EXPECT_EQ(plainDecimal(amount(1)), "0.0001");
+    EXPECT_EQ(plainDecimal(amount(20000)), "2");
+    EXPECT_EQ(plainDecimal(amount(std::numeric_limits<std::int64_t>::min())),
               "-922337203685477.5808");
 }
 
@@ -87,7 +87,7 @@ class ReadAmountTest : public testing::TestWithParam<ReadCase> {};
 TEST_P(ReadAmountTest, Reads)
 {
     const auto& c = GetParam();
-    const auto value = ReadAmount(c.text);
+    const auto value = readAmount(c.text);
     ASSERT_EQ(value.has_value(), c.valid) << '"' << c.text << '"';
     if (c.valid) {
         EXPECT_EQ(value->raw(), c.raw);
@@ -124,25 +124,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadAmount, VeryLongTextsAreHandled)
 {
-    EXPECT_FALSE(ReadAmount(std::string(100000, '9')).has_value());
-    EXPECT_EQ(ReadAmount("1." + std::string(100000, '0'))->raw(), 10000);
+    EXPECT_FALSE(readAmount(std::string(100000, '9')).has_value());
+    EXPECT_EQ(readAmount("1." + std::string(100000, '0'))->raw(), 10000);
 }
 
 TEST(LeadingNumber, TakesTheLongestLeadingNumber)
 {
-    EXPECT_EQ(LeadingNumber("12%").raw(), 120000);
-    EXPECT_EQ(LeadingNumber("99.01").raw(), 990100);
-    EXPECT_EQ(LeadingNumber("-1").raw(), -10000);
-    EXPECT_EQ(LeadingNumber("  7 days").raw(), 70000);
-    EXPECT_EQ(LeadingNumber("1,234abc").raw(), 12340000);
-    EXPECT_EQ(LeadingNumber("12,34").raw(), 120000);
-    EXPECT_EQ(LeadingNumber("5.5.5").raw(), 55000);
-    EXPECT_TRUE(LeadingNumber("").isZero());
-    EXPECT_TRUE(LeadingNumber("ab").isZero());
-    EXPECT_TRUE(LeadingNumber(".").isZero());
-    EXPECT_TRUE(LeadingNumber("-").isZero());
-    EXPECT_EQ(LeadingNumber(std::string(40, '9')).raw(), std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(LeadingNumber("-" + std::string(40, '9')).raw(),
+    EXPECT_EQ(leadingNumber("12%").raw(), 120000);
+    EXPECT_EQ(leadingNumber("99.01").raw(), 990100);
+    EXPECT_EQ(leadingNumber("-1").raw(), -10000);
+    EXPECT_EQ(leadingNumber("  7 days").raw(), 70000);
+    EXPECT_EQ(leadingNumber("1,234abc").raw(), 12340000);
+    EXPECT_EQ(leadingNumber("12,34").raw(), 120000);
+    EXPECT_EQ(leadingNumber("5.5.5").raw(), 55000);
+    EXPECT_TRUE(leadingNumber("").isZero());
+    EXPECT_TRUE(leadingNumber("ab").isZero());
+    EXPECT_TRUE(leadingNumber(".").isZero());
+    EXPECT_TRUE(leadingNumber("-").isZero());
+    EXPECT_EQ(leadingNumber(std::string(40, '9')).raw(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(leadingNumber("-" + std::string(40, '9')).raw(),
               std::numeric_limits<std::int64_t>::min());
 }
 
@@ -151,7 +151,7 @@ class ReadInteger16Test : public testing::TestWithParam<ReadCase> {};
 TEST_P(ReadInteger16Test, ChecksTheSixteenBitRange)
 {
     const auto& c = GetParam();
-    const auto value = ReadInteger16(c.text);
+    const auto value = readInteger16(c.text);
     ASSERT_EQ(value.has_value(), c.valid) << '"' << c.text << '"';
     if (c.valid) {
         EXPECT_EQ(*value, c.raw);

@@ -47,8 +47,8 @@ InstitutionData someInstitution(const char* name)
 // A sample book with its oddities, open and without unsaved changes.
 OpenBook sampleOpenBook()
 {
-    CardBook book = GenerateSampleBook(4, 2, 2000, 17, FirstYear);
-    AddOddRecords(book, FirstYear);
+    CardBook book = generateSampleBook(4, 2, 2000, 17, FirstYear);
+    addOddRecords(book, FirstYear);
     return OpenBook(std::move(book), {}, {});
 }
 
@@ -64,10 +64,10 @@ void expectFiguresMatchScan(const OpenBook& open, const std::string& step)
         for (int card = 0; card <= book.Cards.count() + 1; ++card)
             for (int month = 0; month <= 13; ++month)
                 if (open.monthFigures(year, card, month) !=
-                    ScannedFigures(book, MonthKey(year, card, month), card))
+                    scannedFigures(book, monthKey(year, card, month), card))
                     ++mismatches;
-    for (const Text& key : OddKeys(FirstYear))
-        if (open.figureIndex().figures(book, key, 1) != ScannedFigures(book, key, 1))
+    for (const Text& key : oddKeys(FirstYear))
+        if (open.figureIndex().figures(book, key, 1) != scannedFigures(book, key, 1))
             ++mismatches;
     EXPECT_EQ(mismatches, 0);
 }
@@ -83,31 +83,31 @@ const std::vector<Edit>& edits()
     static const std::vector<Edit> all = {
         {"add a payment",
          [](OpenBook& b) {
-             return b.addPayment({units(7), "cash", "here", MonthKey(1995, 1, 3), "03/04/95"}) ==
+             return b.addPayment({units(7), "cash", "here", monthKey(1995, 1, 3), "03/04/95"}) ==
                     b.book().Payments.count();
          }},
         {"add a purchase",
          [](OpenBook& b) {
-             return b.addPurchase({units(8), "shoes", "mall", MonthKey(1995, 2, 3), "03/05/95"}) ==
+             return b.addPurchase({units(8), "shoes", "mall", monthKey(1995, 2, 3), "03/05/95"}) ==
                     b.book().Purchases.count();
          }},
         {"add an advance",
          [](OpenBook& b) {
-             return b.addAdvance({units(9), "bank", MonthKey(1994, 3, 12), "12/01/94"}) ==
+             return b.addAdvance({units(9), "bank", monthKey(1994, 3, 12), "12/01/94"}) ==
                     b.book().Advances.count();
          }},
         {"replace a payment, moving it to another month",
          [](OpenBook& b) {
-             return b.replacePayment(1, {units(70), "check", "", MonthKey(1995, 4, 6), "06/01/95"});
+             return b.replacePayment(1, {units(70), "check", "", monthKey(1995, 4, 6), "06/01/95"});
          }},
         {"replace a purchase",
          [](OpenBook& b) {
              return b.replacePurchase(b.book().Purchases.count(),
-                                      {units(80), "coat", "mall", MonthKey(1995, 1, 3), ""});
+                                      {units(80), "coat", "mall", monthKey(1995, 1, 3), ""});
          }},
         {"replace an advance",
          [](OpenBook& b) {
-             return b.replaceAdvance(2, {units(-5), "", MonthKey(1994, 1, 1), ""});
+             return b.replaceAdvance(2, {units(-5), "", monthKey(1994, 1, 1), ""});
          }},
         {"remove the first payment", [](OpenBook& b) { return b.removePayment(1); }},
         {"remove the last purchase",
@@ -115,12 +115,12 @@ const std::vector<Edit>& edits()
         {"remove an advance", [](OpenBook& b) { return b.removeAdvance(3); }},
         {"set the figures of the first balance record of a key",
          [](OpenBook& b) {
-             const Text key = MonthKey(1995, 2, 7);
+             const Text key = monthKey(1995, 2, 7);
              return b.setMonthFigures(b.findBalance(key), key, units(3), units(4000));
          }},
         {"give a balance record another key",
          [](OpenBook& b) {
-             return b.setMonthFigures(1, MonthKey(1995, 3, 8), units(1), units(2));
+             return b.setMonthFigures(1, monthKey(1995, 3, 8), units(1), units(2));
          }},
         {"lower a credit limit", [](OpenBook& b) { return b.setAccountData(2, someAccount(100)); }},
         {"rename an institution",
@@ -188,13 +188,13 @@ TEST(OpenBook, PositionsAndCardsOutOfRangeChangeNothing)
 TEST(OpenBook, FindOrCreateBalanceAddsOneRecordOfZerosAndLeavesTheBookUnchanged)
 {
     OpenBook open = sampleOpenBook();
-    const Text march = MonthKey(FirstYear, 1, 3);
+    const Text march = monthKey(FirstYear, 1, 3);
     const int first = open.findBalance(march);
     ASSERT_GT(first, 0);
     EXPECT_EQ(open.findOrCreateBalance(march), first); // the first of the key's two records
     const int count = open.book().Balances.count();
 
-    const Text future = MonthKey(LastYear + 1, 2, 1);
+    const Text future = monthKey(LastYear + 1, 2, 1);
     EXPECT_EQ(open.findBalance(future), 0);
     const MonthFigures none = open.monthFigures(LastYear + 1, 2, 1);
     EXPECT_EQ(open.findOrCreateBalance(future), count + 1);
@@ -218,8 +218,8 @@ TEST(OpenBook, AddingTheFirstCardAddsABalanceRecordWithAnEmptyKey)
     EXPECT_TRUE(open.changed());
     ASSERT_EQ(open.cardCount(), 1);
     EXPECT_TRUE(open.hasCard(1));
-    EXPECT_EQ(AccountOf(open.book().Cards.at(1)), someAccount(1500));
-    EXPECT_EQ(InstitutionOf(open.book().Cards.at(1)), someInstitution("First Bank"));
+    EXPECT_EQ(accountOf(open.book().Cards.at(1)), someAccount(1500));
+    EXPECT_EQ(institutionOf(open.book().Cards.at(1)), someInstitution("First Bank"));
     ASSERT_EQ(open.book().Balances.count(), 1);
     EXPECT_EQ(open.book().Balances.at(1), BalanceRecord{});
     EXPECT_TRUE(open.book().Payments.isEmpty());
@@ -236,12 +236,12 @@ TEST(OpenBook, AccountAndInstitutionDataChangeOnlyTheirOwnFields)
     account.CardKind = KindStore;
     account.MemberSince = "01/90";
     ASSERT_TRUE(open.setAccountData(1, account));
-    EXPECT_EQ(AccountOf(open.book().Cards.at(1)), account);
-    EXPECT_EQ(InstitutionOf(open.book().Cards.at(1)), someInstitution("First Bank"));
+    EXPECT_EQ(accountOf(open.book().Cards.at(1)), account);
+    EXPECT_EQ(institutionOf(open.book().Cards.at(1)), someInstitution("First Bank"));
 
     ASSERT_TRUE(open.setInstitutionData(1, someInstitution("Second Bank")));
-    EXPECT_EQ(AccountOf(open.book().Cards.at(1)), account);
-    EXPECT_EQ(InstitutionOf(open.book().Cards.at(1)), someInstitution("Second Bank"));
+    EXPECT_EQ(accountOf(open.book().Cards.at(1)), account);
+    EXPECT_EQ(institutionOf(open.book().Cards.at(1)), someInstitution("Second Bank"));
 }
 
 TEST(OpenBook, MarkSavedAndClearDropTheChanges)
@@ -300,7 +300,7 @@ protected:
         open = OpenBook(std::move(book), {}, {});
     }
 
-    static Text key(int card, int month) { return MonthKey(Year, card, month); }
+    static Text key(int card, int month) { return monthKey(Year, card, month); }
 
     OpenBook open;
 };
@@ -324,7 +324,7 @@ TEST_F(DeleteCard, TheLaterCardsKeepTheirRecordsAndFigures)
         SCOPED_TRACE(month);
         EXPECT_EQ(open.monthFigures(Year, 1, month), card1[month - 1]);
         EXPECT_EQ(open.monthFigures(Year, 2, month), card3[month - 1]);
-        EXPECT_EQ(open.monthFigures(Year, 3, month), ScannedFigures(open.book(), key(3, month), 3));
+        EXPECT_EQ(open.monthFigures(Year, 3, month), scannedFigures(open.book(), key(3, month), 3));
         EXPECT_TRUE(open.monthFigures(Year, 3, month).Payments.isZero());
     }
 
@@ -395,15 +395,15 @@ TEST_P(DeleteCardKey, RemovesRenumbersOrKeepsTheRecord)
     for (int card = 1; card <= 3; ++card)
         open.addCard({}, {});
     // The record between two of card 1, to show that the order stays.
-    open.addPayment({units(1), "", "", MonthKey(1995, 1, 1), ""});
+    open.addPayment({units(1), "", "", monthKey(1995, 1, 1), ""});
     open.addPayment({units(2), "", "", GetParam().key, ""});
-    open.addPayment({units(3), "", "", MonthKey(1995, 1, 2), ""});
+    open.addPayment({units(3), "", "", monthKey(1995, 1, 2), ""});
 
     ASSERT_TRUE(open.deleteCard(2));
     std::vector<Text> keys;
     for (const PaymentRecord& payment : open.book().Payments)
         keys.push_back(payment.Key);
-    std::vector<Text> expected = {MonthKey(1995, 1, 1), MonthKey(1995, 1, 2)};
+    std::vector<Text> expected = {monthKey(1995, 1, 1), monthKey(1995, 1, 2)};
     if (GetParam().after)
         expected.insert(expected.begin() + 1, *GetParam().after);
     EXPECT_EQ(keys, expected);
@@ -435,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OpenBook, DeletingACardKeepsTheOddRecordsByteForByte)
 {
     OpenBook open = sampleOpenBook();
-    const std::vector<Text> odd = OddKeys(FirstYear);
+    const std::vector<Text> odd = oddKeys(FirstYear);
     const auto oddRecords = [&odd](const CardBook& book) {
         std::vector<PurchaseRecord> records;
         for (const PurchaseRecord& purchase : book.Purchases)
@@ -455,9 +455,9 @@ TEST(OpenBook, CardsAbove999AreDeletedAndRenumberedByTheirWholeNumber)
     for (int card = 1; card <= 1001; ++card)
         open.addCard(someAccount(card), {});
     for (const int card : {99, 100, 101, 999, 1000, 1001}) {
-        open.addPayment({units(card), "", "", MonthKey(1995, card, 3), ""});
-        open.setMonthFigures(open.findOrCreateBalance(MonthKey(1995, card, 3)),
-                             MonthKey(1995, card, 3), {}, units(card));
+        open.addPayment({units(card), "", "", monthKey(1995, card, 3), ""});
+        open.setMonthFigures(open.findOrCreateBalance(monthKey(1995, card, 3)),
+                             monthKey(1995, card, 3), {}, units(card));
     }
     std::vector<MonthFigures> before;
     for (int card = 1; card <= 1001; ++card)
@@ -495,19 +495,19 @@ TEST_F(OpenBookFile, SavedAndLoadedGivesTheBookWithItsPathAndTitle)
     ASSERT_TRUE(m_dir.isValid());
     const QString file = path("Bücher 95.VNT");
     OpenBook open = sampleOpenBook();
-    open.addPayment({units(12), "cash", "", MonthKey(1995, 2, 2), "02/02/95"});
+    open.addPayment({units(12), "cash", "", monthKey(1995, 2, 2), "02/02/95"});
     open.deleteCard(3);
-    open.setFile(EncodeBookPath(file), ToAnsi(u"Bücher 95.VNT"));
+    open.setFile(encodeBookPath(file), toAnsi(u"Bücher 95.VNT"));
     ASSERT_TRUE(open.changed());
-    const Status saved = SaveBookFile(open);
+    const Status saved = saveBookFile(open);
     ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
     EXPECT_FALSE(open.changed());
 
-    Result<OpenBook> loaded = LoadBookFile(file);
+    Result<OpenBook> loaded = loadBookFile(file);
     ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
     const OpenBook& book = loaded.value();
     EXPECT_EQ(book.book(), open.book());
-    EXPECT_EQ(DecodeBookPath(book.path()), file);
+    EXPECT_EQ(decodeBookPath(book.path()), file);
     EXPECT_EQ(book.title(), "B\xFC"
                             "cher 95.VNT");
     EXPECT_FALSE(book.changed());
@@ -515,7 +515,7 @@ TEST_F(OpenBookFile, SavedAndLoadedGivesTheBookWithItsPathAndTitle)
 
     // Saved again unchanged, the file keeps its bytes.
     const QByteArray before = contents(file);
-    ASSERT_TRUE(SaveBookFile(loaded.value()).ok());
+    ASSERT_TRUE(saveBookFile(loaded.value()).ok());
     EXPECT_EQ(contents(file), before);
 }
 
@@ -525,13 +525,13 @@ TEST_F(OpenBookFile, AFailedSaveLeavesTheBookChanged)
     OpenBook open = sampleOpenBook();
     ASSERT_TRUE(open.removeAdvance(1));
 
-    const Status withoutFile = SaveBookFile(open);
+    const Status withoutFile = saveBookFile(open);
     EXPECT_FALSE(withoutFile.ok());
     EXPECT_FALSE(withoutFile.error().isEmpty());
     EXPECT_TRUE(open.changed());
 
-    open.setFile(EncodeBookPath(m_dir.path()), "BOOKS");
-    const Status onADirectory = SaveBookFile(open);
+    open.setFile(encodeBookPath(m_dir.path()), "BOOKS");
+    const Status onADirectory = saveBookFile(open);
     EXPECT_FALSE(onADirectory.ok());
     EXPECT_FALSE(onADirectory.error().isEmpty());
     EXPECT_TRUE(open.changed());
@@ -544,11 +544,11 @@ TEST_F(OpenBookFile, AnUnreadableFileGivesTheReason)
     {
         QFile file(truncated);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(WriteCardBook(sampleOpenBook().book()).value().left(100));
+        file.write(writeCardBook(sampleOpenBook().book()).value().left(100));
     }
     for (const QString& file : {truncated, path("MISSING.VNT"), m_dir.path()}) {
         SCOPED_TRACE(file.toStdString());
-        const Result<OpenBook> loaded = LoadBookFile(file);
+        const Result<OpenBook> loaded = loadBookFile(file);
         EXPECT_FALSE(loaded.ok());
         EXPECT_FALSE(loaded.error().isEmpty());
     }

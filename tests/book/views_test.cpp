@@ -18,7 +18,7 @@ const Row OverviewHeadings = {"Credit Cards",  "Payments", "Purchases",       "A
                               "Interest Paid", "Balance",  "Credit Available"};
 const Row YearHeadings = {"Month", "Payments", "Purchases", "Advances", "Interest Paid"};
 
-const Text March95 = MonthKey(1995, 1, 3);
+const Text March95 = monthKey(1995, 1, 3);
 
 // Three cards and the records of March 1995 that the edge cases need, with
 // records of other months and cards around them that must not count.
@@ -60,11 +60,11 @@ protected:
 
         // Payments of 1.004 on two cards: 1.00 shown in each cell, total 2.
         book.Payments.append({amount(10040), "Check ", "Mail", March95, "03/02/95"});
-        book.Payments.append({amount(10040), "Cash", "Bank", MonthKey(1995, 2, 3), "03/05/95"});
-        book.Payments.append({units(99), "Check", "Mail", MonthKey(1995, 1, 4), "04/01/95"});
+        book.Payments.append({amount(10040), "Cash", "Bank", monthKey(1995, 2, 3), "03/05/95"});
+        book.Payments.append({units(99), "Check", "Mail", monthKey(1995, 1, 4), "04/01/95"});
 
         book.Purchases.append({amount(12345000), "Sofa  ", "Furniture Co", March95, "03/10/95"});
-        book.Purchases.append({units(5), "Lunch", "Diner ", MonthKey(1996, 1, 3), "03/11/96"});
+        book.Purchases.append({units(5), "Lunch", "Diner ", monthKey(1996, 1, 3), "03/11/96"});
         book.Purchases.append({units(10), "Book", "Store", March95, "03/12/95"});
 
         book.Advances.append({units(40), "ATM ", March95, "03/15/95"});
@@ -73,8 +73,8 @@ protected:
         book.Balances.append({amount(123400), units(800), March95});
         book.Balances.append({units(99), units(1), March95});
         // Above the card's limit: a negative credit available.
-        book.Balances.append({units(3), amount(2507500), MonthKey(1995, 3, 3)});
-        book.Balances.append({amount(12345000), units(10), MonthKey(1995, 1, 11)});
+        book.Balances.append({units(3), amount(2507500), monthKey(1995, 3, 3)});
+        book.Balances.append({amount(12345000), units(10), monthKey(1995, 1, 11)});
     }
 };
 
@@ -83,20 +83,20 @@ TEST(ViewsOfAnEmptyBook, ShowHeadingsAndZeroTotals)
     const CardBook empty;
     FigureIndex index;
 
-    const GridView overview = Overview(empty, index, 1995, 3);
-    EXPECT_EQ(overview.Headings, OverviewHeadings);
-    EXPECT_TRUE(overview.Rows.empty());
-    EXPECT_TRUE(overview.CardLabels.empty());
-    EXPECT_EQ(overview.Totals, (Row{"Totals", "0", "0", "0", "0", "0", "0"}));
+    const GridView view = overview(empty, index, 1995, 3);
+    EXPECT_EQ(view.Headings, OverviewHeadings);
+    EXPECT_TRUE(view.Rows.empty());
+    EXPECT_TRUE(view.CardLabels.empty());
+    EXPECT_EQ(view.Totals, (Row{"Totals", "0", "0", "0", "0", "0", "0"}));
 
-    const GridView year = YearTable(empty, index, 1995, 1);
+    const GridView year = yearTable(empty, index, 1995, 1);
     EXPECT_EQ(year.Headings, YearHeadings);
     ASSERT_EQ(year.Rows.size(), 12u);
     EXPECT_EQ(year.Rows[0], (Row{"January", "0.00", "0.00", "0.00", "0.00"}));
     EXPECT_EQ(year.Rows[11], (Row{"December", "0.00", "0.00", "0.00", "0.00"}));
     EXPECT_EQ(year.Totals, (Row{"Totals", "0", "0", "0", "0"}));
 
-    const GridView cards = CardDetails(empty);
+    const GridView cards = cardDetails(empty);
     EXPECT_EQ(cards.Headings.size(), 13u);
     EXPECT_TRUE(cards.Rows.empty());
     EXPECT_TRUE(cards.Totals.empty());
@@ -104,7 +104,7 @@ TEST(ViewsOfAnEmptyBook, ShowHeadingsAndZeroTotals)
 
 TEST_F(ViewsTest, OverviewOfAMonth)
 {
-    const GridView view = Overview(book, index, 1995, 3);
+    const GridView view = overview(book, index, 1995, 3);
     EXPECT_EQ(view.Headings, OverviewHeadings);
     ASSERT_EQ(view.Rows.size(), 3u);
     EXPECT_EQ(view.Rows[0], (Row{"First Bank  Visa", "1.00", "1,244.50", "40.00", "12.34", "800.00",
@@ -123,7 +123,7 @@ TEST_F(ViewsTest, OverviewTotalsAddTheDisplayedValues)
     book.Payments.edit(2).Amount = amount(10049);
     // -0.004 shows as 0.00 and adds nothing.
     book.Balances.edit(3).Balance = amount(-40);
-    const GridView view = Overview(book, index, 1995, 3);
+    const GridView view = overview(book, index, 1995, 3);
     EXPECT_EQ(view.Rows[0][1], "1.00");
     EXPECT_EQ(view.Rows[1][1], "1.00");
     EXPECT_EQ(view.Rows[2][5], "0.00");
@@ -133,7 +133,7 @@ TEST_F(ViewsTest, OverviewTotalsAddTheDisplayedValues)
 
 TEST_F(ViewsTest, YearTableOfACard)
 {
-    const GridView view = YearTable(book, index, 1995, 1);
+    const GridView view = yearTable(book, index, 1995, 1);
     EXPECT_EQ(view.Headings, YearHeadings);
     ASSERT_EQ(view.Rows.size(), 12u);
     EXPECT_EQ(view.Rows[0], (Row{"January", "0.00", "0.00", "0.00", "0.00"}));
@@ -145,15 +145,15 @@ TEST_F(ViewsTest, YearTableOfACard)
     EXPECT_EQ(view.CardLabels, (Row{"First Bank  Visa", "Discover", "Sears"}));
 
     // Another year of the same card holds only the 1996 purchase.
-    EXPECT_EQ(YearTable(book, index, 1996, 1).Totals, (Row{"Totals", "0", "5", "0", "0"}));
+    EXPECT_EQ(yearTable(book, index, 1996, 1).Totals, (Row{"Totals", "0", "5", "0", "0"}));
 }
 
 TEST_F(ViewsTest, ViewsFollowChangesOfTheBook)
 {
-    EXPECT_EQ(Overview(book, index, 1995, 3).Totals[1], "2");
-    book.Payments.append({units(3), "", "", MonthKey(1995, 3, 3), ""});
+    EXPECT_EQ(overview(book, index, 1995, 3).Totals[1], "2");
+    book.Payments.append({units(3), "", "", monthKey(1995, 3, 3), ""});
     book.Balances.removeAt(1);
-    const GridView view = Overview(book, index, 1995, 3);
+    const GridView view = overview(book, index, 1995, 3);
     EXPECT_EQ(view.Totals[1], "5");
     // With the first March record gone, the second one of that key counts.
     EXPECT_EQ(view.Rows[0][5], "1.00");
@@ -161,7 +161,7 @@ TEST_F(ViewsTest, ViewsFollowChangesOfTheBook)
 
 TEST_F(ViewsTest, CardDetails)
 {
-    const GridView view = CardDetails(book);
+    const GridView view = cardDetails(book);
     EXPECT_EQ(view.Headings,
               (Row{"Credit Card", "Account Number", "Credit Limit", "Interest Rate",
                    "Payment Due Day", "Info Phone Number", "Lost/other Phone Number", "Address",
@@ -184,7 +184,7 @@ TEST_F(ViewsTest, CardDetailsShowLargeAndNegativeNumbers)
     book.Cards.edit(1).CreditLimit = amount(-12345678);
     book.Cards.edit(1).InterestRate = amount(12345678);
     book.Cards.edit(1).PaymentDueDay = -1;
-    const Row row = CardDetails(book).Rows[0];
+    const Row row = cardDetails(book).Rows[0];
     EXPECT_EQ(row[2], "-1,234.57");
     EXPECT_EQ(row[3], "1234.57");
     EXPECT_EQ(row[4], "-1");
@@ -204,13 +204,13 @@ class DetailsTest : public ViewsTest, public ::testing::WithParamInterface<Detai
 TEST_P(DetailsTest, ListsTheRecordsOfTheKeyInTableOrder)
 {
     const DetailsCase& c = GetParam();
-    const GridView view = Details(book, c.kind, March95);
+    const GridView view = details(book, c.kind, March95);
     EXPECT_EQ(view.Headings, c.headings);
     EXPECT_EQ(view.Rows, c.rows);
     EXPECT_TRUE(view.Totals.empty());
     EXPECT_TRUE(view.CardLabels.empty());
 
-    const GridView none = Details(book, c.kind, MonthKey(1995, 3, 7));
+    const GridView none = details(book, c.kind, monthKey(1995, 3, 7));
     EXPECT_EQ(none.Headings, c.headings);
     EXPECT_TRUE(none.Rows.empty());
 }
@@ -237,16 +237,16 @@ TEST(NoDataMessage, NamesTheCardAndTheMonth)
     CardRecord card;
     card.Institution = "First Bank   ";
     card.CardKind = KindVisa;
-    EXPECT_EQ(NoDataMessage(card, "March", 1995),
+    EXPECT_EQ(noDataMessage(card, "March", 1995),
               "    No data exists for: \n\r\n\r      First Bank - Visa\n\r      March, 1995");
     card.CardKind = KindMasterCard;
-    EXPECT_EQ(NoDataCardLine(card), "      First Bank - MC");
+    EXPECT_EQ(noDataCardLine(card), "      First Bank - MC");
     card.CardKind = KindDiscover;
-    EXPECT_EQ(NoDataCardLine(card), "      Discover");
+    EXPECT_EQ(noDataCardLine(card), "      Discover");
     card.CardKind = KindAmericanExpress;
-    EXPECT_EQ(NoDataCardLine(card), "      American Express");
+    EXPECT_EQ(noDataCardLine(card), "      American Express");
     card.CardKind = KindStore;
-    EXPECT_EQ(NoDataCardLine(card), "      First Bank");
+    EXPECT_EQ(noDataCardLine(card), "      First Bank");
 }
 
 } // namespace

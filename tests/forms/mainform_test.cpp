@@ -85,7 +85,7 @@ CardBook householdBook()
 
     const auto pay = [&](int c, int y, int m, std::int64_t amount, const char* method,
                          const char* place, const char* date) {
-        book.Payments.append(PaymentRecord{cents(amount), method, place, MonthKey(y, c, m), date});
+        book.Payments.append(PaymentRecord{cents(amount), method, place, monthKey(y, c, m), date});
     };
     pay(1, 2026, 5, 10000, "Personal check   ", "Mailed to bank", "05/03/26");
     pay(1, 2026, 4, 5000, "Money order", "Branch office", "04/10/26");
@@ -93,14 +93,14 @@ CardBook householdBook()
     pay(1, 2025, 5, 7525, "Cash at branch", "Branch office", "05/02/25");
     pay(1, 2025, 12, 1000, "Money order", "Branch office", "12/01/25");
     book.Purchases.append(PurchaseRecord{cents(4567), "Groceries", "Safeway Stores",
-                                         MonthKey(2026, 1, 5), "05/04/26"});
+                                         monthKey(2026, 1, 5), "05/04/26"});
     book.Purchases.append(PurchaseRecord{cents(1999), "Dress shoes", "Macy's Downtown",
-                                         MonthKey(2026, 3, 5), "05/09/26"});
+                                         monthKey(2026, 3, 5), "05/09/26"});
     book.Advances.append(
-        AdvanceRecord{cents(20000), "ATM 5th & Market", MonthKey(2026, 2, 5), "05/12/26"});
-    book.Balances.append(BalanceRecord{cents(1234), cents(150000), MonthKey(2026, 1, 5)});
-    book.Balances.append(BalanceRecord{cents(0), cents(250000), MonthKey(2026, 2, 5)});
-    book.Balances.append(BalanceRecord{cents(850), cents(90000), MonthKey(2026, 1, 4)});
+        AdvanceRecord{cents(20000), "ATM 5th & Market", monthKey(2026, 2, 5), "05/12/26"});
+    book.Balances.append(BalanceRecord{cents(1234), cents(150000), monthKey(2026, 1, 5)});
+    book.Balances.append(BalanceRecord{cents(0), cents(250000), monthKey(2026, 2, 5)});
+    book.Balances.append(BalanceRecord{cents(850), cents(90000), monthKey(2026, 1, 4)});
     return book;
 }
 
@@ -108,7 +108,7 @@ CardBook householdBook()
 // another name.
 bool renameInstitution(OpenBook& book, int card, const char* name)
 {
-    InstitutionData institution = InstitutionOf(book.book().Cards.at(card));
+    InstitutionData institution = institutionOf(book.book().Cards.at(card));
     institution.Institution = name;
     return book.setInstitutionData(card, institution);
 }
@@ -381,7 +381,7 @@ private Q_SLOTS:
         Cells year = {
             {u"Month"_s, u"Payments"_s, u"Purchases"_s, u"Advances"_s, u"Interest Paid"_s}};
         for (int month = 1; month <= 12; ++month)
-            year.append({QString::fromLatin1(MonthName(month)), u"0.00"_s, u"0.00"_s, u"0.00"_s,
+            year.append({QString::fromLatin1(monthName(month)), u"0.00"_s, u"0.00"_s, u"0.00"_s,
                          u"0.00"_s});
         year[4] = QStringList{u"April"_s, u"50.00"_s, u"0.00"_s, u"0.00"_s, u"8.50"_s};
         year[5] = QStringList{u"May"_s, u"1,334.50"_s, u"45.67"_s, u"0.00"_s, u"12.34"_s};
@@ -764,7 +764,7 @@ private Q_SLOTS:
             action(command)->trigger();
         QVERIFY(asked.ran());
 
-        Result<CardBook> onDisk = ReadCardBook(path);
+        Result<CardBook> onDisk = readCardBook(path);
         QVERIFY(onDisk.ok());
         QCOMPARE(onDisk.value().Cards.at(2).Institution,
                  Text(yes ? "Changed Trust" : "Greenwood Trust"));
@@ -878,7 +878,7 @@ private Q_SLOTS:
         QVERIFY(!book.changed());
         // Save keeps the book on the screen as it is.
         QCOMPARE(book.book(), onScreen);
-        Result<CardBook> onDisk = ReadCardBook(u"SAVED.VNT"_s);
+        Result<CardBook> onDisk = readCardBook(u"SAVED.VNT"_s);
         QVERIFY(onDisk.ok());
         QCOMPARE(onDisk.value(), onScreen);
 
@@ -886,7 +886,7 @@ private Q_SLOTS:
         QVERIFY(renameInstitution(book, 1, "Second Bank"));
         action(u"SaveItem"_s)->trigger();
         QVERIFY(!book.changed());
-        onDisk = ReadCardBook(u"SAVED.VNT"_s);
+        onDisk = readCardBook(u"SAVED.VNT"_s);
         QVERIFY(onDisk.ok());
         QCOMPARE(onDisk.value().Cards.at(1).Institution, Text("Second Bank"));
     }
@@ -945,7 +945,7 @@ private Q_SLOTS:
         QFile file(u"HOUSE.VNT"_s);
         QCOMPARE(file.exists(), forSave || fileExists);
         if (forSave) {
-            Result<CardBook> onDisk = ReadCardBook(u"HOUSE.VNT"_s);
+            Result<CardBook> onDisk = readCardBook(u"HOUSE.VNT"_s);
             QVERIFY(onDisk.ok());
             QCOMPARE(onDisk.value(), householdBook());
         } else if (fileExists) {
@@ -965,7 +965,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, fromCommandLine);
 
-        QByteArray bytes = WriteCardBook(householdBook()).value();
+        QByteArray bytes = writeCardBook(householdBook()).value();
         bytes.chop(7);
         const QString broken = fixture.filePath(u"BROKEN.VNT"_s);
         {
@@ -1049,7 +1049,7 @@ private Q_SLOTS:
         QCOMPARE(book.addCard(account, institution), 1);
         clickButton(form.get(), u"Picture4"_s);
         QVERIFY(!book.changed());
-        Result<CardBook> onDisk = ReadCardBook(path);
+        Result<CardBook> onDisk = readCardBook(path);
         QVERIFY(onDisk.ok());
         QCOMPARE(onDisk.value(), book.book());
         QCOMPARE(onDisk.value().Cards.at(1).Institution, Text("Greenwood Trust"));
@@ -1072,7 +1072,7 @@ private Q_SLOTS:
                                               : fixture.filePath(u"books/HOUSE.VNT"_s);
         if (pathIsADirectory)
             QVERIFY(QDir().mkpath(path));
-        book = OpenBook(householdBook(), EncodeBookPath(path), "HOUSE.VNT");
+        book = OpenBook(householdBook(), encodeBookPath(path), "HOUSE.VNT");
         start();
         QVERIFY(renameInstitution(book, 2, "Changed Bank"));
         QSignalSpy ended(form.get(), &MainForm::programEnded);
@@ -1116,7 +1116,7 @@ private Q_SLOTS:
         QVERIFY(form->isVisible());
         QVERIFY(book.changed());
         QCOMPARE(book.book().Cards.at(2).Institution, Text("Changed Bank"));
-        QCOMPARE(DecodeBookPath(book.path()), path);
+        QCOMPARE(decodeBookPath(book.path()), path);
         // Nothing was written at the path, nor beside it.
         QCOMPARE(QFileInfo(path).isDir(), pathIsADirectory);
         if (pathIsADirectory)
@@ -1201,8 +1201,8 @@ private Q_SLOTS:
                 result.append(line->color());
             return result;
         };
-        const QColor white = platform::fromVbColor(0x00FFFFFF);
-        const QColor dark = platform::fromVbColor(platform::WindowText);
+        const QColor white = platform::colorFromBgr(0x00FFFFFF);
+        const QColor dark = platform::colorFromBgr(platform::WindowText);
         const QList<QColor> raised = {white, white, dark, dark};
         QCOMPARE(colours(), raised);
 
@@ -1326,7 +1326,7 @@ private:
     QString writeBook(const QString& name, const CardBook& content)
     {
         const QString path = fixture.filePath(name);
-        if (const Status saved = SaveCardBook(content, path); !saved)
+        if (const Status saved = saveCardBook(content, path); !saved)
             qFatal("cannot write the fixture book %s", qPrintable(saved.error()));
         return path;
     }

@@ -153,7 +153,7 @@ private Q_SLOTS:
             });
 
         if (message.isEmpty())
-            QCOMPARE(chosen, std::optional(ToAnsi(path)));
+            QCOMPARE(chosen, std::optional(toAnsi(path)));
         else
             QCOMPARE(chosen, std::nullopt);
         QVERIFY(!form->isVisible());

@@ -40,7 +40,7 @@ private Q_SLOTS:
     {
         QFETCH(quint32, value);
         QFETCH(QColor, color);
-        QCOMPARE(fromVbColor(value), color);
+        QCOMPARE(colorFromBgr(value), color);
     }
 
     void lineBreaks_data()
@@ -240,12 +240,12 @@ private Q_SLOTS:
         Label label;
         label.resize(49, 19);
         label.setText(QStringLiteral("1995"));
-        setForeColor(&label, fromVbColor(0x000000FF));
-        setBackColor(&label, fromVbColor(0x00FFFFFF));
+        setForeColor(&label, colorFromBgr(0x000000FF));
+        setBackColor(&label, colorFromBgr(0x00FFFFFF));
         label.setBorder(true);
         const QImage shot = label.grab().toImage();
-        QCOMPARE(shot.pixelColor(0, 9), fromVbColor(WindowText));
-        QCOMPARE(shot.pixelColor(48, 9), fromVbColor(WindowText));
+        QCOMPARE(shot.pixelColor(0, 9), colorFromBgr(WindowText));
+        QCOMPARE(shot.pixelColor(48, 9), colorFromBgr(WindowText));
         QCOMPARE(label.contentsRect(), QRect(1, 1, 47, 17));
     }
 
@@ -304,7 +304,7 @@ private Q_SLOTS:
         strip.show();
 
         const QColor white(255, 255, 255);
-        const QColor dark = fromVbColor(WindowText);
+        const QColor dark = colorFromBgr(WindowText);
         QTest::mousePress(button, Qt::LeftButton);
         QCOMPARE(edges.left->color(), dark);
         QCOMPARE(edges.bottom->color(), white);

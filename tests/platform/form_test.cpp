@@ -204,7 +204,7 @@ private Q_SLOTS:
     {
         QWidget window;
         setClientSizeTwips(&window, 8010, 4500); // 534 x 300 pixels
-        CenterForm(&window, QRect(100, 50, 640, 480));
+        centerForm(&window, QRect(100, 50, 640, 480));
         QCOMPARE(window.pos(), QPoint(100 + 53, 50 + 90));
         QVERIFY(!QGuiApplication::overrideCursor());
     }

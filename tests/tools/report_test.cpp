@@ -63,12 +63,12 @@ CardBook smallBook()
     book.Cards.append(discover);
 
     book.Payments.append(
-        {Currency::fromRaw(12345000), "Check", "Mail", MonthKey(2024, 1, 3), "03/04/24"});
+        {Currency::fromRaw(12345000), "Check", "Mail", monthKey(2024, 1, 3), "03/04/24"});
     book.Payments.append(
-        {Currency::fromRaw(10040), "Cash", "Branch", MonthKey(2024, 2, 3), "03/06/24"});
+        {Currency::fromRaw(10040), "Cash", "Branch", monthKey(2024, 2, 3), "03/06/24"});
     book.Purchases.append(
-        {Currency::fromRaw(200040), "Shoes, red", "Store \"A\"", MonthKey(2024, 1, 3), "03/09/24"});
-    book.Balances.append({Currency::fromUnits(2), Currency::fromUnits(1600), MonthKey(2024, 1, 3)});
+        {Currency::fromRaw(200040), "Shoes, red", "Store \"A\"", monthKey(2024, 1, 3), "03/09/24"});
+    book.Balances.append({Currency::fromUnits(2), Currency::fromUnits(1600), monthKey(2024, 1, 3)});
     return book;
 }
 
@@ -82,7 +82,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        book = writeFile("SMALL.VNT", WriteCardBook(smallBook()).value());
+        book = writeFile("SMALL.VNT", writeCardBook(smallBook()).value());
     }
 
     std::string pathOf(const char* name) const
@@ -199,7 +199,7 @@ TEST_F(ReportProcess, OutputThatCannotBeWrittenIsNoSuccess)
 
 TEST_F(ReportProcess, AnUnreadableBookExitsWith2)
 {
-    QByteArray truncated = WriteCardBook(smallBook()).value();
+    QByteArray truncated = writeCardBook(smallBook()).value();
     truncated.chop(3);
     for (const std::string& path :
          {writeFile("CUT.VNT", truncated), writeFile("TEXT.VNT", "not a book file at all"),
@@ -277,21 +277,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunReport, ShowsTheViewsOfTheWholeBook)
 {
     constexpr int FirstYear = 1994;
-    CardBook book = GenerateSampleBook(4, 2, 3000, 11, FirstYear);
-    const Text march = AddOddRecords(book, FirstYear).March;
+    CardBook book = generateSampleBook(4, 2, 3000, 11, FirstYear);
+    const Text march = addOddRecords(book, FirstYear).March;
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("SAMPLE.VNT"));
-    ASSERT_TRUE(SaveCardBook(book, path));
+    ASSERT_TRUE(saveCardBook(book, path));
 
     const auto expectReport = [&](const std::vector<std::string>& view, const GridView& expected) {
         std::vector<std::string> arguments{path.toStdString()};
         arguments.insert(arguments.end(), view.begin(), view.end());
         std::string out;
         std::string err;
-        EXPECT_EQ(RunReport(arguments, out, err), ExitOk) << err;
-        EXPECT_EQ(out, WriteTable(expected, TableFormat::Tabs)) << view[0] << " " << view.back();
+        EXPECT_EQ(runReport(arguments, out, err), ExitOk) << err;
+        EXPECT_EQ(out, writeTable(expected, TableFormat::Tabs)) << view[0] << " " << view.back();
     };
 
     FigureIndex index;
@@ -299,19 +299,20 @@ TEST(RunReport, ShowsTheViewsOfTheWholeBook)
         for (int month = 1; month <= 12; ++month)
             expectReport({"overview",
                           std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month)},
-                         Overview(book, index, year, month));
+                         overview(book, index, year, month));
         for (int card = 1; card <= book.Cards.count(); ++card)
             expectReport({"year", std::to_string(card), std::to_string(year)},
-                         YearTable(book, index, year, card));
+                         yearTable(book, index, year, card));
     }
-    const std::pair<const char*, DetailsKind> details[] = {{"payments", DetailsKind::Payments},
-                                                           {"purchases", DetailsKind::Purchases},
-                                                           {"advances", DetailsKind::Advances}};
-    for (const auto& [view, kind] : details) {
-        expectReport({view, "1", "1994-03"}, Details(book, kind, march));
-        expectReport({view, "2", "1995-07"}, Details(book, kind, MonthKey(FirstYear + 1, 2, 7)));
+    const std::pair<const char*, DetailsKind> detailViews[] = {
+        {"payments", DetailsKind::Payments},
+        {"purchases", DetailsKind::Purchases},
+        {"advances", DetailsKind::Advances}};
+    for (const auto& [view, kind] : detailViews) {
+        expectReport({view, "1", "1994-03"}, details(book, kind, march));
+        expectReport({view, "2", "1995-07"}, details(book, kind, monthKey(FirstYear + 1, 2, 7)));
     }
-    expectReport({"cards"}, CardDetails(book));
+    expectReport({"cards"}, cardDetails(book));
 }
 
 TEST(WriteTable, QuotesCsvFieldsAndKeepsTabLinesWhole)
@@ -320,10 +321,10 @@ TEST(WriteTable, QuotesCsvFieldsAndKeepsTabLinesWhole)
     view.Headings = {"A", "B"};
     view.Rows = {
         {"plain", "comma,here"}, {"say \"hi\"", "two\r\nlines"}, {"tab\there", "\xE9t\xE9"}};
-    EXPECT_EQ(WriteTable(view, TableFormat::Csv),
+    EXPECT_EQ(writeTable(view, TableFormat::Csv),
               "A,B\r\nplain,\"comma,here\"\r\n\"say \"\"hi\"\"\",\"two\r\nlines\"\r\n"
               "tab\there,\u00E9t\u00E9\r\n");
-    EXPECT_EQ(WriteTable(view, TableFormat::Tabs),
+    EXPECT_EQ(writeTable(view, TableFormat::Tabs),
               "A\tB\nplain\tcomma,here\nsay \"hi\"\ttwo  lines\ntab here\t\u00E9t\u00E9\n");
 }
 

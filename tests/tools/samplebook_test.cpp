@@ -28,13 +28,13 @@ void expectDescription(const Text& text)
 
 TEST(SampleBook, IsTheSameForTheSameSeed)
 {
-    EXPECT_EQ(GenerateSampleBook(4, 2, 300, 9, 1995), GenerateSampleBook(4, 2, 300, 9, 1995));
-    EXPECT_NE(GenerateSampleBook(4, 2, 300, 9, 1995), GenerateSampleBook(4, 2, 300, 10, 1995));
+    EXPECT_EQ(generateSampleBook(4, 2, 300, 9, 1995), generateSampleBook(4, 2, 300, 9, 1995));
+    EXPECT_NE(generateSampleBook(4, 2, 300, 9, 1995), generateSampleBook(4, 2, 300, 10, 1995));
 }
 
 TEST(SampleBook, FillsEveryFieldOfEveryRecord)
 {
-    const CardBook book = GenerateSampleBook(4, 2, 2000, 3, 1995);
+    const CardBook book = generateSampleBook(4, 2, 2000, 3, 1995);
     ASSERT_EQ(book.Cards.count(), 4);
     EXPECT_EQ(book.Payments.count() + book.Purchases.count() + book.Advances.count(), 2000);
     EXPECT_GT(book.Payments.count(), 300);
@@ -72,12 +72,12 @@ TEST(SampleBook, FillsEveryFieldOfEveryRecord)
 
 TEST(SampleBook, HasOneBalanceRecordPerCardAndMonth)
 {
-    const CardBook book = GenerateSampleBook(3, 2, 10, 1, 1995);
+    const CardBook book = generateSampleBook(3, 2, 10, 1, 1995);
     ASSERT_EQ(book.Balances.count(), 3 * 24);
-    EXPECT_EQ(book.Balances.at(1).Key, MonthKey(1995, 1, 1));
-    EXPECT_EQ(book.Balances.at(3).Key, MonthKey(1995, 3, 1));
-    EXPECT_EQ(book.Balances.at(72).Key, MonthKey(1996, 3, 12));
+    EXPECT_EQ(book.Balances.at(1).Key, monthKey(1995, 1, 1));
+    EXPECT_EQ(book.Balances.at(3).Key, monthKey(1995, 3, 1));
+    EXPECT_EQ(book.Balances.at(72).Key, monthKey(1996, 3, 12));
 
-    const CardBook noCards = GenerateSampleBook(0, 2, 10, 1, 1995);
+    const CardBook noCards = generateSampleBook(0, 2, 10, 1, 1995);
     EXPECT_EQ(noCards, CardBook());
 }
