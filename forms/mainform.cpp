@@ -390,52 +390,43 @@ void MainForm::cardSelected(int position)
 
 void MainForm::monthSelected(int position)
 {
-    const int month = position + 1;
-    const int year = yearOfPosition(m_yearList->listIndex());
-    if (m_guardDepth > 0) {
-        m_selection->setMonth(month);
-        m_selection->setYear(year);
-        return;
-    }
-    switch (m_selection->chooseMonth(month, year, today())) {
-    case Selection::Response::Redraw:
-        redrawView();
-        return;
-    case Selection::Response::FutureMonth:
-        m_messenger.tell(futureMonthMessage(9), Picture::Exclamation);
-        setMonthListBack();
-        return;
-    case Selection::Response::ListBack:
-        setMonthListBack();
-        return;
-    case Selection::Response::Keep:
-        return;
-    }
+    dateSelected(position + 1, yearOfPosition(m_yearList->listIndex()), DateList::Month);
 }
 
 void MainForm::yearSelected(int position)
 {
-    const int month = m_monthList->listIndex() + 1;
-    const int year = yearOfPosition(position);
+    dateSelected(m_monthList->listIndex() + 1, yearOfPosition(position), DateList::Year);
+}
+
+// A choice in the month or the year list; the other list shows the rest of the
+// date.
+void MainForm::dateSelected(int month, int year, DateList list)
+{
     if (m_guardDepth > 0) {
         m_selection->setMonth(month);
         m_selection->setYear(year);
         return;
     }
-    switch (m_selection->chooseYear(month, year, today())) {
+    const bool byMonth = list == DateList::Month;
+    const Selection::Response response = byMonth ? m_selection->chooseMonth(month, year, today())
+                                                 : m_selection->chooseYear(month, year, today());
+    switch (response) {
     case Selection::Response::Redraw:
         redrawView();
         return;
-    case Selection::Response::FutureMonth:
-        m_messenger.tell(futureMonthMessage(10), Picture::Exclamation);
-        setYearListBack();
-        return;
-    case Selection::Response::ListBack:
-        setYearListBack();
-        return;
     case Selection::Response::Keep:
         return;
+    case Selection::Response::FutureMonth:
+        // The two lists' messages differ by one blank before "information".
+        m_messenger.tell(futureMonthMessage(byMonth ? 9 : 10), Picture::Exclamation);
+        break;
+    case Selection::Response::ListBack:
+        break;
     }
+    if (byMonth)
+        setMonthListBack();
+    else
+        setYearListBack();
 }
 
 void MainForm::viewSelected(int position)

@@ -98,6 +98,8 @@ private:
     void cardSelected(int position);
     void monthSelected(int position);
     void yearSelected(int position);
+    enum class DateList { Month, Year };
+    void dateSelected(int month, int year, DateList list);
     void viewSelected(int position);
     int yearOfPosition(int position) const;
     int positionOfYear(int year) const;
