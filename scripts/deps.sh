@@ -22,6 +22,8 @@ varnet_install_deps() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# VARNET_JOBS caps the build and test jobs (on a shared machine).
 varnet_jobs() {
+  [ -n "${VARNET_JOBS:-}" ] && { echo "$VARNET_JOBS"; return; }
   nproc 2>/dev/null || echo 2
 }
