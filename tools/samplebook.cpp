@@ -1,5 +1,6 @@
 #include "samplebook.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -193,7 +194,9 @@ CardBook generateSampleBook(int cards, int years, int transactions, std::uint64_
             BalanceRecord& balance = book.Balances.append();
             balance.Key = monthKey(firstYear + m / 12, card, m % 12 + 1);
             balance.InterestPaid = cents(random, 0, 5000);
-            balance.Balance = cents(random, 0, 500000);
+            // A statement balance within the card's limit, as most are.
+            const auto limitCents = static_cast<int>(book.Cards.at(card).CreditLimit.raw() / 100);
+            balance.Balance = cents(random, 0, std::min(500000, limitCents * 9 / 10));
         }
 
     for (int i = 0; i < transactions; ++i) {
