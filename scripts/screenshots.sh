@@ -40,7 +40,7 @@ fi
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 # Four cards over three years, ending with this one.
-"$here/build/tools/varnet-genbook" "$work/HOME.VNT" --cards 4 --years 3 --transactions 2400 --seed 4
+"$here/build/tools/varnet-genbook" "$work/HOME.VNT" --cards 4 --years 3 --transactions 2400 --seed 9
 cd "$work"
 "$here/build/app/varnet" HOME.VNT >"$work/varnet.log" 2>&1 &
 varnet_pid=$!
@@ -113,7 +113,7 @@ else
 fi
 
 # A card dialog: Credit Card > Edit > Account Data, the first card chosen.
-if chooser=$(window_after_keys "$main" alt+c e a) && account=$(window_after_keys "$chooser" Return); then
+if chooser=$(window_after_keys "$main" alt+c e a) && account=$(window_after_keys "$chooser" Home Return); then
   shoot "$account" card-dialog
   dismiss "$account"
 else
