@@ -7,8 +7,8 @@
 #       sizes and the manual pages render without warnings.
 #   scripts/check-package.sh desktop BUILD_DIR
 #       the .desktop file, the AppStream metainfo and the book file type pass
-#       their validators, and the desktop's file-type database maps both
-#       spellings of a book's name to the type the program opens.
+#       their validators, and the desktop's file-type database takes both
+#       *.VNT and *.vnt for the type the program opens.
 #   scripts/check-package.sh deb BUILD_DIR [--help-files] [DEB]
 #       the Debian package (DEB, or one cpack builds now) holds the same files
 #       under /usr and declares the dependencies the program needs.
@@ -128,10 +128,10 @@ desktop)
   grep -qx 'Icon=varnet' "$desktop" || fail "the .desktop file does not name the icon varnet"
   update-mime-database "$share/mime" >/dev/null 2>&1 ||
     fail "update-mime-database refuses varnet-book.xml"
-  for glob in '*.vnt' '*.VNT'; do
-    grep -qiF "application/x-varnet-book:$glob" "$share/mime/globs2" ||
-      fail "the file-type database does not know $glob"
-  done
+  # One glob that ignores case (a case-sensitive one would carry ":cs"), so
+  # that both HOME.VNT and home.vnt are books.
+  grep -qxE '[0-9]+:application/x-varnet-book:\*\.vnt' "$share/mime/globs2" ||
+    fail "the file-type database does not take *.VNT and *.vnt as books"
   ;;
 
 deb)
