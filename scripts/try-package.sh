@@ -43,13 +43,15 @@ in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root 
 
 cp "$deb" "$root/tmp/"
 in_root apt-get update -qq
+before=$(in_root dpkg-query -W -f '.\n' | wc -l)
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
   "./tmp/$(basename "$deb")" >"$root/tmp/install.log" 2>&1 ||
   { cat "$root/tmp/install.log" >&2; exit 1; }
-echo "Installed: $(in_root dpkg-query -W -f '${Package} ${Version} (${Status})' varnet)"
+echo "Installed: $(in_root dpkg-query -W -f '${Package} ${Version} (${Status})' varnet)," \
+  "with $(($(in_root dpkg-query -W -f '.\n' | wc -l) - before - 1)) packages it depends on"
 in_root dpkg -L varnet | grep -E '^/usr/(bin|share/(applications|metainfo|mime/packages|varnet))/'
 in_root varnet --version
-in_root varnet-genbook /root/HOME.VNT --cards 4 --years 2 --transactions 1200 --seed 4
+in_root varnet-genbook /root/HOME.VNT --cards 4 --years 2 --transactions 1200 --seed 9
 in_root varnet-report /root/HOME.VNT cards | cut -f1-3
 
 export DISPLAY=${VARNET_SCREENSHOT_DISPLAY:-:97}
@@ -63,6 +65,10 @@ if ! xdotool getmouselocation >/dev/null 2>&1; then
 fi
 # The X server's abstract socket reaches into the root; nothing else of the
 # host's does.
+status=0
+in_root env DISPLAY="$DISPLAY" varnet --no-such-option 2>/dev/null || status=$?
+[ "$status" -eq 64 ] || { echo "varnet --no-such-option exited with $status, not 64" >&2; exit 1; }
+echo "varnet --no-such-option: exit status 64"
 chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 DISPLAY="$DISPLAY" \
   sh -c 'cd /root && exec varnet HOME.VNT' >"$root/tmp/varnet.log" 2>&1 &
 varnet_pid=$!
