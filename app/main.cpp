@@ -1,24 +1,35 @@
+#include "app/commandline.h"
 #include "book/openbook.h"
 #include "forms/mainform.h"
 #include "forms/messenger.h"
 
 #include <QApplication>
-#include <QStringList>
+#include <QCoreApplication>
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Varnet"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VARNET_VERSION));
+
+    // --help and --version need no window system: answered here, they work in
+    // a terminal without a display too.
+    if (varnet::app::asksForHelpOrVersion(argc, argv)) {
+        const QCoreApplication core(argc, argv);
+        return varnet::app::answerCommandLine(varnet::app::readCommandLine(argc, argv));
+    }
+
+    // QApplication takes Qt's own options (-style, -platform, ...) out of argv.
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Varnet"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VARNET_APP_ID));
+    const varnet::app::CommandLine commandLine = varnet::app::readCommandLine(argc, argv);
+    if (commandLine.outcome != varnet::app::CommandLine::Outcome::Run)
+        return varnet::app::answerCommandLine(commandLine);
     // The main window ends the program itself, after offering to save.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList arguments = QApplication::arguments();
-    const QString book = arguments.size() > 1 ? arguments.at(1) : QString();
-
     varnet::OpenBook openBook;
     varnet::forms::Messenger messenger;
-    varnet::forms::MainForm mainForm(openBook, messenger, book);
+    varnet::forms::MainForm mainForm(openBook, messenger, commandLine.book);
     QObject::connect(&mainForm, &varnet::forms::MainForm::programEnded, &app,
                      &QCoreApplication::quit);
     mainForm.showModeless();

@@ -4,6 +4,11 @@ function(varnet_target_defaults target)
     -Wall -Wextra -Wpedantic -Wshadow -Wsuggest-override -Wnon-virtual-dtor
     -Wold-style-cast -Wcast-align -Woverloaded-virtual
     -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 at -O3 (Release) warns of overlapping copies inside
+    # std::string's operator+ that cannot happen.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # Clang flags Qt's own moc output for these.
     target_compile_options(${target} PRIVATE -Wno-gnu-zero-variadic-macro-arguments)

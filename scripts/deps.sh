@@ -6,6 +6,7 @@ varnet_packages=(
   xvfb xauth
   time
   clang-format git
+  dpkg-dev desktop-file-utils appstream librsvg2-bin shared-mime-info man-db
 )
 
 varnet_install_deps() {

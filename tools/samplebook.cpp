@@ -1,5 +1,6 @@
 #include "samplebook.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -37,12 +38,15 @@ private:
     std::uint64_t m_state;
 };
 
+// Every institution, shop, place and town is made up, so that screenshots and
+// examples show no real business; the card kinds are the program's own.
 constexpr std::array<std::string_view, 24> PurchasePlaces = {
-    "Safeway Stores",   "Macy's Downtown", "Shell Station",   "Home Depot #412", "Sears Roebuck",
-    "Payless Drug",     "Kmart Plaza",     "Chevron Station", "Mervyn's",        "Long's Drugs",
-    "Circuit City",     "Nordstrom Rack",  "J.C. Penney",     "Lucky Market",    "Crown Books",
-    "Wherehouse Music", "Toys R Us",       "Target Store",    "The Good Guys",   "Pier 1 Imports",
-    "Lucky's Pharmacy", "Sizzler Steaks",  "Orchard Supply",  "United Airlines"};
+    "Harbor Grocers",     "Milbrook Outfitters", "Quillon & Page",     "Copperleaf Cafe",
+    "Tidewell Pharmacy",  "Brightside Hardware", "Orrin's Market",     "Pinecrest Fuel",
+    "Juniper Toy Barn",   "Orchard Lane Deli",   "Bluefern Garden",    "Stonebridge Shoes",
+    "Maple & Rye Bakery", "Brambleway Travel",   "Cobalt Electronics", "Redwing Records",
+    "Foxglove Florist",   "Hollis & Grey",       "Silverbell Diner",   "Ashgrove Cinema",
+    "Kettle Creek Inn",   "Wrenfield Optics",    "Marigold Market",    "Thornbury Tailors"};
 
 constexpr std::array<std::string_view, 20> Items = {
     "Groceries",      "Gasoline",        "Dress shoes",    "Birthday present",
@@ -56,24 +60,18 @@ constexpr std::array<std::string_view, 8> Methods = {
     "Phone payment", "Automatic debit", "Mail-in check",       "Personal check"};
 
 constexpr std::array<std::string_view, 10> PaymentPlaces = {
-    "Mailed to bank",  "Branch office",    "By telephone",     "Night deposit box",
-    "Bank of America", "Wells Fargo Bank", "First Interstate", "Main Post Office",
-    "Payment center",  "Drive-up window"};
+    "Mailed to bank",    "Branch office",   "By telephone",   "Night deposit box",
+    "Marrowick Savings", "Tessaline Trust", "Orrinford Bank", "Main Post Office",
+    "Payment center",    "Drive-up window"};
 
 constexpr std::array<std::string_view, 8> AdvancePlaces = {
-    "ATM 5th & Market", "Bank of America",  "Wells Fargo Bank", "Airport ATM",
-    "Casino cashier",   "First Interstate", "Teller window",    "Grocery ATM"};
+    "ATM 5th & Market", "Marrowick Savings", "Tessaline Trust", "Airport ATM",
+    "Casino cashier",   "Orrinford Bank",    "Teller window",   "Grocery ATM"};
 
-constexpr std::array<std::string_view, 10> Institutions = {"First Federal Bank",
-                                                           "Citibank South Dakota",
-                                                           "Bank of America",
-                                                           "Wells Fargo",
-                                                           "Chase Manhattan",
-                                                           "Nordstrom",
-                                                           "Sears",
-                                                           "Macy's",
-                                                           "Household Finance",
-                                                           "Greenwood Trust"};
+constexpr std::array<std::string_view, 10> Institutions = {
+    "Marrowick Savings", "Tessaline Trust", "Orrinford National",  "Wendlecott Bank",
+    "Caddering Mutual",  "Hollis & Grey",   "Milbrook Outfitters", "Quillon & Page",
+    "Brisbury Finance",  "Elmstead Federal"};
 
 constexpr std::array<std::string_view, 8> Streets = {
     "Market Street", "Main Street", "Oak Avenue",       "Commerce Drive",
@@ -83,14 +81,14 @@ struct Town {
     std::string_view City;
     std::string_view State;
 };
-constexpr std::array<Town, 8> Towns = {{{"San Francisco", "CA"},
-                                        {"Sioux Falls", "SD"},
-                                        {"Wilmington", "DE"},
-                                        {"Phoenix", "AZ"},
-                                        {"Columbus", "OH"},
-                                        {"Atlanta", "GA"},
-                                        {"Chicago", "IL"},
-                                        {"Omaha", "NE"}}};
+constexpr std::array<Town, 8> Towns = {{{"Elderwick", "CA"},
+                                        {"Port Hallam", "SD"},
+                                        {"Brisley Falls", "DE"},
+                                        {"Quarrenby", "AZ"},
+                                        {"Tessford", "OH"},
+                                        {"Larrowby", "GA"},
+                                        {"New Caddering", "IL"},
+                                        {"Ormsway", "NE"}}};
 
 void appendDigits(Text& out, long long value, int width)
 {
@@ -196,7 +194,9 @@ CardBook generateSampleBook(int cards, int years, int transactions, std::uint64_
             BalanceRecord& balance = book.Balances.append();
             balance.Key = monthKey(firstYear + m / 12, card, m % 12 + 1);
             balance.InterestPaid = cents(random, 0, 5000);
-            balance.Balance = cents(random, 0, 500000);
+            // A statement balance within the card's limit, as most are.
+            const auto limitCents = static_cast<int>(book.Cards.at(card).CreditLimit.raw() / 100);
+            balance.Balance = cents(random, 0, std::min(500000, limitCents * 9 / 10));
         }
 
     for (int i = 0; i < transactions; ++i) {

@@ -13,8 +13,9 @@ namespace varnet {
 // A book of `cards` cards over `years` years from January of `firstYear`: every
 // field of every record filled with text of realistic length (places, items and
 // methods of 8 to 20 characters, dates "mm/dd/yy"), one balance record per card
-// and month in month order, and `transactions` payments, purchases and advances
-// (about 25%, 60% and 15%) spread over the cards and months in date order.
+// and month in month order (its balance within the card's credit limit), and `transactions`
+// payments, purchases and advances (about 25%, 60% and 15%) spread over the cards and months in
+// date order.
 CardBook generateSampleBook(int cards, int years, int transactions, std::uint64_t seed,
                             int firstYear);
 

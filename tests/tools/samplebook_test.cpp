@@ -78,6 +78,13 @@ TEST(SampleBook, HasOneBalanceRecordPerCardAndMonth)
     EXPECT_EQ(book.Balances.at(3).Key, monthKey(1995, 3, 1));
     EXPECT_EQ(book.Balances.at(72).Key, monthKey(1996, 3, 12));
 
+    // Card n's balance records are the n-th of every month.
+    for (int i = 1; i <= book.Balances.count(); ++i) {
+        const Currency limit = book.Cards.at((i - 1) % 3 + 1).CreditLimit;
+        EXPECT_GE(book.Balances.at(i).Balance.raw(), 0) << i;
+        EXPECT_LE(book.Balances.at(i).Balance.raw(), limit.raw()) << i;
+    }
+
     const CardBook noCards = generateSampleBook(0, 2, 10, 1, 1995);
     EXPECT_EQ(noCards, CardBook());
 }
