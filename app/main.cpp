@@ -8,6 +8,9 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // The names the settings file is found by (the CSV columns of the
+    // statements imported, the folder they came from).
+    QApplication::setOrganizationName(QStringLiteral("Varnet"));
     QApplication::setApplicationName(QStringLiteral("Varnet"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     // The main window ends the program itself, after offering to save.

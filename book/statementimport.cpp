@@ -100,12 +100,11 @@ QString statusText(const ImportRow& row)
     }
     switch (row.Refusal) {
     case EntryRefusal::FutureDate:
-        return QStringLiteral("refused: the date is after today");
+        return QStringLiteral("refused: date after today");
     case EntryRefusal::Amount:
-        return QStringLiteral("refused: the amount is outside -32768.50 to 32767.49");
+        return QStringLiteral("refused: amount too large for an entry");
     case EntryRefusal::TextTooLong:
-        return QStringLiteral("refused: a text is longer than %1 characters")
-            .arg(MaxEntryTextLength);
+        return QStringLiteral("refused: text over %1 characters").arg(MaxEntryTextLength);
     case EntryRefusal::None:
         break;
     }

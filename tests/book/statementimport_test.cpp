@@ -128,10 +128,10 @@ TEST(StatementImport, refusesWhatTheEntryDialogWould)
 
     const std::vector<std::pair<ImportStatus, QString>> expected = {
         {ImportStatus::New, u"new"_qs},
-        {ImportStatus::Refused, u"refused: the date is after today"_qs},
-        {ImportStatus::Refused, u"refused: the amount is outside -32768.50 to 32767.49"_qs},
+        {ImportStatus::Refused, u"refused: date after today"_qs},
+        {ImportStatus::Refused, u"refused: amount too large for an entry"_qs},
         {ImportStatus::New, u"new"_qs},
-        {ImportStatus::Refused, u"refused: a text is longer than 32767 characters"_qs},
+        {ImportStatus::Refused, u"refused: text over 32767 characters"_qs},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
