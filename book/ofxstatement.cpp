@@ -52,6 +52,7 @@ struct RawTransaction {
 };
 
 struct ScanResult {
+    std::size_t root = 0; // the '<' of <OFX>
     std::vector<RawTransaction> transactions;
     std::string account;
     int transactionLists = 0;
@@ -734,6 +735,19 @@ Status compare(const RawTransaction& raw, const LibofxTransaction& read, const Q
     return Status::success();
 }
 
+// Appends `part` with its line breaks made blanks. libofx copies a document
+// to a temporary file one line at a time, with a system call for each line;
+// between elements a line break is only white space, and inside a text it
+// becomes a blank either way.
+void appendOnOneLine(QByteArray& out, QByteArrayView part)
+{
+    const qsizetype from = out.size();
+    out.append(part);
+    for (char* c = out.data() + from; c != out.data() + out.size(); ++c)
+        if (*c == '\r' || *c == '\n')
+            *c = ' ';
+}
+
 // Whether only blanks stand between the transactions, so that any run of them
 // can stand in the file's envelope on its own.
 bool transactionsAdjoin(std::string_view text, const std::vector<RawTransaction>& transactions)
@@ -784,16 +798,20 @@ Result<Statement> readOfx(QByteArrayView bytes)
     int part = 0;
     for (std::size_t first = 0; first < raw.size(); first += batch) {
         const std::size_t last = std::min(raw.size(), first + batch);
+        // The header keeps its lines; the elements go on one.
+        const auto root = static_cast<qsizetype>(scan.root);
         QByteArray document;
+        document.reserve(bytes.size() / static_cast<qsizetype>(raw.size() / batch + 1) +
+                         before.size() + after.size());
+        document.append(bytes.first(root));
         if (batch == raw.size()) {
-            document = bytes.toByteArray();
+            appendOnOneLine(document, bytes.sliced(root));
         } else {
             const std::size_t span = raw[last - 1].end - raw[first].begin;
-            document.reserve(before.size() + after.size() + static_cast<qsizetype>(span));
-            document.append(before);
-            document.append(bytes.sliced(static_cast<qsizetype>(raw[first].begin),
-                                         static_cast<qsizetype>(span)));
-            document.append(after);
+            appendOnOneLine(document, before.sliced(root));
+            appendOnOneLine(document, bytes.sliced(static_cast<qsizetype>(raw[first].begin),
+                                                   static_cast<qsizetype>(span)));
+            appendOnOneLine(document, after);
         }
         Result<LibofxRun> run = runLibofx(document, dir, part++);
         if (!run)

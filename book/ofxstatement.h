@@ -29,7 +29,7 @@
 
 namespace varnet {
 
-inline constexpr int OfxBatchSize = 500;
+inline constexpr int OfxBatchSize = 1000;
 
 // The file's transactions and account number, or why it cannot be read,
 // naming the line or the element.
