@@ -40,11 +40,11 @@ struct ColumnLayout {
 
 constexpr std::array<ColumnLayout, ColCount> Columns = {{
     {u"Import", 690, Qt::AlignHCenter},
-    {u"Date", 870, Qt::AlignLeft},
+    {u"Date", 930, Qt::AlignLeft},
     {u"Amount", 1080, Qt::AlignRight},
-    {u"Kind", 900, Qt::AlignLeft},
+    {u"Kind", 990, Qt::AlignLeft},
     {u"Item / Method", 1800, Qt::AlignLeft},
-    {u"Place", 2580, Qt::AlignLeft},
+    {u"Place", 2430, Qt::AlignLeft},
     {u"Status", 2340, Qt::AlignLeft},
 }};
 
@@ -159,6 +159,8 @@ ImportForm::ImportForm(Messenger& messenger, QWidget* parent)
         m_grid->setHeadingAlignment(c, Columns[std::size_t(c)].alignment);
     }
     m_grid->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Tab leaves the grid for the next control rather than walk its cells.
+    m_grid->view()->setTabKeyNavigation(false);
     m_grid->view()->installEventFilter(this);
     m_grid->view()->setAccessibleName(QStringLiteral("Transactions of the statement"));
 
