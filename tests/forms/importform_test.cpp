@@ -364,12 +364,16 @@ private Q_SLOTS:
         });
     }
 
-    // Escape is Cancel; the window opens with the focus in the grid.
-    void escapeCancels()
+    // The window opens with the focus in the grid, Tab leaves the grid for
+    // the kind list, and Escape is Cancel.
+    void keyboard()
     {
         const std::optional<StatementImport> import = run(ofxSource(), 1, [&](QWidget* dialog) {
             VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+            VARNET_FIND(ComboList, kinds, dialog, u"lstKind"_s);
             QTRY_COMPARE(QApplication::focusWidget(), grid->view());
+            QTest::keyClick(grid->view(), Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), kinds);
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
         QVERIFY(!import);
