@@ -8,6 +8,9 @@
 
 int main(int argc, char* argv[])
 {
+    // The names the settings file is found by (the CSV columns of the
+    // statements imported, the folder they came from).
+    QCoreApplication::setOrganizationName(QStringLiteral("Varnet"));
     QCoreApplication::setApplicationName(QStringLiteral("Varnet"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VARNET_VERSION));
 

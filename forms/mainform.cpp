@@ -1,23 +1,31 @@
 #include "forms/mainform.h"
 
 #include "book/ansi.h"
+#include "book/csvstatement.h"
+#include "book/ofxstatement.h"
 #include "book/openbook.h"
+#include "book/qifstatement.h"
 #include "book/selection.h"
 #include "book/views.h"
 #include "forms/filecommands.h"
+#include "forms/importform.h"
 #include "forms/messenger.h"
 #include "forms/viewgrid.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/look.h"
 #include "platform/menus.h"
+#include "platform/opendialog.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTimer>
 
 #include <array>
@@ -98,6 +106,10 @@ void MainForm::buildMenus()
             &QAction::triggered, this, &MainForm::newCommand);
     connect(addItem(file, QStringLiteral("OpenItem"), QStringLiteral("&Open...")),
             &QAction::triggered, this, &MainForm::openCommand);
+    m_importItem =
+        addItem(file, QStringLiteral("ImportItem"), QStringLiteral("&Import Statement..."));
+    m_importItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(m_importItem, &QAction::triggered, this, &MainForm::importCommand);
     connect(addItem(file, QStringLiteral("SaveItem"), QStringLiteral("&Save...")),
             &QAction::triggered, this, [this] { saveCommand(); });
     addSeparator(file, QStringLiteral("Sep1"));
@@ -260,6 +272,7 @@ void MainForm::onLoad()
 
     m_views->showEmptyOverview();
     setBookControlsEnabled(false);
+    updateImportItem();
 
     if (!m_commandLineBook.isEmpty())
         QTimer::singleShot(0, this, &MainForm::openCommandLineBook);
@@ -274,6 +287,8 @@ void MainForm::setBookControlsEnabled(bool enabled)
     m_statementButton->setEnabled(enabled);
     m_editMenu->menuAction()->setEnabled(enabled);
 }
+
+void MainForm::updateImportItem() { m_importItem->setEnabled(m_book.cardCount() > 0); }
 
 void MainForm::openCommandLineBook()
 {
@@ -310,6 +325,7 @@ void MainForm::showOpenedBook()
     m_selection->recordDrawn(m_book.cardCount());
     setWindowTitle(Caption + QStringLiteral(" - (") + text(m_book.title()).toLower() +
                    QStringLiteral(")"));
+    updateImportItem();
 }
 
 // The empty overview of an empty book, named so in the view list.
@@ -320,6 +336,7 @@ void MainForm::showEmptyBook()
     m_views->showEmptyOverview();
     setViewList(ViewKind::Overview);
     m_selection->recordDrawn(0);
+    updateImportItem();
 }
 
 void MainForm::showUnreadableBook()
@@ -350,6 +367,124 @@ void MainForm::openCommand()
     case FileCommands::Opened::Cancelled:
         return;
     }
+}
+
+namespace {
+
+const QString StatementFilter =
+    QStringLiteral("Statements (*.ofx *.qfx *.qif *.csv)|*.ofx;*.qfx;*.qif;*.csv");
+const QString ImportFolderKey = QStringLiteral("Import/folder");
+
+// What the statement file holds, by its extension, or by its first bytes when
+// the extension names none of the formats.
+enum class StatementFormat { Ofx, Qif, Csv };
+
+StatementFormat formatOf(const QString& path, const QByteArray& bytes)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"ofx" || suffix == u"qfx")
+        return StatementFormat::Ofx;
+    if (suffix == u"qif")
+        return StatementFormat::Qif;
+    if (suffix == u"csv")
+        return StatementFormat::Csv;
+    const QByteArray start = bytes.left(64).trimmed();
+    if (start.startsWith("OFXHEADER") || start.startsWith("<?xml") || start.startsWith("<OFX"))
+        return StatementFormat::Ofx;
+    if (start.startsWith("!"))
+        return StatementFormat::Qif;
+    return StatementFormat::Csv;
+}
+
+} // namespace
+
+void MainForm::importCommand()
+{
+    if (m_book.cardCount() == 0)
+        return;
+    QSettings settings;
+    const std::optional<QString> path =
+        askOpenFileName(this, StatementFilter, settings.value(ImportFolderKey).toString(),
+                        QStringLiteral("Import Statement"));
+    if (!path)
+        return;
+    settings.setValue(ImportFolderKey, QFileInfo(*path).absolutePath());
+
+    ImportSource source;
+    source.fileName = *path;
+    QString problem;
+    {
+        WaitCursor wait;
+        Result<QByteArray> bytes = readStatementFile(*path);
+        if (!bytes) {
+            problem = bytes.error();
+        } else {
+            switch (formatOf(*path, bytes.value())) {
+            case StatementFormat::Ofx: {
+                Result<Statement> read = readOfx(bytes.value());
+                if (read) {
+                    source.statement = std::move(read).value();
+                    if (QFileInfo(*path).suffix().toLower() == u"qfx")
+                        source.statement->Format = QStringLiteral("QFX");
+                } else {
+                    problem = read.error();
+                }
+                break;
+            }
+            case StatementFormat::Qif: {
+                Result<Statement> read = readQif(bytes.value());
+                if (read)
+                    source.statement = std::move(read).value();
+                else
+                    problem = read.error();
+                break;
+            }
+            case StatementFormat::Csv:
+                source.csvText = decodeStatementText(bytes.value());
+                break;
+            }
+        }
+    }
+    const QString name = QFileInfo(*path).fileName();
+    if (!problem.isEmpty()) {
+        m_messenger.tell(QStringLiteral("    ") + name + QStringLiteral(" cannot be imported.") +
+                             Break + Break + QStringLiteral("    ") + problem,
+                         Picture::Exclamation);
+        return;
+    }
+    if (source.statement ? source.statement->Lines.empty() : source.csvText.trimmed().isEmpty()) {
+        m_messenger.tell(QStringLiteral("    ") + name + QStringLiteral(" holds no transactions."),
+                         Picture::Information);
+        return;
+    }
+
+    if (!m_importForm)
+        m_importForm = std::make_unique<ImportForm>(m_messenger, this);
+    std::optional<StatementImport> import =
+        m_importForm->askImport(m_book.book(), std::move(source), m_selection->card(), today());
+    if (!import || import->storeInto(m_book) == 0)
+        return;
+    showImportedMonth(*import);
+}
+
+// After an import the overview shows the card and the latest month that
+// took rows, so that the user sees them arrive; a month older than the year
+// list leaves the view where it was.
+void MainForm::showImportedMonth(const StatementImport& import)
+{
+    QDate latest;
+    for (const ImportRow& row : import.rows())
+        if (row.Taken && row.Status != ImportStatus::Refused && row.Source.Date > latest)
+            latest = row.Source.Date;
+    const int position = positionOfYear(latest.year());
+    if (latest.isValid() && position >= 0 && position <= YearsBack) {
+        ListGuard guard(*this);
+        m_yearList->setListIndex(position);
+        m_monthList->setListIndex(latest.month() - 1);
+        m_viewList->setListIndex(int(ViewKind::Overview));
+    }
+    m_selection->setCard(import.card());
+    redrawView();
 }
 
 bool MainForm::saveCommand() { return m_files->save(); }
@@ -475,6 +610,7 @@ void MainForm::setListsBack()
 // in a view of all cards counts once a view has been drawn with it.
 void MainForm::redrawView()
 {
+    updateImportItem();
     if (m_guardDepth > 0)
         return;
     m_selection->clampCard(m_book.cardCount());

@@ -22,11 +22,13 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QMenu;
 
 namespace varnet {
 class OpenBook;
 class Selection;
+class StatementImport;
 enum class ViewKind;
 } // namespace varnet
 
@@ -39,6 +41,7 @@ class PictureButton;
 namespace varnet::forms {
 
 class FileCommands;
+class ImportForm;
 class Messenger;
 class ViewGrid;
 
@@ -59,6 +62,9 @@ public:
 
     void newCommand();
     void openCommand();
+    // File > Import Statement: a statement file's transactions, previewed in
+    // the import window, into a card of the book.
+    void importCommand();
     // Saves the book, asking for a name first when it has no file. Returns
     // whether the book was written.
     bool saveCommand();
@@ -89,6 +95,9 @@ private:
 
     QDate today() const { return m_today(); }
     void setBookControlsEnabled(bool enabled);
+    void showImportedMonth(const StatementImport& import);
+    // Import Statement is offered while the book has a card to import into.
+    void updateImportItem();
     void openCommandLineBook();
     void showOpenedBook();
     void showEmptyBook();
@@ -124,6 +133,7 @@ private:
     int m_guardDepth = 0;
     std::unique_ptr<ViewGrid> m_views;
     std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<ImportForm> m_importForm;
 
     QWidget* m_toolStrip = nullptr;
     platform::PictureButton* m_newButton = nullptr;
@@ -135,6 +145,7 @@ private:
     platform::ComboList* m_cardList = nullptr;
     platform::ComboList* m_monthList = nullptr;
     platform::ComboList* m_yearList = nullptr;
+    QAction* m_importItem = nullptr;
     QMenu* m_editMenu = nullptr;
     platform::MenuItemArray* m_editItems = nullptr;
     platform::MenuItemArray* m_helpItems = nullptr;

@@ -2,6 +2,7 @@
 varnet_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
+  libofx-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   time

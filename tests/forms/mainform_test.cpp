@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -223,6 +224,8 @@ private Q_SLOTS:
         book = OpenBook();
         // New books are created in the current directory, the test's own.
         QVERIFY(fixture.setUp());
+        // So are the settings the import keeps.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, fixture.path());
     }
 
     void cleanup()
@@ -1302,6 +1305,120 @@ private Q_SLOTS:
         }
     }
 
+    // File > Import Statement: after Open, Ctrl+I, offered while the book has
+    // a card.
+    void importItem()
+    {
+        start();
+        const QList<QAction*> items = form->findChild<QMenu*>(u"MenuFile"_s)->actions();
+        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.at(1)->objectName(), u"OpenItem"_s);
+        QCOMPARE(items.at(2)->objectName(), u"ImportItem"_s);
+        QCOMPARE(items.at(2)->text(), u"&Import Statement..."_s);
+        QCOMPARE(items.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+        QVERIFY(!action(u"ImportItem"_s)->isEnabled());
+
+        openThroughDialog(writeBook(u"EMPTY.VNT"_s, CardBook{}));
+        QVERIFY(!action(u"ImportItem"_s)->isEnabled());
+        openThroughDialog(writeBook(u"House.vnt"_s, householdBook()));
+        QVERIFY(action(u"ImportItem"_s)->isEnabled());
+        const auto newBook = whenModal(u"NewForm"_s, [](QWidget* dialog) {
+            VARNET_FIND(QLineEdit, name, dialog, u"NameBox"_s);
+            QTest::keyClicks(name, u"FRESH"_s);
+            clickButton(dialog, u"OKBtn"_s);
+        });
+        action(u"NewItem"_s)->trigger();
+        QVERIFY(newBook.ran());
+        QVERIFY(!action(u"ImportItem"_s)->isEnabled());
+    }
+
+    // A statement of each format into the household book: the window opens
+    // on the file chosen, OK stores its new rows (the May 20 payment is the
+    // book's already) and the overview shows them.
+    void importsAStatement_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QStringList>("visaRow");
+
+        const QString limit = u"5,000.00"_s;
+        QTest::newRow("OFX") << u"card.ofx"_s << 4
+                             << QStringList{u"First Bank  Visa"_s, u"1,354.49"_s, u"101.34"_s,
+                                            u"200.00"_s,           u"12.34"_s,    u"1,500.00"_s,
+                                            u"3,500.00"_s};
+        QTest::newRow("QFX")
+            << u"card.qfx"_s << 3
+            << QStringList{u"First Bank  Visa"_s, u"1,584.50"_s, u"53.92"_s, u"60.00"_s, u"12.34"_s,
+                           u"1,500.00"_s,         u"3,500.00"_s};
+        QTest::newRow("QIF") << u"card.qif"_s << 4
+                             << QStringList{u"First Bank  Visa"_s, u"1,354.49"_s, u"101.34"_s,
+                                            u"200.00"_s,           u"12.34"_s,    u"1,500.00"_s,
+                                            u"3,500.00"_s};
+        QTest::newRow("CSV") << u"card.csv"_s << 3
+                             << QStringList{u"First Bank  Visa"_s, u"1,354.49"_s, u"91.34"_s,
+                                            u"200.00"_s,           u"12.34"_s,    u"1,500.00"_s,
+                                            u"3,500.00"_s};
+    }
+
+    void importsAStatement()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, stored);
+        QFETCH(QStringList, visaRow);
+        startWithBook();
+        const int before = book.book().Payments.count() + book.book().Purchases.count() +
+                           book.book().Advances.count();
+        QVERIFY(!book.changed());
+
+        ModalStep preview;
+        chooseStatement(QStringLiteral(VARNET_TEST_DATA "/statements/") + file, [&] {
+            preview = whenModal(u"ImportForm"_s, [&](QWidget* dialog) {
+                VARNET_FIND(Grid, rows, dialog, u"Grid"_s);
+                if (file != u"card.qfx")
+                    QCOMPARE(rows->cellText(2, 6), u"already in the book"_s);
+                clickButton(dialog, u"OKBtn"_s);
+            });
+        });
+        QVERIFY(preview.ran());
+
+        QCOMPARE(book.book().Payments.count() + book.book().Purchases.count() +
+                     book.book().Advances.count(),
+                 before + stored);
+        QVERIFY(book.changed());
+        QCOMPARE(list(u"lstMonth"_s)->text(), u"May"_s);
+        QCOMPARE(rowOf(grid(), 1), visaRow);
+    }
+
+    // Cancel in the preview stores nothing; a file that cannot be read is
+    // refused whole with its reason.
+    void importCancelledOrRefusedStoresNothing()
+    {
+        startWithBook();
+        const CardBook original = book.book();
+        ModalStep cancel;
+        chooseStatement(QStringLiteral(VARNET_TEST_DATA "/statements/card.ofx"), [&] {
+            cancel = whenModal(u"ImportForm"_s,
+                               [](QWidget* dialog) { clickButton(dialog, u"CancelBtn"_s); });
+        });
+        QVERIFY(cancel.ran());
+        QVERIFY(book.book() == original);
+        QVERIFY(!book.changed());
+
+        QFile damaged(fixture.filePath(u"broken.qif"_s));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("!Type:CCard\nD5/3/26\nT-45.67\n^\nD5/4/26\nTabc\n^\n");
+        damaged.close();
+        ModalStep told;
+        chooseStatement(damaged.fileName(), [&] {
+            told = answerMessage(u"    broken.qif cannot be imported."_s + Break + Break +
+                                     u"    Line 6: \"abc\" is not an amount."_s,
+                                 u"ExImage"_s, u"OKBtn"_s);
+        });
+        QVERIFY(told.ran());
+        QVERIFY(book.book() == original);
+        QVERIFY(!book.changed());
+    }
+
 private:
     void start(const QString& commandLine = {})
     {
@@ -1335,6 +1452,25 @@ private:
     {
         const auto chosen = chooseInOpenDialog(path);
         action(u"OpenItem"_s)->trigger();
+        QVERIFY(chosen.ran());
+    }
+
+    // File > Import Statement with `path` chosen in its file dialog;
+    // `afterChosen` arranges what the choice opens next.
+    void chooseStatement(const QString& path, std::function<void()> afterChosen = {})
+    {
+        const auto chosen = whenModal(u"OpenDialog"_s, [=](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), u"Import Statement"_s);
+            QCOMPARE(dialog->nameFilters(), QStringList{u"Statements (*.ofx *.qfx *.qif *.csv)"_s});
+            VARNET_FIND(QLineEdit, name, dialog, u"fileNameEdit"_s);
+            name->setText(path);
+            static_cast<QDialog*>(dialog)->accept();
+            if (afterChosen)
+                afterChosen();
+        });
+        action(u"ImportItem"_s)->trigger();
         QVERIFY(chosen.ran());
     }
 
