@@ -4,21 +4,20 @@
 #include "book/openbook.h"
 #include "book/selection.h"
 #include "book/views.h"
+#include "forms/aboutform.h"
 #include "forms/filecommands.h"
 #include "forms/messenger.h"
 #include "forms/viewgrid.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
+#include "platform/help.h"
 #include "platform/look.h"
 #include "platform/menus.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 
 #include <array>
 
@@ -29,6 +28,9 @@ using namespace platform;
 namespace {
 
 const QString Caption = QStringLiteral("Varnet 1.0");
+
+// The program's help file (a Qt Help collection), beside the program.
+const QString HelpFileName = QStringLiteral("varnet10.qhc");
 
 // Message texts break lines with line feed then carriage return.
 const QString Break = QStringLiteral("\n\r");
@@ -84,6 +86,7 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     m_views = std::make_unique<ViewGrid>(client());
     m_files = std::make_unique<FileCommands>(m_book, m_messenger, this);
     setTabOrder();
+    setHelpContext(HelpContext);
 }
 
 MainForm::~MainForm() = default;
@@ -122,6 +125,7 @@ void MainForm::buildMenus()
     m_helpItems->add(help, QStringLiteral("&Contents"));
     m_helpItems->add(help, QStringLiteral("&Search For Help On..."));
     m_helpItems->add(help, QStringLiteral("&About Varnet 1.0"));
+    connect(m_helpItems, &MenuItemArray::clicked, this, &MainForm::helpCommand);
 }
 
 void MainForm::buildToolStrip()
@@ -235,8 +239,7 @@ void MainForm::setTabOrder()
 
 void MainForm::onLoad()
 {
-    m_helpFile =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("varnet10.hlp"));
+    setApplicationHelpFile(findHelpFile(HelpFileName));
 
     const QDate now = today();
     m_thisYearText = now.toString(QStringLiteral("yyyy"));
@@ -260,9 +263,6 @@ void MainForm::onLoad()
 
     m_views->showEmptyOverview();
     setBookControlsEnabled(false);
-
-    if (!m_commandLineBook.isEmpty())
-        QTimer::singleShot(0, this, &MainForm::openCommandLineBook);
 }
 
 void MainForm::setBookControlsEnabled(bool enabled)
@@ -277,6 +277,8 @@ void MainForm::setBookControlsEnabled(bool enabled)
 
 void MainForm::openCommandLineBook()
 {
+    if (m_commandLineBook.isEmpty())
+        return;
     switch (m_files->openNamed(m_commandLineBook)) {
     case FileCommands::Opened::Read:
         showOpenedBook();
@@ -327,6 +329,42 @@ void MainForm::showUnreadableBook()
     showEmptyBook();
     setBookControlsEnabled(false);
     setWindowTitle(Caption + QStringLiteral(" - "));
+}
+
+void MainForm::loadStatementWindow()
+{
+    // The statement window and the entry dialog are created here.
+}
+
+QString MainForm::helpFile() const { return applicationHelpFile(); }
+
+void MainForm::helpCommand(int index)
+{
+    switch (index) {
+    case 0:
+        showHelp(this, helpFile(), HelpCommand::Contents);
+        return;
+    case 1:
+        // An empty keyword opens the index with its search box.
+        showHelp(this, helpFile(), HelpCommand::PartialKey, QString());
+        return;
+    case 2:
+        aboutCommand();
+        return;
+    }
+}
+
+void MainForm::aboutCommand()
+{
+    if (!m_aboutBox)
+        m_aboutBox = std::make_unique<AboutForm>();
+    m_aboutBox->showWithOkButton();
+    m_aboutBox.reset();
+}
+
+void MainForm::keepAboutBox(std::unique_ptr<AboutForm> aboutBox)
+{
+    m_aboutBox = std::move(aboutBox);
 }
 
 void MainForm::newCommand()
