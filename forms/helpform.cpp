@@ -1,6 +1,7 @@
 #include "forms/helpform.h"
 
 #include "platform/form.h"
+#include "platform/pictures.h"
 #include "platform/twips.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -132,6 +134,7 @@ HelpForm::HelpForm(QHelpEngine* engine, QString collectionFile, QUrl contentsPag
     m_engine->setParent(this);
     setObjectName(QStringLiteral("HelpForm"));
     setWindowTitle(Caption);
+    setWindowIcon(QIcon(platform::pictures::ProgramIcon));
     buildWindow();
 }
 
@@ -249,10 +252,10 @@ void HelpForm::showSearch(const QString& keyword)
     m_search->setFocus();
     if (m_browser->source().isEmpty())
         showTopic(m_contentsPage);
-    if (m_engine->indexModel()->isCreatingIndex() || m_engine->indexModel()->rowCount() == 0)
-        m_openMatchWhenReady = true;
-    else
+    if (m_indexReady)
         openUniqueMatch();
+    else
+        m_openMatchWhenReady = true;
 }
 
 void HelpForm::showContext(int context)
@@ -292,6 +295,7 @@ void HelpForm::searchChanged(const QString& text)
 
 void HelpForm::indexReady()
 {
+    m_indexReady = true;
     searchChanged(m_search->text());
     if (m_openMatchWhenReady) {
         m_openMatchWhenReady = false;

@@ -83,6 +83,7 @@ private:
     QString m_collectionFile;
     QUrl m_contentsPage;
     bool m_placed = false;
+    bool m_indexReady = false;
     bool m_openMatchWhenReady = false;
 
     QTabWidget* m_tabs = nullptr;
