@@ -350,6 +350,37 @@ private Q_SLOTS:
         QCOMPARE(browser()->documentTitle(), u"Varnet Help"_s);
     }
 
+    // A help file that goes while its window is open: the window stays as it
+    // was, and the user is told as for any missing file. (Until the window has
+    // read its contents and index, Qt Help's background readers would make an
+    // empty file of the name again.)
+    void helpFileGoneWhileOpen()
+    {
+        const QString path = fixture.filePath(u"varnet10.qhc"_s);
+        QVERIFY(QFile::copy(BuiltHelp, path));
+        QVERIFY(QFile::copy(QFileInfo(BuiltHelp).dir().filePath(u"varnet10.qch"_s),
+                            fixture.filePath(u"varnet10.qch"_s)));
+        QVERIFY(platform::showHelp(nullptr, path, HelpCommand::Context, {}, 18));
+        HelpForm* window = help->window();
+        // Qt Help reads the contents and the index from the file in the
+        // background, once, just after the window opened.
+        QTRY_COMPARE(contents()->model()->rowCount(), 1);
+        QTRY_VERIFY(index()->model()->rowCount() > 90);
+        // Reading it wrote nothing to it.
+        QCOMPARE(contentsOf(path), contentsOf(BuiltHelp));
+        QVERIFY(QFile::remove(path));
+
+        const auto told = answerMessage(u"The help file cannot be found:"_s + Break + Break +
+                                            QDir::toNativeSeparators(path),
+                                        u"InfoImage"_s, u"OKBtn"_s);
+        QVERIFY(!platform::showHelp(nullptr, path, HelpCommand::Contents));
+        QVERIFY(told.ran());
+        QCOMPARE(help->window(), window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(browser()->documentTitle(), u"The Monthly Statement window"_s);
+        QVERIFY(!QFile::exists(path));
+    }
+
 private:
     QTabWidget* tabs() const { return help->window()->findChild<QTabWidget*>(u"HelpTabs"_s); }
     QHelpContentWidget* contents() const
