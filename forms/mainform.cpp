@@ -333,7 +333,8 @@ void MainForm::showUnreadableBook()
 
 void MainForm::loadStatementWindow()
 {
-    // The statement window and the entry dialog are created here.
+    // Nothing yet: the statement window and the entry dialog are made here
+    // once the program has them.
 }
 
 QString MainForm::helpFile() const { return applicationHelpFile(); }
