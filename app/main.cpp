@@ -2,6 +2,7 @@
 #include "book/openbook.h"
 #include "forms/mainform.h"
 #include "forms/messenger.h"
+#include "forms/startup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,9 +33,9 @@ int main(int argc, char* argv[])
 
     varnet::OpenBook openBook;
     varnet::forms::Messenger messenger;
-    varnet::forms::MainForm mainForm(openBook, messenger, commandLine.book);
-    QObject::connect(&mainForm, &varnet::forms::MainForm::programEnded, &app,
+    const std::unique_ptr<varnet::forms::Program> program =
+        varnet::forms::startProgram(openBook, messenger, commandLine.book);
+    QObject::connect(&program->mainForm(), &varnet::forms::MainForm::programEnded, &app,
                      &QCoreApplication::quit);
-    mainForm.showModeless();
     return QApplication::exec();
 }

@@ -44,6 +44,7 @@ struct Window {
         form =
             std::make_unique<varnet::forms::MainForm>(book, *messenger, path, [] { return Today; });
         form->showModeless();
+        form->openCommandLineBook();
         QCoreApplication::processEvents();
         lstDisp = form->findChild<varnet::platform::ComboList*>(QStringLiteral("lstDisp"));
         lstMonth = form->findChild<varnet::platform::ComboList*>(QStringLiteral("lstMonth"));

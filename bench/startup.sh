@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Times the start of the whole program on a generated book: from the moment
-# the process is started to the first paint of the book's overview, and the
-# resident memory then. Runs under Xvfb (a real X server) and offscreen.
+# the process is started to the first paint of the About box and to the first
+# paint of the book's overview, which comes after the About box's half second,
+# and the resident memory then. "After the half second" is the overview's time
+# less the moment the About box's timer started and less its 500 ms. Runs under Xvfb (a real X server) and
+# offscreen.
 #
 #   bench/startup.sh [TRANSACTIONS] [RUNS]     (defaults 100000 and 10)
 set -euo pipefail
@@ -10,7 +13,7 @@ build=${BUILD:-$here/build}
 transactions=${1:-100000}
 runs=${2:-10}
 
-cmake --build "$build" -j "$(nproc)" --target startup_probe varnet-genbook >/dev/null
+cmake --build "$build" -j "${VARNET_JOBS:-3}" --target startup_probe varnet-genbook >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 book="$work/BENCH.VNT"
@@ -26,18 +29,20 @@ measure() {
   for _ in $(seq "$runs"); do
     "$@" >>"$out"
   done
-  local times
+  median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  local times abouts afters n
   times=$(awk '/^overview_ms/ { print $2 }' "$out" | sort -n)
-  local n median
+  abouts=$(awk '/^about_ms/ { print $2 }' "$out" | median)
+  afters=$(awk '/^timer_ms/ { t = $2 } /^overview_ms/ { print $2 - t - 500 }' "$out" | sort -n)
   n=$(wc -l <<<"$times")
-  median=$(sed -n "$(((n + 1) / 2))p" <<<"$times")
-  awk -v label="$label" -v median="$median" -v n="$n" \
+  awk -v label="$label" -v median="$(median <<<"$times")" -v n="$n" -v about="$abouts" \
+      -v after="$(median <<<"$afters")" -v amin="$(head -1 <<<"$afters")" -v amax="$(tail -1 <<<"$afters")" \
       -v min="$(head -1 <<<"$times")" -v max="$(tail -1 <<<"$times")" '
     /^VmHWM/ { if ($2 > hwm) hwm = $2 }
     /^VmRSS/ { if ($2 > rss) rss = $2 }
     END {
-      printf "%s: overview after %.1f ms (median of %d; min %.1f, max %.1f); largest VmRSS %.1f MiB, VmHWM %.1f MiB\n",
-        label, median, n, min, max, rss / 1024, hwm / 1024
+      printf "%s: About box after %.1f ms; overview after %.1f ms (min %.1f, max %.1f), %.1f ms after the half second (min %.1f, max %.1f); medians of %d; largest VmRSS %.1f MiB, VmHWM %.1f MiB\n",
+        label, about, median, min, max, after, amin, amax, n, rss / 1024, hwm / 1024
     }' "$out"
 }
 

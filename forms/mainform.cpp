@@ -7,26 +7,25 @@
 #include "book/qifstatement.h"
 #include "book/selection.h"
 #include "book/views.h"
+#include "forms/aboutform.h"
 #include "forms/filecommands.h"
 #include "forms/importform.h"
 #include "forms/messenger.h"
 #include "forms/viewgrid.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
+#include "platform/help.h"
 #include "platform/look.h"
 #include "platform/menus.h"
 #include "platform/opendialog.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
-#include <QTimer>
 
 #include <array>
 
@@ -37,6 +36,9 @@ using namespace platform;
 namespace {
 
 const QString Caption = QStringLiteral("Varnet 1.0");
+
+// The program's help file (a Qt Help collection), beside the program.
+const QString HelpFileName = QStringLiteral("varnet10.qhc");
 
 // Message texts break lines with line feed then carriage return.
 const QString Break = QStringLiteral("\n\r");
@@ -92,6 +94,7 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     m_views = std::make_unique<ViewGrid>(client());
     m_files = std::make_unique<FileCommands>(m_book, m_messenger, this);
     setTabOrder();
+    setHelpContext(HelpContext);
 }
 
 MainForm::~MainForm() = default;
@@ -134,6 +137,7 @@ void MainForm::buildMenus()
     m_helpItems->add(help, QStringLiteral("&Contents"));
     m_helpItems->add(help, QStringLiteral("&Search For Help On..."));
     m_helpItems->add(help, QStringLiteral("&About Varnet 1.0"));
+    connect(m_helpItems, &MenuItemArray::clicked, this, &MainForm::helpCommand);
 }
 
 void MainForm::buildToolStrip()
@@ -247,8 +251,7 @@ void MainForm::setTabOrder()
 
 void MainForm::onLoad()
 {
-    m_helpFile =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("varnet10.hlp"));
+    setApplicationHelpFile(findHelpFile(HelpFileName));
 
     const QDate now = today();
     m_thisYearText = now.toString(QStringLiteral("yyyy"));
@@ -273,9 +276,6 @@ void MainForm::onLoad()
     m_views->showEmptyOverview();
     setBookControlsEnabled(false);
     updateImportItem();
-
-    if (!m_commandLineBook.isEmpty())
-        QTimer::singleShot(0, this, &MainForm::openCommandLineBook);
 }
 
 void MainForm::setBookControlsEnabled(bool enabled)
@@ -292,6 +292,8 @@ void MainForm::updateImportItem() { m_importItem->setEnabled(m_book.cardCount() 
 
 void MainForm::openCommandLineBook()
 {
+    if (m_commandLineBook.isEmpty())
+        return;
     switch (m_files->openNamed(m_commandLineBook)) {
     case FileCommands::Opened::Read:
         showOpenedBook();
@@ -344,6 +346,43 @@ void MainForm::showUnreadableBook()
     showEmptyBook();
     setBookControlsEnabled(false);
     setWindowTitle(Caption + QStringLiteral(" - "));
+}
+
+void MainForm::loadStatementWindow()
+{
+    // Nothing yet: the statement window and the entry dialog are made here
+    // once the program has them.
+}
+
+QString MainForm::helpFile() const { return applicationHelpFile(); }
+
+void MainForm::helpCommand(int index)
+{
+    switch (index) {
+    case 0:
+        showHelp(this, helpFile(), HelpCommand::Contents);
+        return;
+    case 1:
+        // An empty keyword opens the index with its search box.
+        showHelp(this, helpFile(), HelpCommand::PartialKey, QString());
+        return;
+    case 2:
+        aboutCommand();
+        return;
+    }
+}
+
+void MainForm::aboutCommand()
+{
+    if (!m_aboutBox)
+        m_aboutBox = std::make_unique<AboutForm>();
+    m_aboutBox->showWithOkButton();
+    m_aboutBox.reset();
+}
+
+void MainForm::keepAboutBox(std::unique_ptr<AboutForm> aboutBox)
+{
+    m_aboutBox = std::move(aboutBox);
 }
 
 void MainForm::newCommand()

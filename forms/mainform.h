@@ -11,6 +11,10 @@
 // screen. The views' cells come from book/views.h and are drawn by ViewGrid;
 // the file commands are FileCommands'. Positions the window sets in its own
 // lists update the selection but draw nothing (ListGuard).
+//
+// The Help menu opens the help file beside the program (platform/help.h) at
+// its contents or its keyword search, and the About box; F1 opens the main
+// window's topic (help context 17).
 
 #include "platform/form.h"
 
@@ -40,6 +44,7 @@ class PictureButton;
 
 namespace varnet::forms {
 
+class AboutForm;
 class FileCommands;
 class ImportForm;
 class Messenger;
@@ -70,9 +75,30 @@ public:
     bool saveCommand();
     void exitCommand();
 
+    // Opens the book named on the command line, as Open opens a chosen file
+    // (the start-up does, once the main window is up).
+    void openCommandLineBook();
+
+    // Creates the statement window and the entry dialog without showing
+    // them, so that they are ready before their first use (the start-up
+    // does, once the main window is up).
+    void loadStatementWindow();
+
+    // The Help menu's commands: 0 the contents, 1 the keyword search, 2 the
+    // About box.
+    void helpCommand(int index);
+    // Shows the About box modally until its OK; then it is destroyed, and the
+    // next showing creates a new one.
+    void aboutCommand();
+    // Takes the About box of the start-up, hidden, for the next aboutCommand().
+    void keepAboutBox(std::unique_ptr<AboutForm> aboutBox);
+
     const Selection& selection() const;
-    // The path of the help file beside the program.
-    const QString& helpFile() const { return m_helpFile; }
+    // The path of the help file, set when the window is loaded: beside the
+    // program, or in the installed program's data folder.
+    QString helpFile() const;
+
+    static constexpr int HelpContext = 17;
 
 Q_SIGNALS:
     // The program is to end (Exit, or the window was closed).
@@ -98,7 +124,6 @@ private:
     void showImportedMonth(const StatementImport& import);
     // Import Statement is offered while the book has a card to import into.
     void updateImportItem();
-    void openCommandLineBook();
     void showOpenedBook();
     void showEmptyBook();
     void showUnreadableBook();
@@ -127,13 +152,13 @@ private:
     Messenger& m_messenger;
     QString m_commandLineBook;
     Clock m_today;
-    QString m_helpFile;
     QString m_thisYearText;
     std::unique_ptr<Selection> m_selection;
     int m_guardDepth = 0;
     std::unique_ptr<ViewGrid> m_views;
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<ImportForm> m_importForm;
+    std::unique_ptr<AboutForm> m_aboutBox;
 
     QWidget* m_toolStrip = nullptr;
     platform::PictureButton* m_newButton = nullptr;

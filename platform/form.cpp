@@ -1,5 +1,6 @@
 #include "platform/form.h"
 
+#include "platform/help.h"
 #include "platform/twips.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -61,6 +63,22 @@ void Form::setControlBox(bool on)
 }
 
 void Form::setCancelButton(QAbstractButton* button) { m_cancel = button; }
+
+void Form::setHelpContext(int context)
+{
+    // A shortcut rather than the key event: the focused control would get F1
+    // first, and some (the grid, the lists) may keep it.
+    if (m_helpContext == 0 && context != 0) {
+        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+        f1->setObjectName(QStringLiteral("HelpKey"));
+        f1->setContext(Qt::WindowShortcut);
+        connect(f1, &QShortcut::activated, this, [this] {
+            if (m_helpContext != 0)
+                showHelpContext(this, m_helpContext);
+        });
+    }
+    m_helpContext = context;
+}
 
 void Form::applyWindowFlags()
 {

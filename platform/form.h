@@ -32,6 +32,10 @@
 // handling and ends the program there. close() counts as the window manager's
 // close, so code hides its windows with hide(). Enter presses the default
 // button (QPushButton::setDefault), or the focused button.
+//
+// Help: a window that carries a help context number (setHelpContext) opens
+// that topic of the application's help file when the user presses F1
+// (platform/help.h).
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -72,6 +76,11 @@ public:
     void setCancelButton(QAbstractButton* button);
     QAbstractButton* cancelButton() const { return m_cancel; }
 
+    // The help topic F1 opens while this window is active; 0 (the default)
+    // for none.
+    void setHelpContext(int context);
+    int helpContext() const { return m_helpContext; }
+
     // Runs the load event once; later calls do nothing. The show functions
     // call it, so a window may also be loaded only when it is first shown.
     void load();
@@ -109,6 +118,7 @@ private:
     QWidget* m_client = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QPointer<QAbstractButton> m_cancel;
+    int m_helpContext = 0;
     bool m_controlBox = true;
     bool m_loaded = false;
 };

@@ -15,6 +15,9 @@ inline const QString Information = QStringLiteral(":/pictures/information.svg");
 // The program icon: a credit card.
 inline const QString ProgramIcon = QStringLiteral(":/icons/varnet.svg");
 
+// The About box's picture of four credit cards, 222 x 120.
+inline const QString CreditCards = QStringLiteral(":/pictures/creditcards.svg");
+
 // The main window's tool strip, 32 x 32.
 inline const QString NewBook = QStringLiteral(":/icons/newbook.svg");
 inline const QString OpenBook = QStringLiteral(":/icons/open.svg");

@@ -13,12 +13,14 @@
 //                 arrays, picture buttons, images, lines
 //   menus.h       menus, submenus, separators, item arrays
 //   grid.h        the grid with its heading row
+//   help.h        the help service: showHelp, F1, where the help file lies
 //   opendialog.h  the Open dialog and file-type filters
 //   pictures.h    the compiled-in pictures and icons
 
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/grid.h"
+#include "platform/help.h"
 #include "platform/look.h"
 #include "platform/menus.h"
 #include "platform/opendialog.h"

@@ -3,6 +3,7 @@ varnet_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
   libofx-dev
+  qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   time

@@ -1425,9 +1425,9 @@ private:
         form = std::make_unique<MainForm>(book, fixture.messenger(), commandLine,
                                           [this] { return today; });
         form->showModeless();
-        // The book named on the command line is opened once the window is up.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        // The book named on the command line is opened once the window is up,
+        // as the start-up does (forms/startup.h).
+        form->openCommandLineBook();
     }
 
     void startWithBook() { start(writeBook(u"House.vnt"_s, householdBook())); }

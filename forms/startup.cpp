@@ -1,0 +1,44 @@
+#include "forms/startup.h"
+
+#include "forms/aboutform.h"
+
+namespace varnet::forms {
+
+Program::Program(OpenBook& book, Messenger& messenger, QString commandLineBook,
+                 MainForm::Clock today)
+    : m_help(messenger)
+    , m_helpScope(m_help)
+    , m_mainForm(
+          std::make_unique<MainForm>(book, messenger, std::move(commandLineBook), std::move(today)))
+    , m_aboutBox(std::make_unique<AboutForm>())
+{
+    connect(m_aboutBox.get(), &AboutForm::timeUp, this, &Program::continueStart);
+}
+
+Program::~Program() = default;
+
+void Program::start() { m_aboutBox->showAtStartUp(); }
+
+void Program::continueStart()
+{
+    m_mainForm->showModeless();
+    m_mainForm->loadStatementWindow();
+    m_aboutBox->endStartUp();
+    m_mainForm->keepAboutBox(std::move(m_aboutBox));
+
+    // The main window is up: what must be offered before a book opens goes
+    // here.
+
+    m_mainForm->openCommandLineBook();
+    Q_EMIT started();
+}
+
+std::unique_ptr<Program> startProgram(OpenBook& book, Messenger& messenger,
+                                      const QString& commandLineBook)
+{
+    auto program = std::make_unique<Program>(book, messenger, commandLineBook);
+    program->start();
+    return program;
+}
+
+} // namespace varnet::forms

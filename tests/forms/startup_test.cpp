@@ -1,0 +1,374 @@
+// The start of the program through the About box, the About box from the
+// Help menu, and the Help menu and F1 of the main window, driven through the
+// real windows on the offscreen platform.
+
+// moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
+#ifndef Q_MOC_RUN
+#include "book/bookfile.h"
+#include "book/cardbook.h"
+#include "book/openbook.h"
+#endif
+#include "forms/aboutform.h"
+#include "forms/helpform.h"
+#include "forms/mainform.h"
+#include "forms/startup.h"
+#include "platform/controls.h"
+#include "platform/help.h"
+#include "platform/pictures.h"
+#include "tests/forms/messagestep.h"
+#include "tests/support/formwindowtest.h"
+#include "tests/support/modal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSvgRenderer>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <memory>
+
+using namespace varnet;
+using namespace varnet::forms;
+using namespace varnet::testing;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString BuiltHelp = QStringLiteral(VARNET_BUILT_HELP);
+const QString Break = QStringLiteral("\n\r");
+
+// The About box stands in the middle of its screen: within a pixel of
+// rounding, and of half its frame, which the desktop adds once it is shown.
+void verifyCentred(const QWidget* window)
+{
+    const QPoint middle = window->screen()->geometry().center();
+    const QPoint centre = window->frameGeometry().center();
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    QVERIFY2(std::abs(middle.x() - centre.x()) <= frame.width() / 2 + 1 &&
+                 std::abs(middle.y() - centre.y()) <= frame.height() / 2 + 1,
+             qPrintable(u"centre %1,%2; screen %3,%4"_s.arg(centre.x())
+                            .arg(centre.y())
+                            .arg(middle.x())
+                            .arg(middle.y())));
+}
+
+CardBook oneCardBook()
+{
+    CardBook book;
+    CardRecord card;
+    card.CardKind = KindDiscover;
+    card.Institution = "Greenwood Trust";
+    book.Cards.append(card);
+    return book;
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        book = OpenBook();
+        QVERIFY(fixture.setUp());
+    }
+
+    void cleanup()
+    {
+        if (program && program->help().window())
+            program->help().window()->hide();
+        fixture.tearDown({program ? &program->mainForm() : nullptr});
+        program.reset();
+    }
+
+    void startsThroughTheAboutBox()
+    {
+        program = std::make_unique<Program>(book, fixture.messenger(), QString());
+        MainForm& mainForm = program->mainForm();
+        QElapsedTimer clock;
+        qint64 startedAfter = -1;
+        bool aboutHiddenThen = false;
+        bool mainShownThen = false;
+        QSignalSpy started(program.get(), &Program::started);
+        connect(program.get(), &Program::started, this, [&] {
+            startedAfter = clock.elapsed();
+            aboutHiddenThen = !program->aboutBox() && !aboutBox->isVisible();
+            mainShownThen = mainForm.isVisible();
+        });
+
+        clock.start();
+        program->start();
+        aboutBox = program->aboutBox();
+        QVERIFY(aboutBox);
+
+        // The About box alone, centred, without its button, its timer running.
+        QVERIFY(aboutBox->isVisible());
+        QCOMPARE(aboutBox->objectName(), u"frmAbout"_s);
+        QCOMPARE(aboutBox->windowTitle(), u"Varnet 1.0"_s);
+        QVERIFY(!aboutBox->hasControlBox());
+        QVERIFY(!mainForm.isVisible());
+        VARNET_FIND(QPushButton, okButton, aboutBox.data(), u"btnOK"_s);
+        QVERIFY(okButton->isHidden());
+        VARNET_FIND(QTimer, timer2, aboutBox.data(), u"Timer2"_s);
+        QVERIFY(timer2->isActive());
+        QCOMPARE(timer2->interval(), 500);
+        verifyCentred(aboutBox);
+        // Escape and the window manager's close do not end it early.
+        QTest::keyClick(aboutBox, Qt::Key_Escape);
+        aboutBox->close();
+        QVERIFY(aboutBox->isVisible());
+
+        QTest::qWait(350);
+        QVERIFY(!mainForm.isVisible());
+        QVERIFY(aboutBox->isVisible());
+
+        // Half a second after it came up: the main window, and the box gone.
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        QVERIFY2(startedAfter >= 495, qPrintable(QString::number(startedAfter)));
+        QVERIFY(mainShownThen);
+        QVERIFY(aboutHiddenThen);
+        QVERIFY(mainForm.isVisible());
+        QTRY_VERIFY(mainForm.isActiveWindow());
+        QCOMPARE(mainForm.windowTitle(), u"Varnet 1.0"_s);
+        // The main window keeps the box, hidden, with its button, for the Help
+        // menu; its timer is done.
+        QVERIFY(aboutBox);
+        QVERIFY(!aboutBox->isVisible());
+        QVERIFY(!okButton->isHidden());
+        QVERIFY(!timer2->isActive());
+
+        // It fires once only.
+        QTest::qWait(700);
+        QCOMPARE(started.count(), 1);
+        QVERIFY(!aboutBox->isVisible());
+    }
+
+    void commandLineBookOpensAfterTheAboutBox_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // null: no file of the name
+        QTest::addColumn<QString>("caption");
+
+        Result<QByteArray> readable = writeCardBook(oneCardBook());
+        QVERIFY(readable.ok());
+        QTest::newRow("a book") << readable.value() << u"Varnet 1.0 - (house.vnt)"_s;
+        QTest::newRow("no file of the name") << QByteArray() << u"Varnet 1.0 - HOUSE.VNT"_s;
+        QTest::newRow("unreadable") << QByteArray("\x02\x00\x05", 3) << u"Varnet 1.0 - "_s;
+    }
+
+    void commandLineBookOpensAfterTheAboutBox()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, caption);
+        const QString path = fixture.filePath(file.isNull() ? u"HOUSE.VNT"_s : u"House.vnt"_s);
+        if (!file.isNull()) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file);
+        }
+
+        program = std::make_unique<Program>(book, fixture.messenger(), path);
+        MainForm& mainForm = program->mainForm();
+        QSignalSpy started(program.get(), &Program::started);
+        // The unreadable file is told over the main window, once the About
+        // box has gone.
+        ModalStep told;
+        bool toldOverTheMainWindow = false;
+        if (caption == u"Varnet 1.0 - "_s) {
+            told = answerMessage(u"Incompatible or corrupted File."_s, u"InfoImage"_s, u"OKBtn"_s);
+            connect(&fixture.messenger().dialog(), &platform::Form::activated, this,
+                    [&] { toldOverTheMainWindow = mainForm.isVisible() && !program->aboutBox(); });
+        }
+        program->start();
+        QPointer<AboutForm> startUpBox = program->aboutBox();
+        QCOMPARE(mainForm.windowTitle(), u"Varnet 1.0"_s);
+        QCOMPARE(book.cardCount(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        QCOMPARE(mainForm.windowTitle(), caption);
+        QVERIFY(startUpBox && !startUpBox->isVisible());
+        QCOMPARE(book.cardCount(), file.size() > 3 ? 1 : 0);
+        if (caption == u"Varnet 1.0 - "_s) {
+            QVERIFY(told.ran());
+            QVERIFY(toldOverTheMainWindow);
+        }
+    }
+
+    void aboutBoxFromTheHelpMenu()
+    {
+        startAndWait();
+        QAction* about = helpItem(2);
+        QVERIFY(about);
+
+        // The first time it is the start-up's box, now with its button; it
+        // stays until OK.
+        QPointer<AboutForm> shown;
+        const auto first = whenModal(u"frmAbout"_s, [&](QWidget* window) {
+            shown = qobject_cast<AboutForm*>(window);
+            QCOMPARE(shown, aboutBox);
+            verifyAboutBoxFromTheMenu(window);
+            QTest::qWait(700);
+            QVERIFY(window->isVisible());
+            clickButton(window, u"btnOK"_s);
+        });
+        about->trigger();
+        QVERIFY(first.ran());
+        QVERIFY(!shown); // OK destroyed it
+        QVERIFY(!aboutBox);
+
+        // The next time a new one, which Enter and Escape close as OK does.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            const auto again = whenModal(u"frmAbout"_s, [&](QWidget* window) {
+                shown = qobject_cast<AboutForm*>(window);
+                verifyAboutBoxFromTheMenu(window);
+                QTest::qWait(600);
+                QVERIFY(window->isVisible());
+                QTest::keyClick(window, key);
+            });
+            about->trigger();
+            QVERIFY(again.ran());
+            QVERIFY(!shown);
+        }
+
+        // The menu never starts the program again.
+        QCOMPARE(startedCount, 1);
+        QVERIFY(program->mainForm().isVisible());
+    }
+
+    void aboutBoxPictureAndCreditLines()
+    {
+        AboutForm box;
+        VARNET_FIND(platform::Image, picture, &box, u"Image1"_s);
+        QCOMPARE(picture->picture(), platform::pictures::CreditCards);
+        QSvgRenderer renderer(picture->picture());
+        QVERIFY(renderer.isValid());
+        // Drawn for the box's proportions, 222 by 120.
+        QCOMPARE(renderer.defaultSize(), QSize(222, 120));
+        QCOMPARE(picture->size(), QSize(222, 120));
+
+        // Each credit line fits on its one line.
+        for (const QString& name : {u"Label1"_s, u"Label2"_s}) {
+            VARNET_FIND(platform::Label, line, &box, name);
+            QVERIFY(!line->text().isEmpty());
+            QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(),
+                     qPrintable(line->text()));
+            QVERIFY(line->textHeight() <= line->height());
+        }
+    }
+
+    void helpMenuAndF1OpenTheHelp()
+    {
+        startAndWait();
+        platform::setApplicationHelpFile(BuiltHelp);
+        MainForm& mainForm = program->mainForm();
+
+        helpItem(0)->trigger();
+        HelpForm* window = program->help().window();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->findChild<QTabWidget*>(u"HelpTabs"_s)->currentIndex(), 0);
+        QCOMPARE(browser()->documentTitle(), u"Varnet Help"_s);
+
+        helpItem(1)->trigger();
+        QCOMPARE(window->findChild<QTabWidget*>(u"HelpTabs"_s)->currentIndex(), 1);
+        auto* search = window->findChild<QLineEdit*>(u"HelpSearch"_s);
+        QTRY_VERIFY(search->hasFocus());
+        QVERIFY(search->text().isEmpty());
+
+        window->hide();
+        activate(&mainForm);
+        QTest::keyClick(&mainForm, Qt::Key_F1);
+        QVERIFY(window->isVisible());
+        QCOMPARE(browser()->documentTitle(), u"The main window"_s);
+        QCOMPARE(mainForm.helpContext(), 17);
+    }
+
+    void missingHelpFileChangesNothing()
+    {
+        startAndWait();
+        MainForm& mainForm = program->mainForm();
+        const QString missing = fixture.filePath(u"varnet10.qhc"_s);
+        platform::setApplicationHelpFile(missing);
+        const QString message =
+            u"The help file cannot be found:"_s + Break + Break + QDir::toNativeSeparators(missing);
+
+        const auto contents = answerMessage(message, u"InfoImage"_s, u"OKBtn"_s);
+        helpItem(0)->trigger();
+        QVERIFY(contents.ran());
+        const auto search = answerMessage(message, u"InfoImage"_s, u"OKBtn"_s);
+        helpItem(1)->trigger();
+        QVERIFY(search.ran());
+        activate(&mainForm);
+        const auto f1 = answerMessage(message, u"InfoImage"_s, u"OKBtn"_s);
+        QTest::keyClick(&mainForm, Qt::Key_F1);
+        QVERIFY(f1.ran());
+
+        QVERIFY(!program->help().window());
+        QVERIFY(!QFile::exists(missing));
+        QVERIFY(mainForm.isVisible());
+        QCOMPARE(mainForm.windowTitle(), u"Varnet 1.0"_s);
+        for (int index = 0; index < 3; ++index)
+            QVERIFY(helpItem(index)->isEnabled());
+    }
+
+private:
+    void startAndWait()
+    {
+        program = std::make_unique<Program>(book, fixture.messenger(), QString());
+        startedCount = 0;
+        connect(program.get(), &Program::started, this, [this] { ++startedCount; });
+        program->start();
+        aboutBox = program->aboutBox();
+        QTRY_COMPARE_WITH_TIMEOUT(startedCount, 1, 10000);
+        QTRY_VERIFY(program->mainForm().isActiveWindow());
+    }
+
+    // The desktop gives the activation back to the main window when a window
+    // over it goes; the offscreen platform does not always.
+    static void activate(QWidget* window)
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QTRY_VERIFY(window->isActiveWindow());
+    }
+
+    static void verifyAboutBoxFromTheMenu(QWidget* window)
+    {
+        QVERIFY(window->isModal());
+        QCOMPARE(window->windowTitle(), u"Varnet 1.0"_s);
+        VARNET_FIND(QPushButton, okButton, window, u"btnOK"_s);
+        QVERIFY(okButton->isVisible());
+        QCOMPARE(okButton->text(), u"&OK"_s);
+        verifyCentred(window);
+    }
+
+    QAction* helpItem(int index) const
+    {
+        for (QAction* item : program->mainForm().findChildren<QAction*>(u"ItemHelp"_s))
+            if (platform::arrayIndex(item) == index)
+                return item;
+        return nullptr;
+    }
+
+    QTextBrowser* browser() const
+    {
+        return program->help().window()->findChild<QTextBrowser*>(u"HelpBrowser"_s);
+    }
+
+    OpenBook book;
+    FormWindowTest fixture;
+    std::unique_ptr<Program> program;
+    QPointer<AboutForm> aboutBox;
+    int startedCount = 0;
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
