@@ -24,7 +24,7 @@ constexpr int YearsBack = 4;
 CheckForm::CheckForm(const OpenBook& book, Clock today, QWidget* parent)
     : HouseholdForm(QStringLiteral("CheckForm"), QStringLiteral("Statement Check"), book,
                     std::move(today), Width,
-                    {1100, 1150, 1000, 1000, 950, 1000, 1150, 1100, 1100, 1350}, parent)
+                    {1250, 1150, 1000, 1000, 950, 1000, 1150, 1100, 1100, 1200}, parent)
 {
     auto* cardLabel =
         addControl<Label>(client(), QStringLiteral("CardLabel"), Margin, TopRow + 60, 600, 300);

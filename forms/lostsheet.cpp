@@ -7,16 +7,20 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace varnet::forms {
 
@@ -147,7 +151,25 @@ void LostSheetPreview::showSheet(LostSheet sheet)
     m_sheet = std::move(sheet);
     if (auto* preview = findChild<QPrintPreviewWidget*>())
         preview->updatePreview();
+    if (!m_sized) {
+        fitToolbar();
+        m_sized = true;
+    }
     exec();
+}
+
+// Wide enough for every button of the tool bar, Save as PDF last among them,
+// and tall enough to read the page, within the screen.
+void LostSheetPreview::fitToolbar()
+{
+    const auto* toolbar = findChild<QToolBar*>();
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!toolbar || !screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const int wide = std::min(std::max(width(), toolbar->sizeHint().width() + 40), room.width());
+    const int high = std::min(std::max(height(), wide * 2 / 3), room.height());
+    resize(wide, high);
 }
 
 void LostSheetPreview::savePdf()

@@ -60,10 +60,12 @@ public:
 
 private:
     void savePdf();
+    void fitToolbar();
 
     Messenger& m_messenger;
     LostSheet m_sheet;
     QAction* m_savePdf = nullptr;
+    bool m_sized = false;
 };
 
 } // namespace varnet::forms
