@@ -344,21 +344,15 @@ KeyTest cardUpToYear(int card, int year)
 }
 
 // The records a Household question looks at: the month keys of its cards and
-// months, or for a statement check every key of the card up to its year (the
-// last balance entered before the year may lie years back).
+// months. A statement check starts with the year's months and the December
+// before, which is where January's previous balance normally is (see
+// readCheckBook).
 RecordFilter questionFilter(const Request& request)
 {
     switch (*request.question) {
     case Question::Due:
         return [&request](const Table<CardRecord>& cards) {
-            // Today's month, and the next, whose payment may be due within days.
-            const QDate next = QDate(request.today.year(), request.today.month(), 1).addMonths(1);
-            std::vector<Text> keys;
-            for (int n = 1; n <= cards.count(); ++n) {
-                keys.push_back(monthKey(request.today.year(), n, request.today.month()));
-                keys.push_back(monthKey(next.year(), n, next.month()));
-            }
-            return keysAmong(keys);
+            return keysAmong(dueDateKeys(cards, request.today));
         };
     case Question::CreditUse:
         return [&request](const Table<CardRecord>& cards) {
@@ -369,10 +363,30 @@ RecordFilter questionFilter(const Request& request)
         };
     case Question::Check:
         return [&request](const Table<CardRecord>&) {
-            return cardUpToYear(request.card, request.year);
+            std::vector<Text> keys{monthKey(request.year - 1, request.card, 12)};
+            for (int m = 1; m <= 12; ++m)
+                keys.push_back(monthKey(request.year, request.card, m));
+            return keysAmong(keys);
         };
     }
     return {};
+}
+
+// A statement check needs the last balance entered before its year and the
+// records of every month after it. When the December before is entered, the
+// year and that December are all of it; otherwise the balance may lie years
+// back, and the card's records of every year up to the check's are read.
+Result<CardBook> readCheckBook(const QString& path, const Request& request)
+{
+    Result<CardBook> read = readMappedCardBook(path, questionFilter(request));
+    if (!read)
+        return read;
+    FigureIndex index;
+    if (isBalanceEntered(index.figures(read.value(), request.year - 1, request.card, 12)))
+        return read;
+    return readMappedCardBook(path, [&request](const Table<CardRecord>&) {
+        return cardUpToYear(request.card, request.year);
+    });
 }
 
 // The book as far as the view needs it: its cards, and the records of the
@@ -383,6 +397,8 @@ RecordFilter questionFilter(const Request& request)
 Result<CardBook> readBook(const Request& request)
 {
     const QString path = QFile::decodeName(QByteArray::fromStdString(request.bookPath));
+    if (request.question == Question::Check)
+        return readCheckBook(path, request);
     if (request.question)
         return readMappedCardBook(path, questionFilter(request));
     RecordFilter filter;
