@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -344,9 +345,7 @@ KeyTest cardUpToYear(int card, int year)
 }
 
 // The records a Household question looks at: the month keys of its cards and
-// months. A statement check starts with the year's months and the December
-// before, which is where January's previous balance normally is (see
-// readCheckBook).
+// months. (A statement check reads its own way: readCheckBook.)
 RecordFilter questionFilter(const Request& request)
 {
     switch (*request.question) {
@@ -362,27 +361,41 @@ RecordFilter questionFilter(const Request& request)
             return keysAmong(keys);
         };
     case Question::Check:
-        return [&request](const Table<CardRecord>&) {
-            std::vector<Text> keys{monthKey(request.year - 1, request.card, 12)};
-            for (int m = 1; m <= 12; ++m)
-                keys.push_back(monthKey(request.year, request.card, m));
-            return keysAmong(keys);
-        };
+        break;
     }
     return {};
 }
 
 // A statement check needs the last balance entered before its year and the
-// records of every month after it. When the December before is entered, the
-// year and that December are all of it; otherwise the balance may lie years
-// back, and the card's records of every year up to the check's are read.
+// records of every month after it. The first read keeps the year and the
+// December before, where that balance normally is, and notes whether the card
+// has records of any earlier month. Only when the December has no balance
+// entered and there are such records is the card read again with every year
+// up to the check's: the balance may then lie years back.
 Result<CardBook> readCheckBook(const QString& path, const Request& request)
 {
-    Result<CardBook> read = readMappedCardBook(path, questionFilter(request));
-    if (!read)
+    const Text december = monthKey(request.year - 1, request.card, 12);
+    auto earlierRecords = std::make_shared<bool>(false);
+    Result<CardBook> read =
+        readMappedCardBook(path, [&request, &december, earlierRecords](const Table<CardRecord>&) {
+            std::vector<Text> keys{december};
+            for (int m = 1; m <= 12; ++m)
+                keys.push_back(monthKey(request.year, request.card, m));
+            KeyTest shown = keysAmong(keys);
+            KeyTest upToTheYearBefore = cardUpToYear(request.card, request.year - 1);
+            return [shown = std::move(shown), upToTheYearBefore = std::move(upToTheYearBefore),
+                    december, earlierRecords](std::string_view key) {
+                if (shown(key))
+                    return true;
+                if (!*earlierRecords && key != december && upToTheYearBefore(key))
+                    *earlierRecords = true;
+                return false;
+            };
+        });
+    if (!read || !*earlierRecords)
         return read;
     FigureIndex index;
-    if (isBalanceEntered(index.figures(read.value(), request.year - 1, request.card, 12)))
+    if (isBalanceEntered(index.figures(read.value(), december, request.card)))
         return read;
     return readMappedCardBook(path, [&request](const Table<CardRecord>&) {
         return cardUpToYear(request.card, request.year);
