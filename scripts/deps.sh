@@ -7,6 +7,7 @@ varnet_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   time
+  poppler-utils
   clang-format git
   dpkg-dev desktop-file-utils appstream librsvg2-bin shared-mime-info man-db
 )
