@@ -9,8 +9,9 @@
 // choice redraws the grid from the book (redrawView), a refused one (a future
 // month, a details view without data) puts the lists back on the view on the
 // screen. The views' cells come from book/views.h and are drawn by ViewGrid;
-// the file commands are FileCommands'. Positions the window sets in its own
-// lists update the selection but draw nothing (ListGuard).
+// the file commands are FileCommands' and the card commands CardCommands'.
+// Positions the window sets in its own lists update the selection but draw
+// nothing (ListGuard).
 
 #include "platform/form.h"
 
@@ -38,6 +39,7 @@ class PictureButton;
 
 namespace varnet::forms {
 
+class CardCommands;
 class FileCommands;
 class Messenger;
 class ViewGrid;
@@ -63,6 +65,15 @@ public:
     // whether the book was written.
     bool saveCommand();
     void exitCommand();
+
+    // Credit Card > Add: the account and bank dialogs; the new card becomes
+    // current with today's month and year.
+    void addCardCommand();
+    // Credit Card > Delete: the chooser, then the question.
+    void deleteCardCommand();
+    // Credit Card > Edit: 0 the account data, 1 the bank data of a chosen
+    // card; 2 asks for the statement window.
+    void editCardCommand(int index);
 
     const Selection& selection() const;
     // The path of the help file beside the program.
@@ -94,6 +105,8 @@ private:
     void showEmptyBook();
     void showUnreadableBook();
     void endProgram();
+    void refreshCardList();
+    void openStatementWindow();
 
     void cardSelected(int position);
     void monthSelected(int position);
@@ -124,6 +137,7 @@ private:
     int m_guardDepth = 0;
     std::unique_ptr<ViewGrid> m_views;
     std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<CardCommands> m_cards;
 
     QWidget* m_toolStrip = nullptr;
     platform::PictureButton* m_newButton = nullptr;
