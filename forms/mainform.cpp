@@ -332,14 +332,18 @@ void MainForm::showUnreadableBook()
 
 void MainForm::newCommand()
 {
-    if (!m_files->newBook())
+    const bool hadFile = !m_book.path().empty();
+    if (!m_files->newBook()) {
+        showFileNameAfterSave(hadFile);
         return;
+    }
     showEmptyBook();
     setWindowTitle(Caption + QStringLiteral(" - ") + text(m_book.path()));
 }
 
 void MainForm::openCommand()
 {
+    const bool hadFile = !m_book.path().empty();
     switch (m_files->open()) {
     case FileCommands::Opened::Read:
         showOpenedBook();
@@ -349,22 +353,44 @@ void MainForm::openCommand()
         return;
     case FileCommands::Opened::NewFile:
     case FileCommands::Opened::Cancelled:
+        showFileNameAfterSave(hadFile);
         return;
     }
 }
 
-bool MainForm::saveCommand() { return m_files->save(); }
+bool MainForm::saveCommand()
+{
+    const bool hadFile = !m_book.path().empty();
+    const bool saved = m_files->save();
+    showFileNameAfterSave(hadFile);
+    return saved;
+}
 
 void MainForm::exitCommand()
 {
+    const bool hadFile = !m_book.path().empty();
     if (m_files->mayEnd(FileCommands::Ending::Exit))
         endProgram();
+    else
+        showFileNameAfterSave(hadFile);
 }
 
 void MainForm::onUnload()
 {
+    const bool hadFile = !m_book.path().empty();
     if (m_files->mayEnd(FileCommands::Ending::Close))
         endProgram();
+    else
+        showFileNameAfterSave(hadFile);
+}
+
+// The first Save of a book without a file names it (also when the save was
+// asked for by New, Open or the end of the program): the caption shows that
+// name from then on, as after New.
+void MainForm::showFileNameAfterSave(bool hadFile)
+{
+    if (!hadFile && !m_book.path().empty())
+        setWindowTitle(Caption + QStringLiteral(" - ") + text(m_book.path()));
 }
 
 void MainForm::endProgram()

@@ -105,6 +105,7 @@ private:
     void showEmptyBook();
     void showUnreadableBook();
     void endProgram();
+    void showFileNameAfterSave(bool hadFile);
     void refreshCardList();
     void openStatementWindow();
 

@@ -566,6 +566,63 @@ private Q_SLOTS:
         QCOMPARE(form->selection().current().card, 1);
     }
 
+    // The first Save of a book without a file names it: the caption shows the
+    // name from then on, also when the save was asked for by Open.
+    void captionNamesTheBookAfterItsFirstSave_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Save") << u"SaveItem"_s;
+        QTest::newRow("Open, saved first") << u"OpenItem"_s;
+    }
+
+    void captionNamesTheBookAfterItsFirstSave()
+    {
+        QFETCH(QString, command);
+
+        start();
+        const auto account = answerAccount(
+            [](QWidget* dialog) {
+                typeInto(dialog, u"NumBox"_s, u"1"_s);
+                typeInto(dialog, u"LimitBox"_s, u"100"_s);
+                typeInto(dialog, u"IntBox"_s, u"10"_s);
+                typeInto(dialog, u"txtDueDay"_s, u"1"_s);
+            },
+            u"OKBtn"_s, [] { answerBank({}, u"OKBtn"_s); });
+        action(u"AddItem"_s)->trigger();
+        QVERIFY(account.ran());
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0"_s);
+
+        const auto name = [] {
+            return whenModal(u"NewForm"_s, [](QWidget* dialog) {
+                typeInto(dialog, u"NameBox"_s, u"SAVED"_s);
+                clickButton(dialog, u"OKBtn"_s);
+            });
+        };
+        ModalStep named;
+        ModalStep asked;
+        ModalStep opened;
+        if (command == u"SaveItem") {
+            named = name();
+        } else {
+            asked = answerQuestion(u"Save  before closing it?"_s, true, [&] {
+                named = whenModal(u"NewForm"_s, [&](QWidget* dialog) {
+                    typeInto(dialog, u"NameBox"_s, u"SAVED"_s);
+                    opened = whenModal(u"OpenDialog"_s, [](QWidget* window) {
+                        qobject_cast<QDialog*>(window)->reject();
+                    });
+                    clickButton(dialog, u"OKBtn"_s);
+                });
+            });
+        }
+        action(command)->trigger();
+        QVERIFY(named.ran());
+        QCOMPARE(asked.ran(), command == u"OpenItem");
+        QCOMPARE(opened.ran(), command == u"OpenItem");
+        QVERIFY(!book.changed());
+        QVERIFY(QFile::exists(u"SAVED.VNT"_s));
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0 - SAVED.VNT"_s);
+    }
+
 private:
     void start(const QString& commandLine = {})
     {
