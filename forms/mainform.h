@@ -9,8 +9,9 @@
 // choice redraws the grid from the book (redrawView), a refused one (a future
 // month, a details view without data) puts the lists back on the view on the
 // screen. The views' cells come from book/views.h and are drawn by ViewGrid;
-// the file commands are FileCommands'. Positions the window sets in its own
-// lists update the selection but draw nothing (ListGuard).
+// the file commands are FileCommands' and the card commands CardCommands'.
+// Positions the window sets in its own lists update the selection but draw
+// nothing (ListGuard).
 //
 // The Help menu opens the help file beside the program (platform/help.h) at
 // its contents or its keyword search, and the About box; F1 opens the main
@@ -51,6 +52,7 @@ class PictureButton;
 namespace varnet::forms {
 
 class AboutForm;
+class CardCommands;
 class CheckForm;
 class CreditUseForm;
 class DueForm;
@@ -104,6 +106,15 @@ public:
     // Takes the About box of the start-up, hidden, for the next aboutCommand().
     void keepAboutBox(std::unique_ptr<AboutForm> aboutBox);
 
+    // Credit Card > Add: the account and bank dialogs; the new card becomes
+    // current with today's month and year.
+    void addCardCommand();
+    // Credit Card > Delete: the chooser, then the question.
+    void deleteCardCommand();
+    // Credit Card > Edit: 0 the account data, 1 the bank data of a chosen
+    // card; 2 asks for the statement window.
+    void editCardCommand(int index);
+
     const Selection& selection() const;
     // The path of the help file, set when the window is loaded: beside the
     // program, or in the installed program's data folder.
@@ -140,6 +151,9 @@ private:
     void showEmptyBook();
     void showUnreadableBook();
     void endProgram();
+    void showFileNameAfterSave(bool hadFile);
+    void refreshCardList();
+    void openStatementWindow();
 
     void cardSelected(int position);
     void monthSelected(int position);
@@ -181,6 +195,8 @@ private:
     std::unique_ptr<FileCommands> m_files;
     std::unique_ptr<ImportForm> m_importForm;
     std::unique_ptr<AboutForm> m_aboutBox;
+
+    std::unique_ptr<CardCommands> m_cards;
 
     QWidget* m_toolStrip = nullptr;
     platform::PictureButton* m_newButton = nullptr;
