@@ -58,31 +58,6 @@ void setInstitution(CardRecord& card, const InstitutionData& institution)
     card.LostPhone = institution.LostPhone;
 }
 
-template <typename Record>
-int append(Table<Record>& table, const Record& record)
-{
-    table.append(record);
-    return table.count();
-}
-
-template <typename Record>
-bool replace(Table<Record>& table, int position, const Record& record)
-{
-    if (!table.contains(position))
-        return false;
-    table.edit(position) = record;
-    return true;
-}
-
-template <typename Record>
-bool remove(Table<Record>& table, int position)
-{
-    if (!table.contains(position))
-        return false;
-    table.removeAt(position);
-    return true;
-}
-
 // The card a record belongs to; 0, which no card has, for a key that is not a
 // month key (see deleteCard).
 int ownerOf(std::string_view key)
@@ -181,6 +156,38 @@ bool OpenBook::setInstitutionData(int card, const InstitutionData& institution)
     return true;
 }
 
+template <typename Record>
+int OpenBook::append(Table<Record>& table, const Record& record)
+{
+    const TableRevision before = table.revision();
+    table.append(record);
+    m_figures.appended(table, before);
+    return table.count();
+}
+
+template <typename Record>
+bool OpenBook::replace(Table<Record>& table, int position, const Record& record)
+{
+    if (!table.contains(position))
+        return false;
+    const TableRevision before = table.revision();
+    const Record old = std::exchange(table.edit(position), record);
+    m_figures.replaced(table, before, old, position);
+    return true;
+}
+
+template <typename Record>
+bool OpenBook::remove(Table<Record>& table, int position)
+{
+    if (!table.contains(position))
+        return false;
+    const TableRevision before = table.revision();
+    const Record old = table.at(position);
+    table.removeAt(position);
+    m_figures.removed(table, before, old, position);
+    return true;
+}
+
 int OpenBook::addPayment(const PaymentRecord& payment)
 {
     markChanged();
@@ -227,6 +234,39 @@ bool OpenBook::removePurchase(int position)
 bool OpenBook::removeAdvance(int position)
 {
     return markChangedIf(remove(m_book.Advances, position));
+}
+
+std::vector<int> OpenBook::paymentsOf(std::string_view key) const
+{
+    return m_figures.paymentsOf(m_book, key);
+}
+
+std::vector<int> OpenBook::purchasesOf(std::string_view key) const
+{
+    return m_figures.purchasesOf(m_book, key);
+}
+
+std::vector<int> OpenBook::advancesOf(std::string_view key) const
+{
+    return m_figures.advancesOf(m_book, key);
+}
+
+int OpenBook::addPlaceholders(std::string_view key, std::string_view entryDate)
+{
+    int added = 0;
+    if (m_book.Payments.isEmpty()) {
+        append(m_book.Payments, PaymentRecord{{}, {}, {}, Text(key), Text(entryDate)});
+        ++added;
+    }
+    if (m_book.Purchases.isEmpty()) {
+        append(m_book.Purchases, PurchaseRecord{{}, {}, {}, Text(key), Text(entryDate)});
+        ++added;
+    }
+    if (m_book.Advances.isEmpty()) {
+        append(m_book.Advances, AdvanceRecord{{}, {}, Text(key), Text(entryDate)});
+        ++added;
+    }
+    return added;
 }
 
 int OpenBook::findBalance(std::string_view key) const
