@@ -4,6 +4,7 @@
 #include "book/openbook.h"
 #include "book/selection.h"
 #include "book/views.h"
+#include "forms/addform.h"
 #include "forms/filecommands.h"
 #include "forms/messenger.h"
 #include "forms/viewgrid.h"
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 
 namespace varnet::forms {
@@ -114,7 +116,7 @@ void MainForm::buildMenus()
     m_editItems->add(m_editMenu, QStringLiteral("&Monthly Statements"));
     connect(m_editItems, &MenuItemArray::clicked, this, [this](int index) {
         if (index == 2)
-            Q_EMIT statementRequested();
+            statementCommand();
     });
 
     QMenu* help = addMenu(bar, QStringLiteral("MenuHelp"), QStringLiteral("&Help"));
@@ -190,8 +192,7 @@ void MainForm::buildToolStrip()
     connect(m_newButton, &PictureButton::clicked, this, &MainForm::newCommand);
     connect(m_openButton, &PictureButton::clicked, this, &MainForm::openCommand);
     connect(m_saveButton, &PictureButton::clicked, this, [this] { saveCommand(); });
-    connect(m_statementButton, &PictureButton::clicked, this,
-            [this] { Q_EMIT statementRequested(); });
+    connect(m_statementButton, &PictureButton::clicked, this, &MainForm::statementCommand);
     connect(m_exitButton, &PictureButton::clicked, this, &MainForm::exitCommand);
 
     const QColor blue = colorFromBgr(0x00FF0000);
@@ -499,6 +500,69 @@ void MainForm::redrawView()
         return;
     }
     m_selection->recordDrawn(m_book.cardCount());
+}
+
+// --- The statement window --------------------------------------------------
+
+void MainForm::loadStatementWindow()
+{
+    if (!m_statement)
+        m_statement = std::make_unique<AddForm>(m_book, m_messenger, m_today, this);
+    m_statement->load();
+}
+
+void MainForm::statementCommand()
+{
+    // The window shows one card's month: a book without cards has none to show.
+    if (m_book.cardCount() == 0) {
+        m_messenger.tell(QStringLiteral("Add a credit card before opening the Monthly Statement."),
+                         Picture::Information);
+        return;
+    }
+    const int card = std::clamp(m_selection->card(), 1, m_book.cardCount());
+    openStatementWindowOn(card, m_selection->month(), m_selection->year());
+}
+
+void MainForm::openStatementWindow()
+{
+    openStatementWindowOn(m_selection->card(), m_selection->month(), m_selection->year());
+}
+
+bool MainForm::openStatementWindowOn(int card, int month, int year)
+{
+    const QDate now = today();
+    const bool offered = month >= 1 && month <= 12 && year >= now.year() - YearsBack &&
+                         (year < now.year() || (year == now.year() && month <= now.month()));
+    if (!m_book.hasCard(card) || !offered)
+        return false;
+    loadStatementWindow();
+    m_statement->openOn(card, month, year);
+    const bool ok = m_statement->showModal();
+    const AddForm::Shown shown = m_statement->shown();
+    // The card chosen there is the current one here too; its month and year
+    // only when the user closed with OK.
+    m_selection->setCard(shown.card);
+    if (ok)
+        setMonthAndYearLists(shown.month, shown.year);
+    statementClosed();
+    return true;
+}
+
+void MainForm::setMonthAndYearLists(int month, int year)
+{
+    {
+        ListGuard guard(*this);
+        m_monthList->setListIndex(month - 1);
+        m_yearList->setListIndex(positionOfYear(year));
+    }
+    m_selection->setMonth(month);
+    m_selection->setYear(year);
+}
+
+void MainForm::statementClosed()
+{
+    m_selection->setView(ViewKind::Overview);
+    redrawView();
 }
 
 // --- Views -----------------------------------------------------------------

@@ -38,6 +38,7 @@ class PictureButton;
 
 namespace varnet::forms {
 
+class AddForm;
 class FileCommands;
 class Messenger;
 class ViewGrid;
@@ -64,6 +65,24 @@ public:
     bool saveCommand();
     void exitCommand();
 
+    // The statement command (the statement button, Edit > Monthly
+    // Statements): the statement window on the current card (the first when
+    // none was chosen yet) and the current month. A book without a card is
+    // told to get one first.
+    void statementCommand();
+    // The statement window on card `card` in month `month` of `year`; when it
+    // closes the main window shows its overview. False, with nothing shown,
+    // when the book has no such card or the statement's lists cannot show
+    // that month (a future month, a year outside the five they offer).
+    bool openStatementWindowOn(int card, int month, int year);
+    // Creates the statement window and its entry dialog, without showing
+    // them, if they do not exist yet; otherwise they are created on first use.
+    void loadStatementWindow();
+    // Puts the month and year lists on `month` of `year` and makes those the
+    // current month and year, drawing nothing (as the statement window's OK
+    // hands its month back).
+    void setMonthAndYearLists(int month, int year);
+
     const Selection& selection() const;
     // The path of the help file beside the program.
     const QString& helpFile() const { return m_helpFile; }
@@ -71,9 +90,6 @@ public:
 Q_SIGNALS:
     // The program is to end (Exit, or the window was closed).
     void programEnded();
-    // The statement window is asked for (the statement button, Edit > Monthly
-    // Statements).
-    void statementRequested();
 
 protected:
     void onLoad() override;
@@ -109,6 +125,13 @@ private:
     void setListsBack();
     void fillCardList(const std::vector<std::string>& labels);
 
+    // The statement window on the current card, month and year (the last step
+    // of adding a card).
+    void openStatementWindow();
+    // Runs each time the statement window has closed: the overview shows the
+    // book with what was changed there.
+    void statementClosed();
+
     void showOverview();
     void showYearTable();
     void showCardDetails();
@@ -124,6 +147,7 @@ private:
     int m_guardDepth = 0;
     std::unique_ptr<ViewGrid> m_views;
     std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<AddForm> m_statement;
 
     QWidget* m_toolStrip = nullptr;
     platform::PictureButton* m_newButton = nullptr;

@@ -1156,20 +1156,6 @@ private Q_SLOTS:
         QCOMPARE(book.book(), onScreen);
     }
 
-    void statementButtonAndMenuAskForTheStatementWindow()
-    {
-        startWithBook();
-        QSignalSpy asked(form.get(), &MainForm::statementRequested);
-        clickButton(form.get(), u"Picture5"_s);
-        QCOMPARE(asked.count(), 1);
-        const QList<QAction*> items = form->findChildren<QAction*>(u"AccBankMonthItem"_s);
-        for (QAction* item : items) {
-            if (platform::arrayIndex(item) == 2)
-                item->trigger();
-        }
-        QCOMPARE(asked.count(), 2);
-    }
-
     void pressEffect_data()
     {
         QTest::addColumn<QString>("button");
