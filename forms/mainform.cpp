@@ -5,6 +5,7 @@
 #include "book/selection.h"
 #include "book/views.h"
 #include "forms/addform.h"
+#include "forms/cardavform.h"
 #include "forms/filecommands.h"
 #include "forms/messenger.h"
 #include "forms/viewgrid.h"
@@ -504,10 +505,19 @@ void MainForm::redrawView()
 
 // --- The statement window --------------------------------------------------
 
+CardAvForm& MainForm::cardChooser()
+{
+    if (!m_cardChooser)
+        m_cardChooser = std::make_unique<CardAvForm>(m_book, m_messenger, this);
+    return *m_cardChooser;
+}
+
 void MainForm::loadStatementWindow()
 {
-    if (!m_statement)
+    if (!m_statement) {
         m_statement = std::make_unique<AddForm>(m_book, m_messenger, m_today, this);
+        m_statement->setCardChooser([this] { return cardChooser().chooseCard(); });
+    }
     m_statement->load();
 }
 

@@ -39,6 +39,7 @@ class PictureButton;
 namespace varnet::forms {
 
 class AddForm;
+class CardAvForm;
 class FileCommands;
 class Messenger;
 class ViewGrid;
@@ -125,6 +126,8 @@ private:
     void setListsBack();
     void fillCardList(const std::vector<std::string>& labels);
 
+    // The card chooser, created on first use; the statement window borrows it.
+    CardAvForm& cardChooser();
     // The statement window on the current card, month and year (the last step
     // of adding a card).
     void openStatementWindow();
@@ -147,6 +150,7 @@ private:
     int m_guardDepth = 0;
     std::unique_ptr<ViewGrid> m_views;
     std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<CardAvForm> m_cardChooser;
     std::unique_ptr<AddForm> m_statement;
 
     QWidget* m_toolStrip = nullptr;
