@@ -83,7 +83,7 @@ Label* addLabel(QWidget* parent, const QString& name, const QString& caption, in
     // One line each: a caption a little too wide for the desktop's font is cut
     // at its end rather than lose its last word to a second line.
     label->setWordWrap(false);
-    setBackColor(label, colorFromBgr(0x00C0C0C0));
+    // Transparent, so that it takes the frame's face as the style draws it.
     return label;
 }
 

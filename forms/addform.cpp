@@ -39,6 +39,8 @@ const QColor FrameColor = QColor(0xC0, 0xC0, 0xC0);
 QString text(const Text& bytes) { return fromAnsi(bytes); }
 QString plain(Currency amount) { return text(plainDecimal(amount)); }
 
+// Frames are grey; the labels in them are left transparent, so that they take
+// the frame's face as the style draws it.
 Frame* addFrame(QWidget* parent, const QString& name, const QString& caption, int left, int top,
                 int width, int height)
 {
@@ -211,7 +213,6 @@ void AddForm::buildModeFrame()
                                         layout.labelLeft, 1080, 1050, 285);
         label->setText(QString::fromUtf16(layout.caption));
         label->setWordWrap(false);
-        setBackColor(label, FrameColor);
 
         // Left, top, right and bottom edge, as (x1, y1, x2, y2) in twips.
         const std::array<std::array<int, 4>, 4> points = {{
@@ -267,10 +268,8 @@ void AddForm::buildSelectionFrames()
                         6090, 1635, 2640, 1140);
     auto* label6 = addControl<Label>(m_frame9, QStringLiteral("Label6"), 165, 375, 1410, 240);
     label6->setText(QStringLiteral("Interest Paid:"));
-    setBackColor(label6, FrameColor);
     auto* balLabel = addControl<Label>(m_frame9, QStringLiteral("BalLabel"), 195, 765, 1005, 240);
     balLabel->setText(QStringLiteral("Balance:"));
-    setBackColor(balLabel, FrameColor);
     const auto open = [this] { enterFigures(); };
     m_intBox = new FigureBox(m_frame9, open);
     m_intBox->setObjectName(QStringLiteral("IntBox"));
@@ -280,8 +279,9 @@ void AddForm::buildSelectionFrames()
     placeTwips(m_balBox, 1215, 705, 1275, 330);
     for (Label* box : {m_intBox, m_balBox}) {
         box->setBorder(true);
-        box->setHorizontalAlignment(Qt::AlignHCenter);
-        setBackColor(box, FrameColor);
+        // One figure, in the middle of its box.
+        box->QLabel::setAlignment(Qt::AlignCenter);
+        box->setWordWrap(false);
         setForeColor(box, green);
     }
     m_intBox->setAccessibleName(QStringLiteral("Interest paid"));

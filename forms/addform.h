@@ -81,6 +81,12 @@ public:
     // false after Cancel). The year must be one the year list offers.
     void openOn(int card, int month, int year);
 
+    // RefreshStatement: draws the three lists and the two values of the card
+    // and month shown again from the book, finding or making the month's
+    // balance record. The window does this itself whenever it becomes active
+    // and after every change it makes.
+    void refresh();
+
     // What a double click on a line does: nothing, edit or delete its record.
     enum class Mode { Add = 1, Edit = 2, Delete = 3 };
     Mode mode() const { return m_mode; }
@@ -105,7 +111,6 @@ private:
 
     QDate today() const { return m_today(); }
     std::string key() const;
-    void refresh();
     void fillCardList();
     int yearOfPosition(int position) const;
     int positionOfYear(int year) const;
