@@ -505,10 +505,12 @@ void MainForm::redrawView()
 
 // --- The statement window --------------------------------------------------
 
+// Without a parent, like the message dialog: it is then kept above whichever
+// window opened it, the main window or the statement window.
 CardAvForm& MainForm::cardChooser()
 {
     if (!m_cardChooser)
-        m_cardChooser = std::make_unique<CardAvForm>(m_book, m_messenger, this);
+        m_cardChooser = std::make_unique<CardAvForm>(m_book, m_messenger);
     return *m_cardChooser;
 }
 
@@ -535,7 +537,8 @@ void MainForm::statementCommand()
 
 void MainForm::openStatementWindow()
 {
-    openStatementWindowOn(m_selection->card(), m_selection->month(), m_selection->year());
+    const QDate now = today();
+    openStatementWindowOn(m_selection->card(), now.month(), now.year());
 }
 
 bool MainForm::openStatementWindowOn(int card, int month, int year)

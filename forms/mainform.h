@@ -128,8 +128,8 @@ private:
 
     // The card chooser, created on first use; the statement window borrows it.
     CardAvForm& cardChooser();
-    // The statement window on the current card, month and year (the last step
-    // of adding a card).
+    // The statement window on the current card in today's month (the last
+    // step of adding a card).
     void openStatementWindow();
     // Runs each time the statement window has closed: the overview shows the
     // book with what was changed there.
