@@ -42,7 +42,7 @@ inline std::uint64_t nextTableInstance()
 //
 // Reads (at(), iteration) are const and never count as a change, whether the
 // table itself is const or not. Writes have names of their own: append,
-// edit, editEach, removeAt, removeIf, clear, and assignment. revision()
+// edit, editEach, removeAt, removeIf, editOrRemoveEach, clear, and assignment. revision()
 // changes with each of them; each table object starts with a revision of its
 // own. A reader that recorded the revision knows the records are unchanged
 // while it stays. The reference edit() returns counts as a change made at
@@ -127,6 +127,24 @@ public:
     {
         touch();
         std::erase_if(m_rows, predicate);
+    }
+    // Calls `change` with every record in table order, each to be changed in
+    // place, and removes those for which it returns true; the others keep
+    // their order. One write and one pass, however many records it changes
+    // or removes.
+    template <typename Change>
+    void editOrRemoveEach(Change change)
+    {
+        touch();
+        auto kept = m_rows.begin();
+        for (auto record = m_rows.begin(); record != m_rows.end(); ++record) {
+            if (change(*record))
+                continue;
+            if (kept != record)
+                *kept = std::move(*record);
+            ++kept;
+        }
+        m_rows.erase(kept, m_rows.end());
     }
     void clear()
     {

@@ -58,24 +58,59 @@ void setInstitution(CardRecord& card, const InstitutionData& institution)
     card.LostPhone = institution.LostPhone;
 }
 
+// Nearly every key has the form the program builds for the cards up to 999:
+// nine digits, four for the year (not starting with 0), three for the card,
+// two for the month. Such a key is a month key whatever its digits, and its
+// card is read, and renumbered, in place.
+bool isShortMonthKey(std::string_view key)
+{
+    if (key.size() != 9 || key[0] == '0')
+        return false;
+    for (const char c : key)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 // The card a record belongs to; 0, which no card has, for a key that is not a
 // month key (see deleteCard).
-int ownerOf(std::string_view key)
+int ownerOf(std::string_view key, bool shortKey)
 {
+    if (shortKey)
+        return (key[4] - '0') * 100 + (key[5] - '0') * 10 + (key[6] - '0');
     const std::optional<MonthKeyParts> parts = readMonthKey(key);
     return parts ? parts->Card : 0;
 }
 
+// Gives a month key of card `owner` the number of the card one place up.
+void moveUp(Text& key, bool shortKey, int owner)
+{
+    if (shortKey) {
+        // The three card digits less one, borrowing as on paper; the owner
+        // is at least 2, so the digits do not run out.
+        std::size_t digit = 6;
+        while (key[digit] == '0')
+            key[digit--] = '9';
+        --key[digit];
+        return;
+    }
+    const std::optional<MonthKeyParts> parts = readMonthKey(key);
+    key = monthKey(parts->Year, owner - 1, parts->Month);
+}
+
 // Removes the records of card `card` and gives those of every later card the
-// key of the card one place up, keeping the table's order.
+// key of the card one place up, keeping the table's order, in one pass.
 template <typename Record>
 void dropCard(Table<Record>& table, int card)
 {
-    table.removeIf([card](const Record& record) { return ownerOf(record.Key) == card; });
-    table.editEach([card](Record& record) {
-        if (const std::optional<MonthKeyParts> parts = readMonthKey(record.Key);
-            parts && parts->Card > card)
-            record.Key = monthKey(parts->Year, parts->Card - 1, parts->Month);
+    table.editOrRemoveEach([card](Record& record) {
+        const bool shortKey = isShortMonthKey(record.Key);
+        const int owner = ownerOf(record.Key, shortKey);
+        if (owner == card)
+            return true;
+        if (owner > card)
+            moveUp(record.Key, shortKey, owner);
+        return false;
     });
 }
 

@@ -41,7 +41,9 @@ std::vector<Text> totalsOf(const std::vector<std::vector<Text>>& rows, std::size
     return totals;
 }
 
-std::vector<Text> overviewLabels(const CardBook& book)
+} // namespace
+
+std::vector<Text> cardListLabels(const CardBook& book)
 {
     std::vector<Text> labels;
     labels.reserve(static_cast<std::size_t>(book.Cards.count()));
@@ -49,8 +51,6 @@ std::vector<Text> overviewLabels(const CardBook& book)
         labels.push_back(cardLabel(card, "  "));
     return labels;
 }
-
-} // namespace
 
 std::vector<Text> overviewHeadings()
 {
@@ -62,7 +62,7 @@ GridView overview(const CardBook& book, FigureIndex& index, int year, int month)
 {
     GridView view;
     view.Headings = overviewHeadings();
-    view.CardLabels = overviewLabels(book);
+    view.CardLabels = cardListLabels(book);
     view.Rows.reserve(view.CardLabels.size());
     for (int n = 1; n <= book.Cards.count(); ++n) {
         const MonthFigures f = index.figures(book, year, n, month);
@@ -81,7 +81,7 @@ GridView yearTable(const CardBook& book, FigureIndex& index, int year, int card)
 {
     GridView view;
     view.Headings = texts({"Month", "Payments", "Purchases", "Advances", "Interest Paid"});
-    view.CardLabels = overviewLabels(book);
+    view.CardLabels = cardListLabels(book);
     view.Rows.reserve(12);
     for (int m = 1; m <= 12; ++m) {
         const MonthFigures f = index.figures(book, year, card, m);

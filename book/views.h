@@ -57,6 +57,12 @@ struct GridView {
     friend bool operator==(const GridView&, const GridView&) = default;
 };
 
+// The lines of the main window's card list as the overview and the yearly
+// table give them: Discover and American Express by the kind, a store card by
+// its institution, Visa and MasterCard by the institution, two blanks and the
+// kind.
+std::vector<Text> cardListLabels(const CardBook& book);
+
 // The overview's headings, also shown over an empty overview.
 std::vector<Text> overviewHeadings();
 

@@ -6,6 +6,7 @@
 #include "book/views.h"
 #include "forms/addform.h"
 #include "forms/cardavform.h"
+#include "forms/cardcommands.h"
 #include "forms/filecommands.h"
 #include "forms/messenger.h"
 #include "forms/viewgrid.h"
@@ -86,6 +87,7 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     buildToolStrip();
     m_views = std::make_unique<ViewGrid>(client());
     m_files = std::make_unique<FileCommands>(m_book, m_messenger, this);
+    m_cards = std::make_unique<CardCommands>(m_book, m_messenger, this);
     setTabOrder();
 }
 
@@ -108,17 +110,16 @@ void MainForm::buildMenus()
             this, &MainForm::exitCommand);
 
     QMenu* card = addMenu(bar, QStringLiteral("MenuCC"), QStringLiteral("&Credit Card"));
-    addItem(card, QStringLiteral("AddItem"), QStringLiteral("&Add"));
-    addItem(card, QStringLiteral("DelItem"), QStringLiteral("&Delete"));
+    connect(addItem(card, QStringLiteral("AddItem"), QStringLiteral("&Add")), &QAction::triggered,
+            this, &MainForm::addCardCommand);
+    connect(addItem(card, QStringLiteral("DelItem"), QStringLiteral("&Delete")),
+            &QAction::triggered, this, &MainForm::deleteCardCommand);
     m_editMenu = addSubmenu(card, QStringLiteral("EditItem"), QStringLiteral("&Edit"));
     m_editItems = new MenuItemArray(QStringLiteral("AccBankMonthItem"), this);
     m_editItems->add(m_editMenu, QStringLiteral("&Account Data"));
     m_editItems->add(m_editMenu, QStringLiteral("&Bank Data"));
     m_editItems->add(m_editMenu, QStringLiteral("&Monthly Statements"));
-    connect(m_editItems, &MenuItemArray::clicked, this, [this](int index) {
-        if (index == 2)
-            statementCommand();
-    });
+    connect(m_editItems, &MenuItemArray::clicked, this, &MainForm::editCardCommand);
 
     QMenu* help = addMenu(bar, QStringLiteral("MenuHelp"), QStringLiteral("&Help"));
     m_helpItems = new MenuItemArray(QStringLiteral("ItemHelp"), this);
@@ -333,14 +334,18 @@ void MainForm::showUnreadableBook()
 
 void MainForm::newCommand()
 {
-    if (!m_files->newBook())
+    const bool hadFile = !m_book.path().empty();
+    if (!m_files->newBook()) {
+        showFileNameAfterSave(hadFile);
         return;
+    }
     showEmptyBook();
     setWindowTitle(Caption + QStringLiteral(" - ") + text(m_book.path()));
 }
 
 void MainForm::openCommand()
 {
+    const bool hadFile = !m_book.path().empty();
     switch (m_files->open()) {
     case FileCommands::Opened::Read:
         showOpenedBook();
@@ -350,28 +355,122 @@ void MainForm::openCommand()
         return;
     case FileCommands::Opened::NewFile:
     case FileCommands::Opened::Cancelled:
+        showFileNameAfterSave(hadFile);
         return;
     }
 }
 
-bool MainForm::saveCommand() { return m_files->save(); }
+bool MainForm::saveCommand()
+{
+    const bool hadFile = !m_book.path().empty();
+    const bool saved = m_files->save();
+    showFileNameAfterSave(hadFile);
+    return saved;
+}
 
 void MainForm::exitCommand()
 {
+    const bool hadFile = !m_book.path().empty();
     if (m_files->mayEnd(FileCommands::Ending::Exit))
         endProgram();
+    else
+        showFileNameAfterSave(hadFile);
 }
 
 void MainForm::onUnload()
 {
+    const bool hadFile = !m_book.path().empty();
     if (m_files->mayEnd(FileCommands::Ending::Close))
         endProgram();
+    else
+        showFileNameAfterSave(hadFile);
+}
+
+// The first Save of a book without a file names it (also when the save was
+// asked for by New, Open or the end of the program): the caption shows that
+// name from then on, as after New.
+void MainForm::showFileNameAfterSave(bool hadFile)
+{
+    if (!hadFile && !m_book.path().empty())
+        setWindowTitle(Caption + QStringLiteral(" - ") + text(m_book.path()));
 }
 
 void MainForm::endProgram()
 {
     hide();
     Q_EMIT programEnded();
+}
+
+// --- Card commands ---------------------------------------------------------
+
+void MainForm::addCardCommand()
+{
+    const std::optional<int> card = m_cards->addCard();
+    if (!card)
+        return;
+    setBookControlsEnabled(true);
+    const QDate now = today();
+    {
+        ListGuard guard(*this);
+        m_yearList->setListIndex(positionOfYear(now.year()));
+        m_monthList->setListIndex(now.month() - 1);
+    }
+    m_selection->setCard(*card);
+    m_selection->setMonth(now.month());
+    m_selection->setYear(now.year());
+    refreshCardList();
+    openStatementWindow();
+}
+
+void MainForm::deleteCardCommand()
+{
+    const CardCommands::Outcome outcome = m_cards->deleteCard();
+    if (outcome.card == 0)
+        return;
+    m_selection->setCard(outcome.card);
+    if (!outcome.changed)
+        return;
+    // The chosen number now names the card after the deleted one, or lies
+    // beyond the last card.
+    m_selection->clampCard(m_book.cardCount());
+    refreshCardList();
+    // A details view that finds nothing keeps the grid as it was, which here
+    // would go on showing the records of the card that went: the overview is
+    // drawn instead.
+    const ViewKind view = m_selection->view();
+    if (view >= ViewKind::PaymentDetails &&
+        details(m_book.book(), DetailsKind(int(view) - int(ViewKind::PaymentDetails)),
+                m_selection->key())
+            .Rows.empty())
+        m_selection->setView(ViewKind::Overview);
+    redrawView();
+}
+
+void MainForm::editCardCommand(int index)
+{
+    if (index == 2) {
+        statementCommand();
+        return;
+    }
+    const CardCommands::Outcome outcome =
+        index == 0 ? m_cards->editAccount() : m_cards->editInstitution();
+    if (outcome.card == 0)
+        return;
+    m_selection->setCard(outcome.card);
+    if (!outcome.changed)
+        return;
+    m_selection->setView(ViewKind::CardDetails);
+    redrawView();
+}
+
+// The card list follows the cards of the book at once, also in the views
+// that do not refill it themselves (the yearly table and the details).
+void MainForm::refreshCardList()
+{
+    fillCardList(cardListLabels(m_book.book()));
+    ListGuard guard(*this);
+    const int card = m_selection->card();
+    m_cardList->setListIndex(m_book.hasCard(card) ? card - 1 : -1);
 }
 
 // --- Selection -------------------------------------------------------------
@@ -505,20 +604,11 @@ void MainForm::redrawView()
 
 // --- The statement window --------------------------------------------------
 
-// Without a parent, like the message dialog: it is then kept above whichever
-// window opened it, the main window or the statement window.
-CardAvForm& MainForm::cardChooser()
-{
-    if (!m_cardChooser)
-        m_cardChooser = std::make_unique<CardAvForm>(m_book, m_messenger);
-    return *m_cardChooser;
-}
-
 void MainForm::loadStatementWindow()
 {
     if (!m_statement) {
         m_statement = std::make_unique<AddForm>(m_book, m_messenger, m_today, this);
-        m_statement->setCardChooser([this] { return cardChooser().chooseCard(); });
+        m_statement->setCardChooser([this] { return m_cards->chooser().chooseCard(); });
     }
     m_statement->load();
 }

@@ -9,8 +9,9 @@
 // choice redraws the grid from the book (redrawView), a refused one (a future
 // month, a details view without data) puts the lists back on the view on the
 // screen. The views' cells come from book/views.h and are drawn by ViewGrid;
-// the file commands are FileCommands'. Positions the window sets in its own
-// lists update the selection but draw nothing (ListGuard).
+// the file commands are FileCommands' and the card commands CardCommands'.
+// Positions the window sets in its own lists update the selection but draw
+// nothing (ListGuard).
 
 #include "platform/form.h"
 
@@ -39,7 +40,7 @@ class PictureButton;
 namespace varnet::forms {
 
 class AddForm;
-class CardAvForm;
+class CardCommands;
 class FileCommands;
 class Messenger;
 class ViewGrid;
@@ -66,6 +67,14 @@ public:
     bool saveCommand();
     void exitCommand();
 
+    // Credit Card > Add: the account and bank dialogs; the new card becomes
+    // current with today's month and year.
+    void addCardCommand();
+    // Credit Card > Delete: the chooser, then the question.
+    void deleteCardCommand();
+    // Credit Card > Edit: 0 the account data, 1 the bank data of a chosen
+    // card; 2 the statement command.
+    void editCardCommand(int index);
     // The statement command (the statement button, Edit > Monthly
     // Statements): the statement window on the current card (the first when
     // none was chosen yet) and the current month. A book without a card is
@@ -111,6 +120,8 @@ private:
     void showEmptyBook();
     void showUnreadableBook();
     void endProgram();
+    void showFileNameAfterSave(bool hadFile);
+    void refreshCardList();
 
     void cardSelected(int position);
     void monthSelected(int position);
@@ -126,8 +137,6 @@ private:
     void setListsBack();
     void fillCardList(const std::vector<std::string>& labels);
 
-    // The card chooser, created on first use; the statement window borrows it.
-    CardAvForm& cardChooser();
     // The statement window on the current card in today's month (the last
     // step of adding a card).
     void openStatementWindow();
@@ -150,7 +159,7 @@ private:
     int m_guardDepth = 0;
     std::unique_ptr<ViewGrid> m_views;
     std::unique_ptr<FileCommands> m_files;
-    std::unique_ptr<CardAvForm> m_cardChooser;
+    std::unique_ptr<CardCommands> m_cards;
     std::unique_ptr<AddForm> m_statement;
 
     QWidget* m_toolStrip = nullptr;

@@ -104,6 +104,30 @@ int Label::textHeight() const
     return heightForWidth(width);
 }
 
+bool Label::textFits() const
+{
+    const int line = std::max(1, fontMetrics().lineSpacing());
+    const int needed = (textHeight() + line / 2) / line;
+    const int room = std::max(1, contentsRect().height() / line);
+    return needed <= room;
+}
+
+void Label::growToFit(int maxWidthTwips)
+{
+    const int limit = twips(maxWidthTwips);
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    QRect area = geometry();
+    while (!textFits() && area.width() < limit) {
+        if (horizontal & Qt::AlignRight)
+            area.setLeft(area.left() - 1);
+        else if (horizontal & Qt::AlignHCenter && area.width() % 2 == 0)
+            area.setLeft(area.left() - 1);
+        else
+            area.setRight(area.right() + 1);
+        setGeometry(area);
+    }
+}
+
 void Label::paintEvent(QPaintEvent* event)
 {
     if (m_wrapAnywhere) {

@@ -75,6 +75,15 @@ public:
     // The height the text needs at the label's current width, in pixels.
     int textHeight() const;
 
+    // True when every line of the text shows in the label's height (a line
+    // whose bottom pixels of spacing are cut counts as shown).
+    bool textFits() const;
+    // Widens the label, away from its alignment (both ways when centred), until
+    // its text fits (textFits) or it is `maxWidthTwips` wide. A layout made for
+    // a narrow face cuts a label's last line off in a wider one; this lets the
+    // label take the room its window leaves it.
+    void growToFit(int maxWidthTwips);
+
 Q_SIGNALS:
     void doubleClicked();
 

@@ -102,6 +102,28 @@ TEST(Table, IsDenseAndOneBased)
     EXPECT_TRUE(payments.isEmpty());
 }
 
+// One pass that edits some records and removes others keeps the rest in their
+// order, with their edits; removing the first, the last, or a run works.
+TEST(Table, EditOrRemoveEachKeepsTheOrder)
+{
+    Table<PaymentRecord> payments;
+    for (const char* key : {"x1", "a", "x2", "x3", "b", "c", "x4"})
+        payments.append().Key = key;
+    payments.editOrRemoveEach([](PaymentRecord& payment) {
+        if (payment.Key.front() == 'x')
+            return true;
+        payment.Key += "'";
+        return false;
+    });
+    std::vector<Text> keys;
+    for (const PaymentRecord& payment : payments)
+        keys.push_back(payment.Key);
+    EXPECT_EQ(keys, (std::vector<Text>{"a'", "b'", "c'"}));
+
+    payments.editOrRemoveEach([](PaymentRecord&) { return true; });
+    EXPECT_TRUE(payments.isEmpty());
+}
+
 TEST(Ansi, EveryByteSurvivesTheRoundTrip)
 {
     std::string all;

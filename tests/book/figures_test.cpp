@@ -181,6 +181,8 @@ TEST(TableRevision, ChangesWithEveryWriteAndWithNoRead)
     EXPECT_TRUE(changed()) << "removeAt";
     table.removeIf([](const PaymentRecord&) { return false; });
     EXPECT_TRUE(changed()) << "removeIf";
+    table.editOrRemoveEach([](PaymentRecord&) { return false; });
+    EXPECT_TRUE(changed()) << "editOrRemoveEach";
     table.clear();
     EXPECT_TRUE(changed()) << "clear";
 }

@@ -524,6 +524,9 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"ofTheNextCard", "199500312", "199500212"},
                     // One past the last card: it stays that many places after the cards.
                     KeyCase{"ofACardTheBookLacks", "199500403", "199500303"},
+                    // The card digits less one, with a borrow across one and two digits.
+                    KeyCase{"ofCard10", "199501007", "199500907"},
+                    KeyCase{"ofCard200", "199520005", "199519905"},
                     // The whole number is read: card 1000, not card 100.
                     KeyCase{"ofCard1000", "1995100003", "199599903"},
                     KeyCase{"ofCard2000", "1995200003", "1995199903"},

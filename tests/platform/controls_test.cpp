@@ -249,6 +249,50 @@ private Q_SLOTS:
         QCOMPARE(label.contentsRect(), QRect(1, 1, 47, 17));
     }
 
+    // A label whose text its layout's width cuts off in the face in use grows
+    // away from its alignment until the text fits, never past its limit; one
+    // that fits stays as laid out.
+    void labelGrowsToFitItsText_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("height"); // twips: one line or two
+        QTest::newRow("left-aligned, one line") << int(Qt::AlignLeft) << 240;
+        QTest::newRow("right-aligned, one line") << int(Qt::AlignRight) << 240;
+        QTest::newRow("centred, two lines") << int(Qt::AlignHCenter) << 465;
+    }
+
+    void labelGrowsToFitItsText()
+    {
+        QFETCH(int, alignment);
+        QFETCH(int, height);
+
+        QWidget window;
+        window.setFont(uiFont(9.75));
+        auto* label = addControl<Label>(&window, QStringLiteral("Label7"), 1500, 100, 300, height);
+        label->setHorizontalAlignment(Qt::Alignment(alignment));
+        label->setText(QStringLiteral("Information Phone Number:"));
+        const QRect before = label->geometry();
+        QVERIFY(!label->textFits());
+
+        label->growToFit(600);
+        QVERIFY(label->width() <= twips(600));
+        QCOMPARE(label->height(), before.height());
+        QCOMPARE(label->y(), before.y());
+        if (alignment == Qt::AlignRight)
+            QCOMPARE(label->geometry().right(), before.right());
+        if (alignment == Qt::AlignLeft)
+            QCOMPARE(label->x(), before.x());
+        if (alignment == Qt::AlignHCenter)
+            QVERIFY(std::abs(label->geometry().center().x() - before.center().x()) <= 1);
+
+        label->growToFit(6000);
+        QVERIFY(label->textFits());
+        QVERIFY(label->width() < twips(6000));
+        const QRect fitted = label->geometry();
+        label->growToFit(6000);
+        QCOMPARE(label->geometry(), fitted);
+    }
+
     void arraysReportTheIndex()
     {
         QWidget frame;
