@@ -2,8 +2,9 @@
 // closes, to change the book and redraw: adding, editing and deleting a card
 // in a book of 100,000 transactions (10 cards, 5 years). The window runs
 // offscreen and the commands run through their menu items and real dialogs;
-// each iteration's time runs from the click on the last dialog's OK (or Yes)
-// to the end of the paint that follows the command.
+// each iteration's time runs from the click on the last dialog's OK (or Yes;
+// for an added card the statement window's OK) to the end of the paint that
+// follows the command.
 
 #include "book/bookfile.h"
 #include "book/cardbook.h"
@@ -156,7 +157,11 @@ void BM_AddCard(benchmark::State& bench)
             setText(account, "txtDueDay", "15");
             whenShown(QStringLiteral("BankForm"), [&closed](QWidget* bank) {
                 setText(bank, "NameBox", "First Bank");
-                closed = Clock::now();
+                // The statement window on the new card comes last.
+                whenShown(QStringLiteral("AddForm"), [&closed](QWidget* statement) {
+                    closed = Clock::now();
+                    click(statement, "OKBtn");
+                });
                 click(bank, "OKBtn");
             });
             click(account, "OKBtn");

@@ -5,6 +5,7 @@
 
 #include "book/cardbook.h"
 #include "book/figures.h"
+#include "book/openbook.h"
 #include "book/views.h"
 #include "tools/samplebook.h"
 
@@ -59,8 +60,8 @@ void yearTableFromOpenBook(benchmark::State& state)
         benchmark::DoNotOptimize(yearTable(book, index, ShownYear, 1));
 }
 
-// One payment's amount is edited before every view, as the statement window
-// does, so each view first re-sums the payments.
+// One payment's amount is edited in the table itself before every view, so
+// each view first re-sums the payments.
 void overviewAfterChange(benchmark::State& state)
 {
     CardBook book = sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -80,6 +81,21 @@ void yearTableAfterChange(benchmark::State& state)
     for (auto _ : state) {
         book.Payments.edit(1).Amount += Currency::fromRaw(100);
         benchmark::DoNotOptimize(yearTable(book, index, ShownYear, 1));
+    }
+}
+
+// The same edit through the open book's editing function, as the statement
+// window makes it: the index takes the one payment in.
+void overviewAfterOpenBookEdit(benchmark::State& state)
+{
+    OpenBook open(sharedBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))),
+                  {}, {});
+    benchmark::DoNotOptimize(open.monthFigures(ShownYear, 1, 6));
+    PaymentRecord payment = open.book().Payments.at(1);
+    for (auto _ : state) {
+        payment.Amount += Currency::fromRaw(100);
+        open.replacePayment(1, payment);
+        benchmark::DoNotOptimize(overview(open.book(), open.figureIndex(), ShownYear, 6));
     }
 }
 
@@ -109,6 +125,7 @@ BENCHMARK(overviewFromOpenBook)->Apply(sizes);
 BENCHMARK(yearTableFromOpenBook)->Apply(sizes);
 BENCHMARK(overviewAfterChange)->Apply(sizes);
 BENCHMARK(yearTableAfterChange)->Apply(sizes);
+BENCHMARK(overviewAfterOpenBookEdit)->Apply(sizes);
 BENCHMARK(overviewOfNewBook)->Apply(sizes);
 
 BENCHMARK_MAIN();

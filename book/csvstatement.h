@@ -10,7 +10,7 @@
 // file's header row (csvLayoutKey), so the next statement from the same issuer
 // opens with the columns the user chose before.
 
-#include "book/statement.h"
+#include "book/statementfile.h"
 
 #include <QByteArrayView>
 #include <QString>

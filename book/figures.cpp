@@ -2,6 +2,8 @@
 
 #include "book/keymap.h"
 
+#include <algorithm>
+#include <limits>
 #include <string_view>
 
 namespace varnet {
@@ -13,41 +15,149 @@ struct StatementFigures {
     Currency Balance;
 };
 
-// The sums of one kind of transaction by key, with the revision of the table
-// they were taken from.
+// The records of one key in one table: the sum of their amounts and their
+// positions, ascending.
+struct KeyRecords {
+    Currency sum;
+    std::vector<int> positions;
+};
+
+std::uint64_t magnitudeOf(Currency amount)
+{
+    const std::int64_t raw = amount.raw();
+    return raw < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(raw)
+                   : static_cast<std::uint64_t>(raw);
+}
+
+std::uint64_t addSaturated(std::uint64_t a, std::uint64_t b)
+{
+    std::uint64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
+}
+
+// One kind of transaction by key, with the revision of the table it was taken
+// from.
+//
+// A sum is the walk over the table in order, and Currency saturates at the
+// ends of its range, so a record appended at the end is simply added. Taking
+// a record out of a sum is exact only while no partial sum can have reached
+// those ends: while the magnitudes of all amounts together stay within the
+// range. Past that (only a damaged file holds such amounts) a removal or
+// replacement leaves the table to be walked again.
 template <typename Record>
-struct AmountSums {
-    KeyMap<Currency> byKey;
+struct TableIndex {
+    KeyMap<KeyRecords> byKey;
     TableRevision revision; // of no table yet
+    std::uint64_t magnitude = 0;
+
+    bool exactWithout() const
+    {
+        return magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    }
 
     void refresh(const Table<Record>& table)
     {
         if (revision == table.revision())
             return;
         byKey.clear(byKey.size());
+        magnitude = 0;
         bool added = false;
-        for (const Record& record : table)
-            byKey.entry(record.Key, added) += record.Amount;
+        int position = 0;
+        for (const Record& record : table) {
+            KeyRecords& records = byKey.entry(record.Key, added);
+            records.sum += record.Amount;
+            records.positions.push_back(++position);
+            magnitude = addSaturated(magnitude, magnitudeOf(record.Amount));
+        }
         revision = table.revision();
     }
 
-    bool has(std::string_view key) const { return byKey.find(key) != nullptr; }
+    const KeyRecords* of(std::string_view key) const { return byKey.find(key); }
 
-    Currency of(std::string_view key) const
+    // Takes `position` out of `positions`; false when it is not there, which
+    // an index that is up to date cannot be: then the table is walked again.
+    bool takeOut(std::vector<int>& positions, int position)
     {
-        const Currency* sum = byKey.find(key);
-        return sum ? *sum : Currency();
+        const auto it = std::lower_bound(positions.begin(), positions.end(), position);
+        if (it == positions.end() || *it != position) {
+            revision = {};
+            return false;
+        }
+        positions.erase(it);
+        return true;
+    }
+
+    void appended(const Table<Record>& table, TableRevision before)
+    {
+        if (revision != before)
+            return;
+        const Record& record = table.at(table.count());
+        bool added = false;
+        KeyRecords& records = byKey.entry(record.Key, added);
+        records.sum += record.Amount;
+        records.positions.push_back(table.count());
+        magnitude = addSaturated(magnitude, magnitudeOf(record.Amount));
+        revision = table.revision();
+    }
+
+    void removed(const Table<Record>& table, TableRevision before, const Record& old, int position)
+    {
+        KeyRecords* records = revision == before && exactWithout() ? byKey.find(old.Key) : nullptr;
+        if (!records)
+            return;
+        if (!takeOut(records->positions, position))
+            return;
+        records->sum -= old.Amount;
+        // The records behind it move up one place, whatever their key.
+        byKey.forEachValue([position](KeyRecords& each) {
+            for (auto it = std::upper_bound(each.positions.begin(), each.positions.end(), position);
+                 it != each.positions.end(); ++it)
+                --*it;
+        });
+        magnitude -= magnitudeOf(old.Amount);
+        revision = table.revision();
+    }
+
+    void replaced(const Table<Record>& table, TableRevision before, const Record& old, int position)
+    {
+        const Record& now = table.at(position);
+        KeyRecords* oldRecords =
+            revision == before && exactWithout() ? byKey.find(old.Key) : nullptr;
+        const std::uint64_t after =
+            addSaturated(magnitude - magnitudeOf(old.Amount), magnitudeOf(now.Amount));
+        if (!oldRecords ||
+            after > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return;
+        if (now.Key != old.Key && !takeOut(oldRecords->positions, position))
+            return;
+        oldRecords->sum -= old.Amount;
+        if (now.Key == old.Key) {
+            oldRecords->sum += now.Amount;
+        } else {
+            bool added = false;
+            // May move the entries: oldRecords is not used after this.
+            KeyRecords& newRecords = byKey.entry(now.Key, added);
+            newRecords.sum += now.Amount;
+            std::vector<int>& to = newRecords.positions;
+            to.insert(std::lower_bound(to.begin(), to.end(), position), position);
+        }
+        magnitude = after;
+        revision = table.revision();
     }
 };
 
 } // namespace
 
 struct FigureIndex::Sums {
-    AmountSums<PaymentRecord> payments;
-    AmountSums<PurchaseRecord> purchases;
-    AmountSums<AdvanceRecord> advances;
+    TableIndex<PaymentRecord> payments;
+    TableIndex<PurchaseRecord> purchases;
+    TableIndex<AdvanceRecord> advances;
     KeyMap<StatementFigures> statements; // the first balance record of each key
     TableRevision balancesRevision;
+
+    TableIndex<PaymentRecord>& of(const Table<PaymentRecord>&) { return payments; }
+    TableIndex<PurchaseRecord>& of(const Table<PurchaseRecord>&) { return purchases; }
+    TableIndex<AdvanceRecord>& of(const Table<AdvanceRecord>&) { return advances; }
 };
 
 FigureIndex::FigureIndex()
@@ -87,9 +197,13 @@ MonthFigures FigureIndex::figures(const CardBook& book, std::string_view key, in
     refresh(book);
     const Sums& sums = *m_sums;
     MonthFigures result;
-    result.Payments = sums.payments.of(key);
-    result.Purchases = sums.purchases.of(key);
-    result.Advances = sums.advances.of(key);
+    const auto sumOf = [key](const auto& table) {
+        const KeyRecords* records = table.of(key);
+        return records ? records->sum : Currency();
+    };
+    result.Payments = sumOf(sums.payments);
+    result.Purchases = sumOf(sums.purchases);
+    result.Advances = sumOf(sums.advances);
     if (const StatementFigures* statement = sums.statements.find(key)) {
         result.InterestPaid = statement->InterestPaid;
         result.Balance = statement->Balance;
@@ -99,10 +213,81 @@ MonthFigures FigureIndex::figures(const CardBook& book, std::string_view key, in
     return result;
 }
 
+namespace {
+
+template <typename Record>
+std::vector<int> positionsIn(TableIndex<Record>& index, const Table<Record>& table,
+                             std::string_view key)
+{
+    index.refresh(table);
+    const KeyRecords* records = index.of(key);
+    return records ? records->positions : std::vector<int>();
+}
+
+} // namespace
+
+std::vector<int> FigureIndex::paymentsOf(const CardBook& book, std::string_view key)
+{
+    refresh(book);
+    return positionsIn(m_sums->payments, book.Payments, key);
+}
+
+std::vector<int> FigureIndex::purchasesOf(const CardBook& book, std::string_view key)
+{
+    refresh(book);
+    return positionsIn(m_sums->purchases, book.Purchases, key);
+}
+
+std::vector<int> FigureIndex::advancesOf(const CardBook& book, std::string_view key)
+{
+    refresh(book);
+    return positionsIn(m_sums->advances, book.Advances, key);
+}
+
+template <typename Record>
+void FigureIndex::appended(const Table<Record>& table, TableRevision before)
+{
+    if (m_sums)
+        m_sums->of(table).appended(table, before);
+}
+
+template <typename Record>
+void FigureIndex::removed(const Table<Record>& table, TableRevision before, const Record& old,
+                          int position)
+{
+    if (m_sums)
+        m_sums->of(table).removed(table, before, old, position);
+}
+
+template <typename Record>
+void FigureIndex::replaced(const Table<Record>& table, TableRevision before, const Record& old,
+                           int position)
+{
+    if (m_sums)
+        m_sums->of(table).replaced(table, before, old, position);
+}
+
+template void FigureIndex::appended(const Table<PaymentRecord>&, TableRevision);
+template void FigureIndex::appended(const Table<PurchaseRecord>&, TableRevision);
+template void FigureIndex::appended(const Table<AdvanceRecord>&, TableRevision);
+template void FigureIndex::removed(const Table<PaymentRecord>&, TableRevision, const PaymentRecord&,
+                                   int);
+template void FigureIndex::removed(const Table<PurchaseRecord>&, TableRevision,
+                                   const PurchaseRecord&, int);
+template void FigureIndex::removed(const Table<AdvanceRecord>&, TableRevision, const AdvanceRecord&,
+                                   int);
+template void FigureIndex::replaced(const Table<PaymentRecord>&, TableRevision,
+                                    const PaymentRecord&, int);
+template void FigureIndex::replaced(const Table<PurchaseRecord>&, TableRevision,
+                                    const PurchaseRecord&, int);
+template void FigureIndex::replaced(const Table<AdvanceRecord>&, TableRevision,
+                                    const AdvanceRecord&, int);
+
 bool FigureIndex::hasPayment(const CardBook& book, std::string_view key)
 {
     refresh(book);
-    return m_sums->payments.has(key);
+    const KeyRecords* records = m_sums->payments.of(key);
+    return records && !records->positions.empty();
 }
 
 } // namespace varnet

@@ -9,9 +9,13 @@
 // balance. Every view of the main window is built from them.
 //
 // FigureIndex answers from sums per key instead of walking the tables for every
-// card and month. It remembers the revision of each table it summed (see Table
-// in cardbook.h) and re-sums a table the next time it is asked after that table
-// changed, so its answers always equal a plain walk over the book as it stands.
+// card and month, and knows where the records of each key lie, so the monthly
+// statement lists a month without walking the tables either. It remembers the
+// revision of each table it summed (see Table in cardbook.h) and re-sums a
+// table the next time it is asked after that table changed, so its answers
+// always equal a plain walk over the book as it stands. The open book's
+// editing functions (openbook.h) tell it of each record they add, replace or
+// remove, so that one edit costs the index that record and not a new pass.
 
 #include "book/cardbook.h"
 #include "book/currency.h"
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace varnet {
 
@@ -53,10 +58,31 @@ public:
     // payment of 0.00 is still a payment).
     bool hasPayment(const CardBook& book, std::string_view key);
 
+    // The positions of the payments, purchases or advances whose Key is `key`,
+    // in table order; empty when there are none.
+    std::vector<int> paymentsOf(const CardBook& book, std::string_view key);
+    std::vector<int> purchasesOf(const CardBook& book, std::string_view key);
+    std::vector<int> advancesOf(const CardBook& book, std::string_view key);
+
     // Brings the sums up to date with the book; figures() does this itself.
     void refresh(const CardBook& book);
 
 private:
+    friend class OpenBook;
+
+    // What OpenBook tells of an edit it has just made to `table`, whose
+    // revision was `before`: a record appended at the end; `old` removed from
+    // `position`; the record at `position` replaced, `old` being what it held.
+    // Where the index was up to date before the edit it takes the record in
+    // and is up to date again; otherwise it re-sums the table when next asked.
+    template <typename Record>
+    void appended(const Table<Record>& table, TableRevision before);
+    template <typename Record>
+    void removed(const Table<Record>& table, TableRevision before, const Record& old, int position);
+    template <typename Record>
+    void replaced(const Table<Record>& table, TableRevision before, const Record& old,
+                  int position);
+
     struct Sums;
     std::unique_ptr<Sums> m_sums;
 };

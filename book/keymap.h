@@ -124,6 +124,17 @@ public:
 
     std::size_t size() const { return m_used + m_other.size(); }
 
+    // Calls `visit` with every value, in no particular order.
+    template <typename Visit>
+    void forEachValue(Visit visit)
+    {
+        for (Slot& slot : m_slots)
+            if (slot.key != 0)
+                visit(slot.value);
+        for (auto& [key, value] : m_other)
+            visit(value);
+    }
+
 private:
     struct Slot {
         std::uint64_t key = 0;
@@ -144,9 +155,9 @@ private:
     {
         std::vector<Slot> old = std::move(m_slots);
         m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-        for (const Slot& slot : old)
+        for (Slot& slot : old)
             if (slot.key != 0)
-                m_slots[probe(slot.key)] = slot;
+                m_slots[probe(slot.key)] = std::move(slot);
     }
 
     std::vector<Slot> m_slots;

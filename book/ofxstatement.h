@@ -23,7 +23,7 @@
 // transactions, each part a whole OFX document: the file's own envelope round
 // those transactions.
 
-#include "book/statement.h"
+#include "book/statementfile.h"
 
 #include <QByteArrayView>
 

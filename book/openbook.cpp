@@ -58,31 +58,6 @@ void setInstitution(CardRecord& card, const InstitutionData& institution)
     card.LostPhone = institution.LostPhone;
 }
 
-template <typename Record>
-int append(Table<Record>& table, const Record& record)
-{
-    table.append(record);
-    return table.count();
-}
-
-template <typename Record>
-bool replace(Table<Record>& table, int position, const Record& record)
-{
-    if (!table.contains(position))
-        return false;
-    table.edit(position) = record;
-    return true;
-}
-
-template <typename Record>
-bool remove(Table<Record>& table, int position)
-{
-    if (!table.contains(position))
-        return false;
-    table.removeAt(position);
-    return true;
-}
-
 // Nearly every key has the form the program builds for the cards up to 999:
 // nine digits, four for the year (not starting with 0), three for the card,
 // two for the month. Such a key is a month key whatever its digits, and its
@@ -216,6 +191,38 @@ bool OpenBook::setInstitutionData(int card, const InstitutionData& institution)
     return true;
 }
 
+template <typename Record>
+int OpenBook::append(Table<Record>& table, const Record& record)
+{
+    const TableRevision before = table.revision();
+    table.append(record);
+    m_figures.appended(table, before);
+    return table.count();
+}
+
+template <typename Record>
+bool OpenBook::replace(Table<Record>& table, int position, const Record& record)
+{
+    if (!table.contains(position))
+        return false;
+    const TableRevision before = table.revision();
+    const Record old = std::exchange(table.edit(position), record);
+    m_figures.replaced(table, before, old, position);
+    return true;
+}
+
+template <typename Record>
+bool OpenBook::remove(Table<Record>& table, int position)
+{
+    if (!table.contains(position))
+        return false;
+    const TableRevision before = table.revision();
+    const Record old = table.at(position);
+    table.removeAt(position);
+    m_figures.removed(table, before, old, position);
+    return true;
+}
+
 int OpenBook::addPayment(const PaymentRecord& payment)
 {
     markChanged();
@@ -262,6 +269,39 @@ bool OpenBook::removePurchase(int position)
 bool OpenBook::removeAdvance(int position)
 {
     return markChangedIf(remove(m_book.Advances, position));
+}
+
+std::vector<int> OpenBook::paymentsOf(std::string_view key) const
+{
+    return m_figures.paymentsOf(m_book, key);
+}
+
+std::vector<int> OpenBook::purchasesOf(std::string_view key) const
+{
+    return m_figures.purchasesOf(m_book, key);
+}
+
+std::vector<int> OpenBook::advancesOf(std::string_view key) const
+{
+    return m_figures.advancesOf(m_book, key);
+}
+
+int OpenBook::addPlaceholders(std::string_view key, std::string_view entryDate)
+{
+    int added = 0;
+    if (m_book.Payments.isEmpty()) {
+        append(m_book.Payments, PaymentRecord{{}, {}, {}, Text(key), Text(entryDate)});
+        ++added;
+    }
+    if (m_book.Purchases.isEmpty()) {
+        append(m_book.Purchases, PurchaseRecord{{}, {}, {}, Text(key), Text(entryDate)});
+        ++added;
+    }
+    if (m_book.Advances.isEmpty()) {
+        append(m_book.Advances, AdvanceRecord{{}, {}, Text(key), Text(entryDate)});
+        ++added;
+    }
+    return added;
 }
 
 int OpenBook::findBalance(std::string_view key) const

@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <string_view>
+#include <vector>
 
 namespace varnet {
 
@@ -143,6 +144,20 @@ public:
     bool removePurchase(int position);
     bool removeAdvance(int position);
 
+    // The positions of the payments, purchases or advances of month key
+    // `key`, in table order (line n of a statement's list is the n-th).
+    std::vector<int> paymentsOf(std::string_view key) const;
+    std::vector<int> purchasesOf(std::string_view key) const;
+    std::vector<int> advancesOf(std::string_view key) const;
+
+    // Gives each of the payment, purchase and advance tables that is empty one
+    // record of amount 0 with empty texts, key `key` and entry date
+    // `entryDate`, so that a book the statement window closes on holds a
+    // record of each kind. Returns how many it added. Like findOrCreateBalance
+    // it does not mark the book changed: a record of 0 adds nothing to any
+    // figure, and a user who only looked at a month is not asked to save.
+    int addPlaceholders(std::string_view key, std::string_view entryDate);
+
     // The position of the first balance record whose key is `key`, 0 when
     // there is none.
     int findBalance(std::string_view key) const;
@@ -157,6 +172,14 @@ public:
                          Currency balance);
 
 private:
+    // Table edits that keep the figure index up to date as they go.
+    template <typename Record>
+    int append(Table<Record>& table, const Record& record);
+    template <typename Record>
+    bool replace(Table<Record>& table, int position, const Record& record);
+    template <typename Record>
+    bool remove(Table<Record>& table, int position);
+
     void markChanged() { m_changed = true; }
     // Marks the book changed when `done`; returns `done`.
     bool markChangedIf(bool done)

@@ -11,7 +11,7 @@
 // payment or refund. QIF names no date order: the file's dates are read month
 // first, unless one of them can only be read day first, or all are year first.
 
-#include "book/statement.h"
+#include "book/statementfile.h"
 
 #include <QByteArrayView>
 

@@ -1,94 +1,97 @@
 #pragma once
 
-// A card statement as a statement file gives it: the transactions an issuer's
-// web site lists, read by the OFX, QIF and CSV readers (ofxstatement.h,
-// qifstatement.h, csvstatement.h) into one shape, before the import
-// (statementimport.h) turns each into a payment, purchase or advance of a
-// card.
+// One card's month as the monthly statement window shows and edits it: the
+// lines of its three lists, the records the transaction entry dialog makes,
+// and the checks that dialog runs on its boxes.
 //
-// The readers share the limits of outside input: a file is read whole, up to
-// MaxStatementFileSize, and either read completely or refused with the reason,
-// naming the line or element that failed; they never return part of a file.
+// The entry dialog hands over what was typed (TransactionEntry); the window
+// makes the record from it, for a new record (newPayment, ...) or for an edit
+// of one (editedPayment, ...), and stores it with the open book's editing
+// functions. A new record and an edited one trim their texts differently:
+// that is the program's long-standing behaviour, which the books written with
+// it carry.
 
-#include "book/bookfile.h"
 #include "book/currency.h"
+#include "book/records.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
 #include <QDate>
-#include <QString>
-#include <QStringView>
 
-#include <optional>
-#include <vector>
+#include <string_view>
 
 namespace varnet {
 
-// Larger than the statement of any household card by far; a larger file is
-// refused before it is read.
-inline constexpr qint64 MaxStatementFileSize = 64 * 1024 * 1024;
+// The kind of record the entry dialog works on.
+enum class EntryKind { Payment = 1, Purchase = 2, Advance = 3 };
 
-// What the file itself says a transaction is, beyond its sign.
-enum class StatementHint {
-    None,
-    Payment,     // a payment to the card
-    CashAdvance, // cash taken on the card
-    Fee,         // a fee or service charge
-    Interest,    // interest charged or credited
-};
-
-struct StatementLine {
-    int Line = 0; // the line of the file it starts on, from 1
-    QDate Date;
-    // Negative when the amount was charged to the card, positive when it was
-    // credited (a payment, a refund).
+// What the entry dialog gives for one record.
+struct TransactionEntry {
     Currency Amount;
-    StatementHint Hint = StatementHint::None;
-    QString Description; // the payee or merchant, as the file names it
-    QString Memo;
+    // The upper drop-down box: a payment's method, a purchase's item, an
+    // advance's place.
+    Text Description;
+    // The lower drop-down box: a payment's or a purchase's place; an advance
+    // has none.
+    Text Place;
+    // The three date boxes joined: month, "/", day, "/", year.
+    Text EntryDate;
 
-    friend bool operator==(const StatementLine&, const StatementLine&) = default;
+    friend bool operator==(const TransactionEntry&, const TransactionEntry&) = default;
 };
 
-struct Statement {
-    QString Format;        // "OFX", "QFX", "QIF" or "CSV"
-    QString AccountNumber; // as the file writes it, perhaps masked; empty when it gives none
-    std::vector<StatementLine> Lines;
+// The lines of the statement's lists: the amount ("#,###.00" for payments and
+// purchases, "##,###.00" for advances, so no leading zero: .50), then the
+// texts without their trailing blanks, five blanks apart for payments and
+// advances, three for purchases.
+Text statementLine(const PaymentRecord& payment);
+Text statementLine(const PurchaseRecord& purchase);
+Text statementLine(const AdvanceRecord& advance);
+
+// The records a new entry makes, with month key `key`. A payment's method and
+// place lose their trailing blanks; a purchase's texts and an advance's place
+// are stored as typed.
+PaymentRecord newPayment(const TransactionEntry& entry, std::string_view key);
+PurchaseRecord newPurchase(const TransactionEntry& entry, std::string_view key);
+AdvanceRecord newAdvance(const TransactionEntry& entry, std::string_view key);
+
+// A record changed by an edit: everything but its key from `entry`. Here a
+// payment's and a purchase's texts are stored as typed, and an advance's place
+// loses its trailing blanks.
+PaymentRecord editedPayment(PaymentRecord payment, const TransactionEntry& entry);
+PurchaseRecord editedPurchase(PurchaseRecord purchase, const TransactionEntry& entry);
+AdvanceRecord editedAdvance(AdvanceRecord advance, const TransactionEntry& entry);
+
+// A record as the entry dialog shows it for an edit.
+TransactionEntry entryOf(const PaymentRecord& payment);
+TransactionEntry entryOf(const PurchaseRecord& purchase);
+TransactionEntry entryOf(const AdvanceRecord& advance);
+
+// The texts of the entry dialog's amount and date boxes.
+struct EntryTexts {
+    std::string_view Amount;
+    std::string_view Month;
+    std::string_view Day;
+    std::string_view Year;
 };
 
-// The bytes of the file at `path`, or the reason it cannot be read (missing,
-// unreadable, larger than MaxStatementFileSize).
-Result<QByteArray> readStatementFile(const QString& path);
+// The first thing wrong with the boxes, in the order the dialog checks them:
+// a date box empty, the amount empty, then the amount, day, month and year
+// each read as a 16-bit whole number (readInteger16, so an amount from
+// -32768.5 up to but not including 32767.5). Ranges of day and month are not
+// checked: they are only warned about while typing.
+enum class EntryProblem {
+    None,
+    NoDate,
+    NoAmount,
+    AmountNotANumber,
+    DayNotANumber,
+    MonthNotANumber,
+    YearNotANumber,
+};
+EntryProblem checkEntry(const EntryTexts& texts);
 
-// Text of a file in an unknown encoding: UTF-8 (a byte-order mark is dropped)
-// when the bytes are valid UTF-8, Windows-1252 otherwise, as the older
-// programs that write statements use it.
-QString decodeStatementText(QByteArrayView bytes);
-
-// The order of day, month and year in a date written with numbers.
-enum class DateOrder { MDY, DMY, YMD };
-
-// A date written with numbers in `order`, separated by '/', '-', '.' or
-// blanks (6/3/2026, 03.06.2026, 2026-06-03), or as eight digits in year,
-// month, day order (20260603). Quicken's apostrophe before a two-digit year
-// (6/ 3'26) means 2000 and later; otherwise two-digit years from 80 are the
-// 1900s and below 80 the 2000s. A time after the date (a blank or 'T', then
-// anything) is passed over. Nothing when the text is no such date.
-std::optional<QDate> readNumericDate(QStringView text, DateOrder order);
-
-// An amount as statements write it: optional blanks, a currency sign ($, €,
-// £) before or after, a sign before or after, or parentheses for a negative
-// amount, digits with thousands grouping, and `decimalMark` ('.' or ',')
-// before the decimals; the other of the two marks is the grouping. Decimals
-// beyond the fourth are rounded. Nothing when the text is no such amount.
-std::optional<Currency> readStatementAmount(QStringView text, QChar decimalMark = u'.');
-
-// What a transaction's texts say it is, for the files whose transactions carry
-// no type: a cash advance, interest or a fee by those words, a payment by
-// "payment"; None otherwise.
-StatementHint hintFromText(const QString& text);
-
-// A refusal's reason at a line of the file: "Line 12: ...".
-QString lineReason(int line, const QString& problem);
+// The entry date of the records the statement window adds when it closes
+// with OK: today's month, "/", two blanks, "/", today's year in two digits
+// (07/  /95).
+Text placeholderDate(QDate today);
 
 } // namespace varnet

@@ -19,7 +19,7 @@
 
 #include "book/cardbook.h"
 #include "book/entrycheck.h"
-#include "book/statement.h"
+#include "book/statementfile.h"
 
 #include <QDate>
 #include <QString>

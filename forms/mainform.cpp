@@ -9,6 +9,8 @@
 #include "book/selection.h"
 #include "book/views.h"
 #include "forms/aboutform.h"
+#include "forms/addform.h"
+#include "forms/cardavform.h"
 #include "forms/cardcommands.h"
 #include "forms/checkform.h"
 #include "forms/credituseform.h"
@@ -36,6 +38,7 @@
 #include <QMenuBar>
 #include <QSettings>
 
+#include <algorithm>
 #include <array>
 
 namespace varnet::forms {
@@ -244,8 +247,7 @@ void MainForm::buildToolStrip()
     connect(m_newButton, &PictureButton::clicked, this, &MainForm::newCommand);
     connect(m_openButton, &PictureButton::clicked, this, &MainForm::openCommand);
     connect(m_saveButton, &PictureButton::clicked, this, [this] { saveCommand(); });
-    connect(m_statementButton, &PictureButton::clicked, this,
-            [this] { Q_EMIT statementRequested(); });
+    connect(m_statementButton, &PictureButton::clicked, this, &MainForm::statementCommand);
     connect(m_exitButton, &PictureButton::clicked, this, &MainForm::exitCommand);
 
     const QColor blue = colorFromBgr(0x00FF0000);
@@ -388,12 +390,6 @@ void MainForm::showUnreadableBook()
     showEmptyBook();
     setBookControlsEnabled(false);
     setWindowTitle(Caption + QStringLiteral(" - "));
-}
-
-void MainForm::loadStatementWindow()
-{
-    // Nothing yet: the statement window and the entry dialog are made here
-    // once the program has them.
 }
 
 QString MainForm::helpFile() const { return applicationHelpFile(); }
@@ -635,10 +631,6 @@ void MainForm::addCardCommand()
     openStatementWindow();
 }
 
-// Opens the monthly statement window on the current card and month, once
-// that window exists; until then the view is drawn for the new card.
-void MainForm::openStatementWindow() { redrawView(); }
-
 void MainForm::deleteCardCommand()
 {
     const CardCommands::Outcome outcome = m_cards->deleteCard();
@@ -666,7 +658,7 @@ void MainForm::deleteCardCommand()
 void MainForm::editCardCommand(int index)
 {
     if (index == 2) {
-        Q_EMIT statementRequested();
+        statementCommand();
         return;
     }
     const CardCommands::Outcome outcome =
@@ -820,6 +812,72 @@ void MainForm::redrawView()
     m_selection->recordDrawn(m_book.cardCount());
 }
 
+// --- The statement window --------------------------------------------------
+
+void MainForm::loadStatementWindow()
+{
+    if (!m_statement) {
+        m_statement = std::make_unique<AddForm>(m_book, m_messenger, m_today, this);
+        m_statement->setCardChooser([this] { return m_cards->chooser().chooseCard(); });
+    }
+    m_statement->load();
+}
+
+void MainForm::statementCommand()
+{
+    // The window shows one card's month: a book without cards has none to show.
+    if (m_book.cardCount() == 0) {
+        m_messenger.tell(QStringLiteral("Add a credit card before opening the Monthly Statement."),
+                         Picture::Information);
+        return;
+    }
+    const int card = std::clamp(m_selection->card(), 1, m_book.cardCount());
+    openStatementWindowOn(card, m_selection->month(), m_selection->year());
+}
+
+void MainForm::openStatementWindow()
+{
+    const QDate now = today();
+    openStatementWindowOn(m_selection->card(), now.month(), now.year());
+}
+
+bool MainForm::openStatementWindowOn(int card, int month, int year)
+{
+    const QDate now = today();
+    const bool offered = month >= 1 && month <= 12 && year >= now.year() - YearsBack &&
+                         (year < now.year() || (year == now.year() && month <= now.month()));
+    if (!m_book.hasCard(card) || !offered)
+        return false;
+    loadStatementWindow();
+    m_statement->openOn(card, month, year);
+    const bool ok = m_statement->showModal();
+    const AddForm::Shown shown = m_statement->shown();
+    // The card chosen there is the current one here too; its month and year
+    // only when the user closed with OK.
+    m_selection->setCard(shown.card);
+    if (ok)
+        setMonthAndYearLists(shown.month, shown.year);
+    statementClosed();
+    return true;
+}
+
+void MainForm::setMonthAndYearLists(int month, int year)
+{
+    {
+        ListGuard guard(*this);
+        m_monthList->setListIndex(month - 1);
+        m_yearList->setListIndex(positionOfYear(year));
+    }
+    m_selection->setMonth(month);
+    m_selection->setYear(year);
+}
+
+void MainForm::statementClosed()
+{
+    m_selection->setView(ViewKind::Overview);
+    redrawView();
+}
+
 // --- Views -----------------------------------------------------------------
 
 // Empties the card list and fills it with `labels`.
@@ -927,26 +985,6 @@ void MainForm::showLostCardSheet()
     if (!m_lostSheet)
         m_lostSheet = std::make_unique<LostSheetPreview>(m_messenger, this);
     m_lostSheet->showSheet({lostCardSheet(m_book.book()), text(m_book.title()), today()});
-}
-
-// Until the statement window can be opened on a given card and month, this
-// makes them the main window's current card, month and year and redraws the
-// view, so the row's month is the one on the screen when the window closes.
-void MainForm::openStatementWindowOn(int card, int month, int year)
-{
-    {
-        ListGuard guard(*this);
-        if (card >= 1 && card <= m_cardList->count())
-            m_cardList->setListIndex(card - 1);
-        m_monthList->setListIndex(month - 1);
-        const int position = positionOfYear(year);
-        if (position >= 0 && position < m_yearList->count())
-            m_yearList->setListIndex(position);
-    }
-    m_selection->setCard(card);
-    m_selection->setMonth(month);
-    m_selection->setYear(year);
-    redrawView();
 }
 
 } // namespace varnet::forms

@@ -52,6 +52,7 @@ class PictureButton;
 namespace varnet::forms {
 
 class AboutForm;
+class AddForm;
 class CardCommands;
 class CheckForm;
 class CreditUseForm;
@@ -92,11 +93,6 @@ public:
     // (the start-up does, once the main window is up).
     void openCommandLineBook();
 
-    // Creates the statement window and the entry dialog without showing
-    // them, so that they are ready before their first use (the start-up
-    // does, once the main window is up).
-    void loadStatementWindow();
-
     // The Help menu's commands: 0 the contents, 1 the keyword search, 2 the
     // About box.
     void helpCommand(int index);
@@ -112,8 +108,25 @@ public:
     // Credit Card > Delete: the chooser, then the question.
     void deleteCardCommand();
     // Credit Card > Edit: 0 the account data, 1 the bank data of a chosen
-    // card; 2 asks for the statement window.
+    // card; 2 the statement command.
     void editCardCommand(int index);
+    // The statement command (the statement button, Edit > Monthly
+    // Statements): the statement window on the current card (the first when
+    // none was chosen yet) and the current month. A book without a card is
+    // told to get one first.
+    void statementCommand();
+    // The statement window on card `card` in month `month` of `year`; when it
+    // closes the main window shows its overview. False, with nothing shown,
+    // when the book has no such card or the statement's lists cannot show
+    // that month (a future month, a year outside the five they offer).
+    bool openStatementWindowOn(int card, int month, int year);
+    // Creates the statement window and its entry dialog, without showing
+    // them, if they do not exist yet; otherwise they are created on first use.
+    void loadStatementWindow();
+    // Puts the month and year lists on `month` of `year` and makes those the
+    // current month and year, drawing nothing (as the statement window's OK
+    // hands its month back).
+    void setMonthAndYearLists(int month, int year);
 
     const Selection& selection() const;
     // The path of the help file, set when the window is loaded: beside the
@@ -125,9 +138,6 @@ public:
 Q_SIGNALS:
     // The program is to end (Exit, or the window was closed).
     void programEnded();
-    // The statement window is asked for (the statement button, Edit > Monthly
-    // Statements).
-    void statementRequested();
 
 protected:
     void onLoad() override;
@@ -153,7 +163,6 @@ private:
     void endProgram();
     void showFileNameAfterSave(bool hadFile);
     void refreshCardList();
-    void openStatementWindow();
 
     void cardSelected(int position);
     void monthSelected(int position);
@@ -169,6 +178,13 @@ private:
     void setListsBack();
     void fillCardList(const std::vector<std::string>& labels);
 
+    // The statement window on the current card in today's month (the last
+    // step of adding a card).
+    void openStatementWindow();
+    // Runs each time the statement window has closed: the overview shows the
+    // book with what was changed there.
+    void statementClosed();
+
     void showOverview();
     void showYearTable();
     void showCardDetails();
@@ -180,9 +196,6 @@ private:
     void showStatementCheck();
     void showExpiry();
     void showLostCardSheet();
-    // Where a row of a Household window leads: the statement window on card
-    // `card` in `month` of `year`, returning once it is closed.
-    void openStatementWindowOn(int card, int month, int year);
 
     OpenBook& m_book;
     Messenger& m_messenger;
@@ -197,6 +210,7 @@ private:
     std::unique_ptr<AboutForm> m_aboutBox;
 
     std::unique_ptr<CardCommands> m_cards;
+    std::unique_ptr<AddForm> m_statement;
 
     QWidget* m_toolStrip = nullptr;
     platform::PictureButton* m_newButton = nullptr;

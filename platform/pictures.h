@@ -25,4 +25,9 @@ inline const QString SaveBook = QStringLiteral(":/icons/save.svg");
 inline const QString Statement = QStringLiteral(":/icons/statement.svg");
 inline const QString Exit = QStringLiteral(":/icons/exit.svg");
 
+// The monthly statement window's buttons, 32 x 32.
+inline const QString Payment = QStringLiteral(":/icons/payment.svg");
+inline const QString Purchase = QStringLiteral(":/icons/purchase.svg");
+inline const QString Advance = QStringLiteral(":/icons/advance.svg");
+
 } // namespace varnet::platform::pictures

@@ -7,6 +7,7 @@
 #include "book/figures.h"
 
 #include <string_view>
+#include <vector>
 
 namespace varnet {
 
@@ -39,6 +40,20 @@ inline bool scannedHasPayment(const CardBook& book, std::string_view key)
         if (r.Key == key)
             return true;
     return false;
+}
+
+// The positions of the records of `table` whose key is `key`, in table order.
+template <typename Record>
+std::vector<int> scannedPositions(const Table<Record>& table, std::string_view key)
+{
+    std::vector<int> positions;
+    int position = 0;
+    for (const Record& record : table) {
+        ++position;
+        if (record.Key == key)
+            positions.push_back(position);
+    }
+    return positions;
 }
 
 } // namespace varnet

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,9 +53,21 @@ OpenBook sampleOpenBook()
     return OpenBook(std::move(book), {}, {});
 }
 
-// Every figure the views can ask for, read from the open book, against a
-// plain scan of its tables: every card (and the ones around them) in every
-// month (and the ones around them) of the book's years, and the odd keys.
+// The figures and the statement's records of `key` as the open book gives
+// them, against a plain scan of its tables; the number of differences.
+int mismatchesOf(const OpenBook& open, const Text& key, int card)
+{
+    const CardBook& book = open.book();
+    return int(open.figureIndex().figures(book, key, card) != scannedFigures(book, key, card)) +
+           int(open.paymentsOf(key) != scannedPositions(book.Payments, key)) +
+           int(open.purchasesOf(key) != scannedPositions(book.Purchases, key)) +
+           int(open.advancesOf(key) != scannedPositions(book.Advances, key));
+}
+
+// Every figure the views can ask for and every month's records the statement
+// lists, read from the open book, against a plain scan of its tables: every
+// card (and the ones around them) in every month (and the ones around them)
+// of the book's years, and the odd keys.
 void expectFiguresMatchScan(const OpenBook& open, const std::string& step)
 {
     SCOPED_TRACE(step);
@@ -62,13 +75,14 @@ void expectFiguresMatchScan(const OpenBook& open, const std::string& step)
     const CardBook& book = open.book();
     for (int year = FirstYear; year <= LastYear; ++year)
         for (int card = 0; card <= book.Cards.count() + 1; ++card)
-            for (int month = 0; month <= 13; ++month)
+            for (int month = 0; month <= 13; ++month) {
                 if (open.monthFigures(year, card, month) !=
                     scannedFigures(book, monthKey(year, card, month), card))
                     ++mismatches;
+                mismatches += mismatchesOf(open, monthKey(year, card, month), card);
+            }
     for (const Text& key : oddKeys(FirstYear))
-        if (open.figureIndex().figures(book, key, 1) != scannedFigures(book, key, 1))
-            ++mismatches;
+        mismatches += mismatchesOf(open, key, 1);
     EXPECT_EQ(mismatches, 0);
 }
 
@@ -146,6 +160,97 @@ TEST(OpenBook, EveryEditMarksTheBookChangedAndTheFiguresFollowIt)
         expectFiguresMatchScan(open, edit.name);
         open.markSaved();
     }
+}
+
+// Amounts near the ends of Currency's range, as only a damaged file holds
+// them: sums saturate there, so taking a record out of a sum would not give
+// what a walk over the table gives; the index walks such a table again.
+TEST(OpenBook, FiguresFollowEditsOfAmountsAtTheEndsOfTheRange)
+{
+    const Currency huge = Currency::fromRaw(std::numeric_limits<std::int64_t>::max() - 5);
+    const Text key = monthKey(1995, 1, 3);
+    CardBook book;
+    book.Cards.append().CreditLimit = units(100);
+    // huge + 10 saturates: the walk gives 5 + 2 - 1, not 10 + 2 - 1.
+    for (const Currency amount : {huge, units(10), -huge, units(2), units(-1)}) {
+        book.Payments.append({amount, "", "", key, ""});
+        book.Purchases.append({amount, "", "", key, ""});
+        book.Advances.append({amount, "", key, ""});
+    }
+    OpenBook open(std::move(book), {}, {});
+    const auto expectMatch = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(mismatchesOf(open, key, 1), 0);
+        EXPECT_EQ(mismatchesOf(open, monthKey(1995, 1, 4), 1), 0);
+    };
+    expectMatch("as opened");
+    ASSERT_TRUE(open.removePayment(2));
+    expectMatch("a payment removed");
+    ASSERT_TRUE(open.replacePurchase(2, {units(7), "", "", key, ""}));
+    expectMatch("a purchase replaced");
+    ASSERT_TRUE(open.replaceAdvance(4, {units(7), "", monthKey(1995, 1, 4), ""}));
+    expectMatch("an advance moved to another month");
+    open.addPayment({huge, "", "", key, ""});
+    expectMatch("a huge payment added");
+    ASSERT_TRUE(open.removePayment(1));
+    expectMatch("the first payment removed");
+}
+
+// The month's records of the statement, as the statement window edits them
+// one at a time, interleaved with other months' records.
+TEST(OpenBook, AMonthsRecordsFollowEachEditInTableOrder)
+{
+    const Text march = monthKey(1995, 1, 3);
+    const Text april = monthKey(1995, 1, 4);
+    OpenBook open;
+    open.addCard(someAccount(1000), someInstitution("First"));
+    for (const Text& key : {march, april, march, april, march})
+        open.addPurchase({units(1), "item", "place", key, "03/01/95"});
+    EXPECT_EQ(open.purchasesOf(march), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(open.purchasesOf(april), (std::vector<int>{2, 4}));
+    EXPECT_EQ(open.monthFigures(1995, 1, 3).Purchases, units(3));
+
+    open.addPurchase({units(10), "item", "place", april, "04/01/95"});
+    EXPECT_EQ(open.purchasesOf(april), (std::vector<int>{2, 4, 6}));
+    ASSERT_TRUE(open.removePurchase(2));
+    EXPECT_EQ(open.purchasesOf(march), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(open.purchasesOf(april), (std::vector<int>{3, 5}));
+    EXPECT_EQ(open.monthFigures(1995, 1, 4).Purchases, units(11));
+    ASSERT_TRUE(open.replacePurchase(2, {units(5), "coat", "mall", march, "03/09/95"}));
+    EXPECT_EQ(open.purchasesOf(march), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(open.monthFigures(1995, 1, 3).Purchases, units(7));
+    ASSERT_TRUE(open.replacePurchase(1, {units(2), "coat", "mall", april, "04/09/95"}));
+    EXPECT_EQ(open.purchasesOf(march), (std::vector<int>{2, 4}));
+    EXPECT_EQ(open.purchasesOf(april), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(open.monthFigures(1995, 1, 3).Purchases, units(6));
+    EXPECT_EQ(open.monthFigures(1995, 1, 4).Purchases, units(13));
+    EXPECT_TRUE(open.paymentsOf(march).empty());
+    EXPECT_TRUE(open.advancesOf(april).empty());
+}
+
+TEST(OpenBook, PlaceholdersFillOnlyTheEmptyTablesAndLeaveTheBookUnchanged)
+{
+    const Text key = monthKey(1995, 1, 7);
+    OpenBook open;
+    open.addCard(someAccount(1000), someInstitution("First"));
+    open.addPurchase({units(4), "item", "place", monthKey(1995, 1, 6), "06/01/95"});
+    open.markSaved();
+
+    EXPECT_EQ(open.addPlaceholders(key, "07/  /95"), 2);
+    EXPECT_FALSE(open.changed());
+    ASSERT_EQ(open.book().Payments.count(), 1);
+    EXPECT_EQ(open.book().Payments.at(1), (PaymentRecord{{}, "", "", key, "07/  /95"}));
+    EXPECT_EQ(open.book().Purchases.count(), 1);
+    ASSERT_EQ(open.book().Advances.count(), 1);
+    EXPECT_EQ(open.book().Advances.at(1), (AdvanceRecord{{}, "", key, "07/  /95"}));
+    EXPECT_EQ(open.paymentsOf(key), std::vector<int>{1});
+    EXPECT_EQ(open.monthFigures(1995, 1, 7), scannedFigures(open.book(), key, 1));
+    EXPECT_TRUE(open.monthFigures(1995, 1, 7).Payments.isZero());
+
+    // Every table holds a record now: closing again adds none.
+    EXPECT_EQ(open.addPlaceholders(monthKey(1995, 1, 8), ""), 0);
+    EXPECT_EQ(open.book().Payments.count(), 1);
+    EXPECT_FALSE(open.changed());
 }
 
 TEST(OpenBook, PositionsAndCardsOutOfRangeChangeNothing)

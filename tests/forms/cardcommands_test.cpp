@@ -189,6 +189,23 @@ ModalStep answerBank(std::function<void(QWidget*)> fill, const QString& button, 
         DefaultModalTimeoutMs, where);
 }
 
+// The bank dialog of a card being added, accepted: the statement window on
+// the new card follows, and is closed with OK.
+ModalStep acceptNewCardsBank(std::function<void(QWidget*)> fill, CallSite where = {})
+{
+    return whenModal(
+        u"BankForm"_s,
+        [=](QWidget* dialog) {
+            if (fill)
+                fill(dialog);
+            whenModal(
+                u"AddForm"_s, [](QWidget* statement) { clickButton(statement, u"OKBtn"_s); },
+                DefaultModalTimeoutMs, where);
+            clickButton(dialog, u"OKBtn"_s);
+        },
+        DefaultModalTimeoutMs, where);
+}
+
 } // namespace
 
 class CardCommandsTest : public QObject {
@@ -228,12 +245,10 @@ private Q_SLOTS:
             },
             u"OKBtn"_s,
             [&] {
-                bank = answerBank(
-                    [](QWidget* dialog) {
-                        typeInto(dialog, u"NameBox"_s, u"  First Bank  "_s);
-                        typeInto(dialog, u"StateBox"_s, u"il"_s);
-                    },
-                    u"OKBtn"_s);
+                bank = acceptNewCardsBank([](QWidget* dialog) {
+                    typeInto(dialog, u"NameBox"_s, u"  First Bank  "_s);
+                    typeInto(dialog, u"StateBox"_s, u"il"_s);
+                });
             });
         action(u"AddItem"_s)->trigger();
         QVERIFY(account.ran());
@@ -249,8 +264,17 @@ private Q_SLOTS:
         QCOMPARE(added.MemberSince, Text("03/91"));
         QCOMPARE(added.Institution, Text("  First Bank"));
         QCOMPARE(added.State, Text("IL"));
-        QCOMPARE(book.book().Balances.count(), 1);
+        // The card's record with an empty key, then the one the statement
+        // window found missing for today's month; closing it left a
+        // placeholder in each empty table.
+        const Text june = monthKey(2026, 1, 6);
+        QCOMPARE(book.book().Balances.count(), 2);
         QCOMPARE(book.book().Balances.at(1), BalanceRecord{});
+        QCOMPARE(book.book().Balances.at(2), (BalanceRecord{{}, {}, june}));
+        QCOMPARE(book.book().Payments.count(), 1);
+        QCOMPARE(book.book().Payments.at(1), (PaymentRecord{{}, {}, {}, june, "06/  /26"}));
+        QCOMPARE(book.book().Purchases.count(), 1);
+        QCOMPARE(book.book().Advances.count(), 1);
         QVERIFY(book.changed());
 
         const Selection::Choice current = {1, 6, 2026, ViewKind::Overview};
@@ -587,7 +611,7 @@ private Q_SLOTS:
                 typeInto(dialog, u"IntBox"_s, u"10"_s);
                 typeInto(dialog, u"txtDueDay"_s, u"1"_s);
             },
-            u"OKBtn"_s, [] { answerBank({}, u"OKBtn"_s); });
+            u"OKBtn"_s, [] { acceptNewCardsBank({}); });
         action(u"AddItem"_s)->trigger();
         QVERIFY(account.ran());
         QCOMPARE(form->windowTitle(), u"Varnet 1.0"_s);

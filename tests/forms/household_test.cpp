@@ -9,6 +9,7 @@
 #include "book/openbook.h"
 #include "book/selection.h"
 #endif
+#include "forms/addform.h"
 #include "forms/dueform.h"
 #include "forms/lostsheet.h"
 #include "forms/mainform.h"
@@ -352,7 +353,16 @@ private Q_SLOTS:
         QCOMPARE(mainGrid()->cellText(1, 6), u"3,500.00"_s);
         auto step = whenModal(u"DueForm"_s, [this](QWidget* dialog) {
             VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+            // The row's statement window, on its card and month; its OK hands
+            // the month back to the main window.
+            auto statement = whenModal(u"AddForm"_s, [](QWidget* window) {
+                const auto* addForm = qobject_cast<AddForm*>(window);
+                QVERIFY(addForm);
+                QCOMPARE(addForm->shown(), (AddForm::Shown{2, 6, 2026}));
+                clickButton(window, u"OKBtn"_s);
+            });
             doubleClickRow(grid, 2);
+            QVERIFY(statement.ran());
             QVERIFY(dialog->isVisible());
             QCOMPARE(form->selection().drawn(),
                      (Selection::Choice{2, 6, 2026, ViewKind::Overview}));
@@ -473,7 +483,14 @@ private Q_SLOTS:
                      u"2 months do not add up to the balance entered."_s);
 
             // A row leads to its month's statement.
+            auto statement = whenModal(u"AddForm"_s, [](QWidget* window) {
+                const auto* addForm = qobject_cast<AddForm*>(window);
+                QVERIFY(addForm);
+                QCOMPARE(addForm->shown(), (AddForm::Shown{1, 3, 2026}));
+                clickButton(window, u"OKBtn"_s);
+            });
             doubleClickRow(grid, 3);
+            QVERIFY(statement.ran());
             QCOMPARE(form->selection().drawn(),
                      (Selection::Choice{1, 3, 2026, ViewKind::Overview}));
 

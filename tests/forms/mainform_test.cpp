@@ -9,6 +9,7 @@
 #include "book/openbook.h"
 #include "book/selection.h"
 #endif
+#include "forms/addform.h"
 #include "forms/mainform.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -1159,18 +1161,207 @@ private Q_SLOTS:
         QCOMPARE(book.book(), onScreen);
     }
 
-    void statementButtonAndMenuAskForTheStatementWindow()
+    void statementCommandNeedsACard_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("statement button") << false;
+        QTest::newRow("Edit > Monthly Statements") << true;
+    }
+
+    // A book without cards has no card whose month the window could show.
+    void statementCommandNeedsACard()
+    {
+        QFETCH(bool, fromMenu);
+
+        start(writeBook(u"EMPTY.VNT"_s, CardBook{}));
+        const Cells overview = cellsOf(grid());
+        const auto told =
+            answerMessage(u"Add a credit card before opening the Monthly Statement."_s,
+                          u"InfoImage"_s, u"OKBtn"_s);
+        statementCommand(fromMenu);
+        QVERIFY(told.ran());
+        QVERIFY(!form->findChild<AddForm*>(u"AddForm"_s) ||
+                !form->findChild<AddForm*>(u"AddForm"_s)->isVisible());
+        QCOMPARE(book.book(), CardBook{});
+        QVERIFY(!book.changed());
+        QCOMPARE(cellsOf(grid()), overview);
+    }
+
+    void statementWindowHandsBackItsMonthOnOk_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void statementWindowHandsBackItsMonthOnOk()
+    {
+        QFETCH(bool, ok);
+
+        startWithBook();
+        choose(u"lstDisp"_s, 1); // the yearly table; the window returns to the overview
+        choose(u"lstCard"_s, 1); // the Discover
+        const auto shown = whenStatement([&](AddForm* statement) {
+            QCOMPARE(statement->shown(), (AddForm::Shown{2, 5, 2026}));
+            QCOMPARE(statement->findChild<ComboList*>(u"lstMonth"_s)->listIndex(), 4);
+            QCOMPARE(statement->findChild<platform::ListBox*>(u"AdvList"_s)->count(), 1);
+            // The Visa in April of last year.
+            statement->findChild<ComboList*>(u"lstCard"_s)->setListIndex(0);
+            statement->findChild<ComboList*>(u"lstYear"_s)->setListIndex(3);
+            statement->findChild<ComboList*>(u"lstMonth"_s)->setListIndex(3);
+            QCOMPARE(statement->shown(), (AddForm::Shown{1, 4, 2025}));
+            clickButton(statement, ok ? u"OKBtn"_s : u"CancelBtn"_s);
+        });
+        statementCommand(false);
+        QVERIFY(shown.ran());
+
+        // Back on the overview: of the statement's month after OK, of the
+        // month the lists show after Cancel.
+        QCOMPARE(list(u"lstDisp"_s)->listIndex(), 0);
+        QCOMPARE(list(u"lstMonth"_s)->listIndex(), ok ? 3 : 4);
+        QCOMPARE(list(u"lstYear"_s)->listIndex(), ok ? 3 : 4);
+        const Selection::Choice drawn = {1, ok ? 4 : 5, ok ? 2025 : 2026, ViewKind::Overview};
+        QCOMPARE(form->selection().drawn(), drawn);
+        QCOMPARE(form->selection().current(), drawn);
+        if (ok) {
+            QCOMPARE(rowOf(grid(), 1).mid(0, 2), (QStringList{u"First Bank  Visa"_s, u"0.00"_s}));
+        } else {
+            QCOMPARE(cellsOf(grid()), mayOverview());
+        }
+        // The month the statement showed got a balance record, and each table
+        // had records already: the user only looked.
+        QVERIFY(!book.changed());
+    }
+
+    // The road of one payment: open a book, enter a payment in the statement
+    // window, see it in the overview, save, open the book again and find the
+    // payment in the overview and in the payment details.
+    void theRoadOfOnePayment()
+    {
+        const QString path = writeBook(u"House.vnt"_s, householdBook());
+        start();
+        openThroughDialog(path);
+        const auto entered = whenStatement([&](AddForm* statement) {
+            const auto typed = whenModal(u"Add2Form"_s, [](QWidget* dialog) {
+                QCOMPARE(dialog->windowTitle(), u"Payment Addition"_s);
+                auto* amount = dialog->findChild<platform::TextBox*>(u"AmtBox"_s);
+                auto* month = dialog->findChild<platform::TextBox*>(u"MonthBox"_s);
+                auto* day = dialog->findChild<platform::TextBox*>(u"DayBox"_s);
+                QTest::keyClicks(amount, u"250"_s);
+                month->setFocus();
+                month->selectAll();
+                QTest::keyClicks(month, u"5"_s);
+                day->setFocus();
+                QTest::keyClicks(day, u"28"_s);
+                auto* method = dialog->findChild<QComboBox*>(u"Combo2"_s);
+                method->setFocus();
+                method->setCurrentIndex(method->findText(u"Check"_s));
+                dialog->findChild<QComboBox*>(u"Combo1"_s)->setCurrentText(u"Mail"_s);
+                clickButton(dialog, u"OKBtn"_s);
+            });
+            clickButton(statement, u"Picture1"_s);
+            QVERIFY(typed.ran());
+            QCOMPARE(statement->findChild<platform::ListBox*>(u"PayList"_s)->itemText(2),
+                     u"250.00     Check     Mail"_s);
+            clickButton(statement, u"OKBtn"_s);
+        });
+        clickButton(form.get(), u"Picture5"_s);
+        QVERIFY(entered.ran());
+        QVERIFY(book.changed());
+        const QStringList withPayment = {
+            u"First Bank  Visa"_s, u"1,584.50"_s, u"45.67"_s, u"0.00"_s, u"12.34"_s,
+            u"1,500.00"_s,         u"3,500.00"_s};
+        QCOMPARE(rowOf(grid(), 1), withPayment);
+        QCOMPARE(totals()->cellText(0, 1), u"1584.5"_s);
+
+        clickButton(form.get(), u"Picture4"_s);
+        QVERIFY(!book.changed());
+        book = OpenBook();
+        openThroughDialog(path);
+        QCOMPARE(rowOf(grid(), 1), withPayment);
+        choose(u"lstDisp"_s, 3);
+        QCOMPARE(grid()->rows(), 4);
+        QCOMPARE(rowOf(grid(), 3),
+                 (QStringList{u"250.00"_s, u"Check"_s, u"Mail"_s, u"05/28/26"_s}));
+    }
+
+    // The statement window comes up without being shown before its first use.
+    void loadsTheStatementWindowHidden()
     {
         startWithBook();
-        QSignalSpy asked(form.get(), &MainForm::statementRequested);
+        QVERIFY(!form->findChild<AddForm*>());
+        form->loadStatementWindow();
+        auto* statement = form->findChild<AddForm*>(u"AddForm"_s);
+        QVERIFY(statement);
+        QVERIFY(statement->isLoaded());
+        QVERIFY(!statement->isVisible());
+        QCOMPARE(statement->findChild<ComboList*>(u"lstMonth"_s)->listIndex(), 5);
+        QCOMPARE(statement->findChild<platform::TextBox*>(u"MonthBox"_s)->text(), u"06"_s);
+        form->loadStatementWindow();
+        QCOMPARE(form->findChildren<AddForm*>().size(), 1);
+
+        // The window on a given card and month; months the lists cannot show
+        // are refused.
+        QVERIFY(!form->openStatementWindowOn(4, 5, 2026));
+        QVERIFY(!form->openStatementWindowOn(1, 7, 2026));
+        QVERIFY(!form->openStatementWindowOn(1, 5, 2021));
+        QVERIFY(!form->openStatementWindowOn(1, 0, 2025));
+        const auto shown = whenStatement([](AddForm* window) {
+            QCOMPARE(window->shown(), (AddForm::Shown{3, 12, 2022}));
+            clickButton(window, u"OKBtn"_s);
+        });
+        QVERIFY(form->openStatementWindowOn(3, 12, 2022));
+        QVERIFY(shown.ran());
+        QCOMPARE(list(u"lstMonth"_s)->listIndex(), 11);
+        QCOMPARE(list(u"lstYear"_s)->listIndex(), 0);
+        QCOMPARE(form->selection().drawn(), (Selection::Choice{3, 12, 2022, ViewKind::Overview}));
+    }
+
+    // A book file holds at most 32767 balance records. A book that has as
+    // many gets one more when the statement shows a new month; saving it is
+    // refused with the reason, and the book stays open with its changes.
+    void tooManyBalanceRecordsToSaveAreReported()
+    {
+        CardBook full = householdBook();
+        while (full.Balances.count() < 32767)
+            full.Balances.append(BalanceRecord{{}, {}, monthKey(2020, 1, 1)});
+        const QString path = writeBook(u"FULL.VNT"_s, full);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        start(path);
+        const auto entered = whenStatement([&](AddForm* statement) {
+            statement->findChild<ComboList*>(u"lstMonth"_s)->setListIndex(0);
+            const auto typed = whenModal(u"Add2Form"_s, [](QWidget* dialog) {
+                QTest::keyClicks(dialog->findChild<platform::TextBox*>(u"AmtBox"_s), u"9"_s);
+                QTest::keyClicks(dialog->findChild<platform::TextBox*>(u"DayBox"_s), u"10"_s);
+                clickButton(dialog, u"OKBtn"_s);
+            });
+            clickButton(statement, u"Picture2"_s);
+            QVERIFY(typed.ran());
+            clickButton(statement, u"OKBtn"_s);
+        });
         clickButton(form.get(), u"Picture5"_s);
-        QCOMPARE(asked.count(), 1);
-        const QList<QAction*> items = form->findChildren<QAction*>(u"AccBankMonthItem"_s);
-        for (QAction* item : items) {
-            if (platform::arrayIndex(item) == 2)
-                item->trigger();
-        }
-        QCOMPARE(asked.count(), 2);
+        QVERIFY(entered.ran());
+        QCOMPARE(book.book().Balances.count(), 32768);
+
+        const auto refused = whenModal(u"FormDialog"_s, [](QWidget* dialog) {
+            VARNET_FIND(platform::Label, label, dialog, u"MsgLabel"_s);
+            QVERIFY2(label->text().contains(u"at most 32767 balance records"_s),
+                     qPrintable(label->text()));
+            QVERIFY2(label->text().contains(u"still open"_s), qPrintable(label->text()));
+            QCOMPARE(visibleOf(dialog, {u"QImage"_s, u"ExImage"_s, u"InfoImage"_s}),
+                     QStringList{u"ExImage"_s});
+            clickButton(dialog, u"OKBtn"_s);
+        });
+        clickButton(form.get(), u"Picture4"_s);
+        QVERIFY(refused.ran());
+        QVERIFY(book.changed());
+        QCOMPARE(book.book().Purchases.at(book.book().Purchases.count()).Amount,
+                 Currency::fromUnits(9));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
     }
 
     void pressEffect_data()
@@ -1446,6 +1637,31 @@ private:
         if (const Status saved = saveCardBook(content, path); !saved)
             qFatal("cannot write the fixture book %s", qPrintable(saved.error()));
         return path;
+    }
+
+    // The statement command from the statement button or the Edit menu.
+    void statementCommand(bool fromMenu)
+    {
+        if (!fromMenu) {
+            clickButton(form.get(), u"Picture5"_s);
+            return;
+        }
+        for (QAction* item : arrayItems(u"AccBankMonthItem"_s))
+            if (platform::arrayIndex(item) == 2)
+                item->trigger();
+    }
+
+    // Arranges `step` on the statement window when it comes up modally.
+    ModalStep whenStatement(std::function<void(AddForm*)> step, CallSite where = {})
+    {
+        return whenModal(
+            u"AddForm"_s,
+            [step](QWidget* window) {
+                auto* statement = qobject_cast<AddForm*>(window);
+                QVERIFY(statement);
+                step(statement);
+            },
+            DefaultModalTimeoutMs, where);
     }
 
     void openThroughDialog(const QString& path)

@@ -1,0 +1,205 @@
+// The monthly statement window on a book of 1,000,000 transactions over 10
+// cards (5 years). The main window opens the book from its command line and
+// draws its overview, as at start-up; the statement window then runs
+// offscreen, shown without a modal loop so that each iteration can be timed
+// from the outside. Every iteration lets the windows paint.
+//
+// What the user waits for, and the iterations that time it:
+//   opening the window on a month        BM_OpenStatement
+//   another card, month or year in it    BM_ChooseCard, BM_ChooseMonth, BM_ChooseYear
+//   one record added, edited or deleted, the statement drawn again, and the
+//   main window's overview drawn as it is when the window closes
+//                                        BM_AddAndClose, BM_EditAndClose, BM_DeleteAndClose
+
+#include "book/bookfile.h"
+#include "book/cardbook.h"
+#include "book/openbook.h"
+#include "forms/addform.h"
+#include "forms/mainform.h"
+#include "forms/messenger.h"
+#include "platform/controls.h"
+#include "tools/samplebook.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QDate Today(2026, 6, 15);
+constexpr int Transactions = 1000000;
+constexpr int Cards = 10;
+
+struct Windows {
+    QTemporaryDir dir;
+    varnet::OpenBook book;
+    std::unique_ptr<varnet::forms::Messenger> messenger;
+    std::unique_ptr<varnet::forms::MainForm> main;
+    varnet::forms::AddForm* statement = nullptr;
+    varnet::platform::ComboList* lstCard = nullptr;
+    varnet::platform::ComboList* lstMonth = nullptr;
+    varnet::platform::ComboList* lstYear = nullptr;
+
+    Windows()
+    {
+        const QString path = dir.filePath(QStringLiteral("BENCH.VNT"));
+        const varnet::CardBook sample =
+            varnet::generateSampleBook(Cards, 5, Transactions, 1, Today.year() - 4);
+        if (!varnet::saveCardBook(sample, path))
+            std::abort();
+        messenger = std::make_unique<varnet::forms::Messenger>();
+        main =
+            std::make_unique<varnet::forms::MainForm>(book, *messenger, path, [] { return Today; });
+        main->showModeless();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        main->loadStatementWindow();
+        statement = main->findChild<varnet::forms::AddForm*>(QStringLiteral("AddForm"));
+        if (!statement || book.cardCount() != Cards)
+            std::abort();
+        lstCard = statement->findChild<varnet::platform::ComboList*>(QStringLiteral("lstCard"));
+        lstMonth = statement->findChild<varnet::platform::ComboList*>(QStringLiteral("lstMonth"));
+        lstYear = statement->findChild<varnet::platform::ComboList*>(QStringLiteral("lstYear"));
+        if (!lstCard || !lstMonth || !lstYear)
+            std::abort();
+    }
+
+    void show(int card, int month, int year)
+    {
+        statement->openOn(card, month, year);
+        statement->showModeless();
+        QCoreApplication::processEvents();
+    }
+
+    // The month the window shows, and one of its payments.
+    varnet::Text key() const
+    {
+        const varnet::forms::AddForm::Shown& shown = statement->shown();
+        return varnet::monthKey(shown.year, shown.card, shown.month);
+    }
+};
+
+Windows& windows()
+{
+    static Windows w;
+    return w;
+}
+
+void BM_OpenStatement(benchmark::State& bench)
+{
+    Windows& w = windows();
+    int month = 3;
+    for (auto _ : bench) {
+        w.show(1, month, 2026);
+        w.statement->hide();
+        QCoreApplication::processEvents();
+        month = month == 3 ? 4 : 3;
+    }
+    bench.counters["lines"] =
+        double(w.book.paymentsOf(w.key()).size() + w.book.purchasesOf(w.key()).size() +
+               w.book.advancesOf(w.key()).size());
+}
+BENCHMARK(BM_OpenStatement)->Unit(benchmark::kMillisecond);
+
+// Alternates `list` between two positions.
+void choose(benchmark::State& bench, varnet::platform::ComboList* list, int first, int second)
+{
+    Windows& w = windows();
+    w.show(1, 3, 2026);
+    int position = first;
+    for (auto _ : bench) {
+        list->setListIndex(position);
+        QCoreApplication::processEvents();
+        position = position == first ? second : first;
+    }
+    w.statement->hide();
+    QCoreApplication::processEvents();
+}
+
+void BM_ChooseCard(benchmark::State& bench) { choose(bench, windows().lstCard, 0, 1); }
+void BM_ChooseMonth(benchmark::State& bench) { choose(bench, windows().lstMonth, 2, 3); }
+void BM_ChooseYear(benchmark::State& bench) { choose(bench, windows().lstYear, 3, 4); }
+BENCHMARK(BM_ChooseCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseYear)->Unit(benchmark::kMillisecond);
+
+// After the change: the statement drawn again, as when its dialog has closed,
+// then the main window's overview, as when the statement window has closed.
+void drawAfterChange(Windows& w)
+{
+    w.statement->refresh();
+    QCoreApplication::processEvents();
+    w.main->redrawView();
+    QCoreApplication::processEvents();
+}
+
+void BM_AddAndClose(benchmark::State& bench)
+{
+    Windows& w = windows();
+    w.show(2, 5, 2026);
+    const varnet::Text key = w.key();
+    for (auto _ : bench) {
+        w.book.addPayment({varnet::Currency::fromUnits(25), "Check", "Mail", key, "05/14/26"});
+        drawAfterChange(w);
+    }
+    w.statement->hide();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_AddAndClose)->Unit(benchmark::kMillisecond);
+
+void BM_EditAndClose(benchmark::State& bench)
+{
+    Windows& w = windows();
+    w.show(3, 5, 2026);
+    const varnet::Text key = w.key();
+    const int position = w.book.paymentsOf(key).at(0);
+    varnet::PaymentRecord payment = w.book.book().Payments.at(position);
+    for (auto _ : bench) {
+        payment.Amount += varnet::Currency::fromUnits(1);
+        w.book.replacePayment(position, payment);
+        drawAfterChange(w);
+    }
+    w.statement->hide();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_EditAndClose)->Unit(benchmark::kMillisecond);
+
+// Deletes a payment from the middle of the table, so that half the table
+// moves up; the payment is put back, untimed, at the end.
+void BM_DeleteAndClose(benchmark::State& bench)
+{
+    Windows& w = windows();
+    w.show(4, 5, 2026);
+    const varnet::Text key = w.key();
+    for (auto _ : bench) {
+        const std::vector<int> positions = w.book.paymentsOf(key);
+        const int position = positions.at(positions.size() / 2);
+        const varnet::PaymentRecord payment = w.book.book().Payments.at(position);
+        w.book.removePayment(position);
+        drawAfterChange(w);
+        bench.PauseTiming();
+        w.book.addPayment(payment);
+        bench.ResumeTiming();
+    }
+    w.statement->hide();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_DeleteAndClose)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
