@@ -261,8 +261,29 @@ void MainForm::onLoad()
     m_views->showEmptyOverview();
     setBookControlsEnabled(false);
 
-    if (!m_commandLineBook.isEmpty())
-        QTimer::singleShot(0, this, &MainForm::openCommandLineBook);
+    // Once the window is on the screen.
+    QTimer::singleShot(0, this, &MainForm::startUp);
+}
+
+void MainForm::refuseCommandLineBook()
+{
+    m_unusableCommandLineBook = true;
+    m_commandLineBook.clear();
+}
+
+void MainForm::startUp()
+{
+    offerRecovery();
+    if (m_unusableCommandLineBook)
+        m_files->refuseUnusableName();
+    else if (!m_commandLineBook.isEmpty())
+        openCommandLineBook();
+}
+
+void MainForm::offerRecovery()
+{
+    if (m_files->offerRecovery())
+        showOpenedBook();
 }
 
 void MainForm::setBookControlsEnabled(bool enabled)
@@ -308,8 +329,12 @@ void MainForm::showOpenedBook()
     m_selection->setCard(m_book.cardCount() > 0 ? 1 : 0);
     showOverview();
     m_selection->recordDrawn(m_book.cardCount());
-    setWindowTitle(Caption + QStringLiteral(" - (") + text(m_book.title()).toLower() +
-                   QStringLiteral(")"));
+    // A book restored from its recovery file may have no file yet.
+    if (m_book.title().empty())
+        setWindowTitle(Caption + QStringLiteral(" - "));
+    else
+        setWindowTitle(Caption + QStringLiteral(" - (") + text(m_book.title()).toLower() +
+                       QStringLiteral(")"));
 }
 
 // The empty overview of an empty book, named so in the view list.

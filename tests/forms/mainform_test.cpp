@@ -223,12 +223,20 @@ private Q_SLOTS:
         book = OpenBook();
         // New books are created in the current directory, the test's own.
         QVERIFY(fixture.setUp());
+        // So are recovery files: no test sees those of another, or of a run
+        // of the program.
+        dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(fixture.filePath(u"data"_s)));
     }
 
     void cleanup()
     {
         fixture.tearDown({form.get()});
         form.reset();
+        if (dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", dataHome);
     }
 
     void startUpState()
@@ -1388,6 +1396,7 @@ private:
     QDate today;
     OpenBook book;
     FormWindowTest fixture;
+    QByteArray dataHome;
     std::unique_ptr<MainForm> form;
 };
 
