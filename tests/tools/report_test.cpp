@@ -228,6 +228,19 @@ TEST_F(ReportProcess, AnUnreadableBookExitsWith2)
     }
 }
 
+// A limit on the command's memory (ulimit -v, in KiB) for the shell; none
+// under AddressSanitizer, which reserves more address space than any limit
+// leaves.
+std::string memoryLimit(int kib)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)kib;
+    return ":";
+#else
+    return "ulimit -v " + std::to_string(kib);
+#endif
+}
+
 // The command run through the shell: `script` runs before it (a memory
 // limit), and "$NAME" in the arguments stands for a file name given as
 // printf(1) escapes, so that any bytes can make it.
@@ -277,7 +290,7 @@ TEST_F(ReportProcess, SpecialFilesAreRefusedAtOnce)
     for (const auto& [path, reason] : inputs) {
         SCOPED_TRACE(path);
         // A limit on memory, so that a read of a device ends.
-        const Outcome run = reportThroughShell("ulimit -v 2000000", "", {path, "cards"}, 10000);
+        const Outcome run = reportThroughShell(memoryLimit(2000000), "", {path, "cards"}, 10000);
         EXPECT_EQ(run.exitCode, ExitUnreadableBook) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "Incompatible or corrupted File.\nvarnet-report: cannot read " + path +
@@ -294,7 +307,7 @@ TEST_F(ReportProcess, ABookIsReadWithoutTheBytesAfterIt)
     const Outcome whole = report({book, "overview", "2024-03"});
     ASSERT_EQ(whole.exitCode, ExitOk);
     const Outcome run =
-        reportThroughShell("ulimit -v 1000000", "", {tail, "overview", "2024-03"}, 20000);
+        reportThroughShell(memoryLimit(1000000), "", {tail, "overview", "2024-03"}, 20000);
     EXPECT_EQ(run.exitCode, ExitOk) << run.err;
     EXPECT_EQ(run.out, whole.out);
 }
