@@ -5,7 +5,31 @@
 #include "forms/startup.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
+#include <QString>
+
+#include <optional>
+
+namespace {
+
+// The book named on the command line, from the argument's own bytes: empty
+// when none is named, nothing when those bytes are not a name the program can
+// hold as text and give back unchanged (they are not valid in the system's
+// encoding of file names), as opening a file under the decoded name would
+// open another file, or none.
+std::optional<QString> bookPath(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    QString path = QFile::decodeName(bytes);
+    if (QFile::encodeName(path) != bytes)
+        return std::nullopt;
+    return path;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -31,10 +55,14 @@ int main(int argc, char* argv[])
     // The main window ends the program itself, after offering to save.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const std::optional<QString> book = bookPath(commandLine.bookBytes);
+
     varnet::OpenBook openBook;
     varnet::forms::Messenger messenger;
     const std::unique_ptr<varnet::forms::Program> program =
-        varnet::forms::startProgram(openBook, messenger, commandLine.book);
+        varnet::forms::startProgram(openBook, messenger, book.value_or(QString()));
+    if (!book)
+        program->mainForm().refuseCommandLineBook();
     QObject::connect(&program->mainForm(), &varnet::forms::MainForm::programEnded, &app,
                      &QCoreApplication::quit);
     return QApplication::exec();

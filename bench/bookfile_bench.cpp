@@ -3,10 +3,11 @@
 // memory and files in the page cache, and the heap an open book takes against
 // its file size. Targets: 250 MB/s open and save, at most 3x the file size in
 // memory. Also a read that keeps only one month's records, as varnet-report
-// does.
+// does, and the open book's own open and save (the file's stamp, the backup).
 
 #include "book/bookfile.h"
 #include "book/keymap.h"
+#include "book/openbook.h"
 #include "tools/samplebook.h"
 
 #include <QFile>
@@ -142,6 +143,42 @@ void SaveToFile(benchmark::State& state)
     setBytes(state, s);
 }
 
+// The program's Open: the chunked read of the file and its stamp.
+void OpenBookFromFile(benchmark::State& state)
+{
+    const Sample& s = sample(state);
+    const QString path = filePath(state);
+    if (!saveCardBook(s.book, path)) {
+        state.SkipWithError("the sample book could not be saved");
+        return;
+    }
+    for (auto _ : state) {
+        Result<OpenBook> open = loadBookFile(path);
+        if (!open)
+            state.SkipWithError("the sample book could not be read");
+        benchmark::DoNotOptimize(open);
+    }
+    setBytes(state, s);
+}
+
+// The program's Save over the book's file: the backup of the file, then the
+// book written beside it and renamed over it. The bytes counted are the
+// book's; twice as many are written.
+void SaveBookWithBackup(benchmark::State& state)
+{
+    const Sample& s = sample(state);
+    const QString path = filePath(state);
+    OpenBook open(s.book, encodeBookPath(path), "BENCH.VNT");
+    if (!saveCardBook(s.book, path)) {
+        state.SkipWithError("the sample book could not be saved");
+        return;
+    }
+    for (auto _ : state)
+        if (!saveBookFile(open).ok())
+            state.SkipWithError("the sample book could not be saved");
+    setBytes(state, s);
+}
+
 // The heap an open book holds, as a multiple of its file size.
 void OpenBookMemory(benchmark::State& state)
 {
@@ -173,3 +210,5 @@ BENCHMARK(OpenOneMonthFromMemory)->Apply(bookSizes);
 BENCHMARK(SaveToMemory)->Apply(bookSizes);
 BENCHMARK(SaveToFile)->Apply(bookSizes);
 BENCHMARK(OpenBookMemory)->Apply(bookSizes)->Iterations(1);
+BENCHMARK(OpenBookFromFile)->Apply(bookSizes);
+BENCHMARK(SaveBookWithBackup)->Apply(bookSizes);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times varnet-report's views as a whole process against `cat BOOK > /dev/null`
-# on the same file, and measures the peak memory of both, on made-up books of
-# 10,000 to 1,000,000 transactions: the overview of a month and the Household
-# views (the due dates, the credit use of a month, one card's statement check).
+# on the same file, side by side (cat, report, cat, report, ...; the ratio is
+# the median of the pairs' ratios, so that it holds while the machine's speed
+# drifts), and measures the peak memory of both, on made-up books of 10,000 to
+# 1,000,000 transactions: the overview of a month and the Household views (the
+# due dates, the credit use of a month, one card's statement check).
 #
 #   bench/report_process.sh [BUILD_DIR] [RUNS]
 #
@@ -23,17 +25,17 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Median wall time of a command in milliseconds, over $runs runs.
-median_ms() {
-  local samples=() start end
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    samples+=($(((end - start) / 1000)))
-  done
-  printf '%s\n' "${samples[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] / 1000 }'
+# Wall time of one run of a command in microseconds.
+run_us() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
 }
+
+# The median of numbers, one a line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Peak resident memory of a command in KiB.
 peak_kib() {
@@ -51,16 +53,24 @@ for transactions in 10000 100000 1000000; do
     "$genbook" "$book" --cards "$cards" --years 5 --first-year 2020 --transactions "$transactions" --seed 1
     cat "$book" >/dev/null # into the page cache before the first timed run
     size=$(stat -c %s "$book")
-    cat_ms=$(median_ms cat "$book")
     cat_kib=$(peak_kib cat "$book")
     for view in "${views[@]}"; do
       read -r -a words <<<"$view"
-      report_ms=$(median_ms "$report" "$book" "${words[@]}")
+      : >"$work/pairs"
+      for ((i = 0; i < runs; i++)); do
+        c=$(run_us cat "$book")
+        r=$(run_us "$report" "$book" "${words[@]}")
+        echo "$c $r" >>"$work/pairs"
+      done
+      cat_ms=$(awk '{ print $1 / 1000 }' "$work/pairs" | median)
+      report_ms=$(awk '{ print $2 / 1000 }' "$work/pairs" | median)
+      ratio=$(awk '{ print $2 / $1 }' "$work/pairs" | median)
       report_kib=$(peak_kib "$report" "$book" "${words[@]}")
       awk -v t="$transactions" -v c="$cards" -v v="$view" -v s="$size" -v cm="$cat_ms" \
-          -v rm="$report_ms" -v ck="$cat_kib" -v rk="$report_kib" 'BEGIN {
-        printf "%-12d %5d %-24s %8.1f %8.1f %10.1f %6.1f %9d %11d %8.2f\n",
-               t, c, v, s / 1e6, cm, rm, rm / cm, ck, rk, rk * 1024 / s }'
+          -v rm="$report_ms" -v ra="$ratio" -v ck="$cat_kib" -v rk="$report_kib" 'BEGIN {
+        printf "%-12d %5d %-24s %8.1f %8.1f %10.1f %6.2f %9d %11d %8.2f
+",
+               t, c, v, s / 1e6, cm, rm, ra, ck, rk, rk * 1024 / s }'
     done
   done
 done

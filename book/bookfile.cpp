@@ -1,13 +1,15 @@
 #include "bookfile.h"
 
+#include "book/bookio.h"
+
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <tuple>
 #include <type_traits>
@@ -181,35 +183,81 @@ struct ParsedEntry<std::tuple<Field<Records, Values>...>> {
 template <typename Record>
 using Parsed = typename ParsedEntry<std::remove_cv_t<decltype(Entry<Record>::fields)>>::type;
 
+// The longest header: four counts with tag 3, the balance count, the reserved
+// value with tag 3.
+constexpr qint64 MaxHeaderSize = 4 * 6 + 2 + 6;
+
 // One pass over the bytes of a book file. Each read checks the bytes that remain
 // first; the first failure records the reason and makes every caller return.
 // Every entry is read whole, its texts as views into the bytes, before it is
 // kept or passed over, so the filter changes nothing about what is checked.
+//
+// The bytes come either whole (a buffer in memory) or in chunks from a
+// BookSource. The parser then sees a window of the file, [m_begin, m_end),
+// that starts at file offset m_base. A field that runs past the window while
+// the source has more asks for it (m_need) and fails like any other field;
+// the entry is then read again from its start once the window holds the bytes
+// it needs. Entries are short, so this happens about once per chunk, and the
+// fields' own checks stay as they are for a read from memory. Every failure
+// text is the same as for the same bytes held whole.
 class BookParser {
 public:
     BookParser(QByteArrayView bytes, const RecordFilter& filter)
         : m_begin(bytes.data())
         , m_pos(m_begin)
         , m_end(m_begin + bytes.size())
+        , m_total(bytes.size())
+        , m_filter(filter)
+    {}
+
+    BookParser(BookSource& source, const RecordFilter& filter)
+        : m_total(std::max<qint64>(source.size(), 0))
+        , m_chunk(std::max<qint64>(source.chunkSize(), 1))
+        , m_source(&source)
         , m_filter(filter)
     {}
 
     Result<CardBook> parse();
 
 private:
-    qint64 remaining() const { return m_end - m_pos; }
+    qint64 offsetOf(const char* at) const { return m_base + (at - m_begin); }
+    // What remains of the file from the parser's position, read or not.
+    qint64 remaining() const { return m_total - offsetOf(m_pos); }
+
+    // True when the source can still give the bytes up to file offset
+    // `needed`; they are then asked for, and the read fails to be tried again.
+    [[gnu::cold]] bool asksForMore(qint64 needed)
+    {
+        if (!m_source || needed > m_total || offsetOf(m_end) >= m_total)
+            return false;
+        m_need = needed;
+        return true;
+    }
+    // Fills the window so that it holds m_need, keeping the bytes from `keep`
+    // on; m_pos goes back to `keep`. False on a read error.
+    [[gnu::cold]] bool refill(const char* keep);
+    // After a read failed: true when it failed only for bytes that the window
+    // now holds, and m_pos is back at `start` to read it again.
+    [[gnu::cold]] bool readAgain(const char* start) { return m_need >= 0 && refill(start); }
 
     [[gnu::cold]] bool fail(const char* field, const QString& problem, const char* at)
     {
         QString where = latin1(field);
         if (m_entry > 0)
             where = QStringLiteral("%1 %2, %3").arg(latin1(m_section)).arg(m_entry).arg(where);
-        m_error = QStringLiteral("%1 at byte %2 (%3)").arg(problem).arg(at - m_begin).arg(where);
+        m_error = QStringLiteral("%1 at byte %2 (%3)").arg(problem).arg(offsetOf(at)).arg(where);
         return false;
     }
     [[gnu::cold]] bool endsEarly(const char* field)
     {
         return fail(field, QStringLiteral("the file ends early"), m_pos);
+    }
+    // The window holds fewer than `size` bytes from m_pos on.
+    [[gnu::cold]] bool beyondWindow(qint64 size, const char* field)
+    {
+        if (asksForMore(offsetOf(m_pos) + size))
+            return false;
+        return endsEarly(field);
     }
 
     [[gnu::cold]] bool unknownTag(quint16 tag, const char* field)
@@ -226,8 +274,8 @@ private:
     // for a full read).
     [[gnu::always_inline]] bool readTagged(qint32& value, const char* field)
     {
-        if (remaining() < 2) [[unlikely]] {
-            endsEarly(field);
+        if (m_end - m_pos < 2) [[unlikely]] {
+            beyondWindow(2, field);
             return false;
         }
         const auto tag = qFromLittleEndian<quint16>(m_pos);
@@ -237,16 +285,16 @@ private:
             m_pos += 2;
             return true;
         case TagInt16:
-            if (remaining() < 4) [[unlikely]] {
-                endsEarly(field);
+            if (m_end - m_pos < 4) [[unlikely]] {
+                beyondWindow(4, field);
                 return false;
             }
             value = qFromLittleEndian<qint16>(m_pos + 2);
             m_pos += 4;
             return true;
         case TagInt32:
-            if (remaining() < 6) [[unlikely]] {
-                endsEarly(field);
+            if (m_end - m_pos < 6) [[unlikely]] {
+                beyondWindow(6, field);
                 return false;
             }
             value = qFromLittleEndian<qint32>(m_pos + 2);
@@ -270,8 +318,8 @@ private:
 
     bool readInteger(Integer& value, const char* field)
     {
-        if (remaining() < 2) [[unlikely]] {
-            endsEarly(field);
+        if (m_end - m_pos < 2) [[unlikely]] {
+            beyondWindow(2, field);
             return false;
         }
         value = qFromLittleEndian<qint16>(m_pos);
@@ -281,8 +329,8 @@ private:
 
     bool readCurrency(Currency& value, const char* field)
     {
-        if (remaining() < 8) [[unlikely]] {
-            endsEarly(field);
+        if (m_end - m_pos < 8) [[unlikely]] {
+            beyondWindow(8, field);
             return false;
         }
         value = Currency::fromRaw(qFromLittleEndian<qint64>(m_pos));
@@ -298,18 +346,20 @@ private:
         qint32 length = 0;
         if (!readTagged(length, field))
             return false;
-        if (length < 0 || length > remaining()) [[unlikely]] {
-            badTextLength(length, field, start);
+        if (length < 0 || length > m_end - m_pos) [[unlikely]] {
+            textBeyondWindow(length, field, start);
             return false;
         }
         text = std::string_view(m_pos, static_cast<std::size_t>(length));
         m_pos += length;
         return true;
     }
-    [[gnu::cold]] bool badTextLength(qint32 length, const char* field, const char* start)
+    [[gnu::cold]] bool textBeyondWindow(qint32 length, const char* field, const char* start)
     {
         if (length < 0)
             return fail(field, QStringLiteral("negative text length %1").arg(length), start);
+        if (length <= remaining() && asksForMore(offsetOf(m_pos) + length))
+            return false;
         return fail(field,
                     QStringLiteral("the file ends early: a text of %1 bytes, %2 bytes remain")
                         .arg(length)
@@ -322,7 +372,7 @@ private:
     void prefetch() const
     {
         constexpr qint64 Ahead = 4096;
-        if (remaining() > Ahead)
+        if (m_end - m_pos > Ahead)
             __builtin_prefetch(m_pos + Ahead);
     }
 
@@ -390,16 +440,29 @@ private:
         m_section = Entry<Record>::section;
         for (m_entry = 1; m_entry <= count; ++m_entry) {
             prefetch();
-            if (!readEntry(table))
-                return false;
+            const char* start = m_pos;
+            if (!readEntry(table)) [[unlikely]] {
+                if (!readAgain(start))
+                    return false;
+                --m_entry;
+            }
         }
         m_entry = 0;
         return true;
     }
 
-    const char* m_begin;
-    const char* m_pos;
-    const char* m_end;
+    bool readHeader(qint32 (&counts)[4], Integer& balanceCount);
+
+    const char* m_begin = nullptr;
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    qint64 m_base = 0;  // the file offset of m_begin
+    qint64 m_total = 0; // the file's size: no read goes past it
+    qint64 m_need = -1; // the file offset the window must reach, when asked
+    qint64 m_chunk = 0; // the source's chunk size
+    BookSource* m_source = nullptr;
+    std::unique_ptr<char[]> m_buffer;
+    qint64 m_capacity = 0;
     const RecordFilter& m_filter;
     KeyTest m_keyTest; // empty: every record is kept
     // Where the parser is, for the error text.
@@ -408,27 +471,79 @@ private:
     QString m_error;
 };
 
-Result<CardBook> BookParser::parse()
+bool BookParser::refill(const char* keep)
 {
-    qint32 cardCount = 0;
-    qint32 paymentCount = 0;
-    qint32 purchaseCount = 0;
-    qint32 advanceCount = 0;
-    Integer balanceCount = 0;
+    const qint64 keepOffset = offsetOf(keep);
+    const qint64 kept = m_end - keep;
+    const qint64 filled = offsetOf(m_end);
+    // Reads start and end on chunk boundaries (the last ends with the file),
+    // whatever the entries ask for.
+    const qint64 wanted = std::max(m_need, filled + 1);
+    const qint64 until = std::min(m_total, (wanted + m_chunk - 1) / m_chunk * m_chunk);
+    const qint64 size = kept + (until - filled);
+    m_need = -1;
+    if (size > m_capacity) {
+        const qint64 capacity = std::max(size, m_chunk + 4096);
+        auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(capacity));
+        if (kept > 0)
+            std::memcpy(buffer.get(), keep, static_cast<std::size_t>(kept));
+        m_buffer = std::move(buffer);
+        m_capacity = capacity;
+    } else if (kept > 0) {
+        std::memmove(m_buffer.get(), keep, static_cast<std::size_t>(kept));
+    }
+    char* const begin = m_buffer.get();
+    qint64 got = kept;
+    while (keepOffset + got < until) {
+        const qint64 n = m_source->read(begin + got, until - (keepOffset + got));
+        if (n < 0) {
+            m_error = QStringLiteral("cannot read the file at byte %1: %2")
+                          .arg(keepOffset + got)
+                          .arg(m_source->error());
+            return false;
+        }
+        if (n == 0) {
+            // The file became shorter than it was when it was opened.
+            m_total = keepOffset + got;
+            break;
+        }
+        got += n;
+    }
+    m_begin = begin;
+    m_base = keepOffset;
+    m_pos = begin;
+    m_end = begin + got;
+    return true;
+}
+
+bool BookParser::readHeader(qint32 (&counts)[4], Integer& balanceCount)
+{
     qint32 reserved = 0;
-    if (!(readCount(cardCount, "card count") && readCount(paymentCount, "payment count") &&
-          readCount(purchaseCount, "purchase count") && readCount(advanceCount, "advance count")))
-        return Result<CardBook>::failure(m_error);
+    if (!(readCount(counts[0], "card count") && readCount(counts[1], "payment count") &&
+          readCount(counts[2], "purchase count") && readCount(counts[3], "advance count")))
+        return false;
     const char* balanceCountAt = m_pos;
     if (!readInteger(balanceCount, "balance count"))
-        return Result<CardBook>::failure(m_error);
-    if (balanceCount < 0) {
-        fail("balance count", QStringLiteral("negative count %1").arg(balanceCount),
-             balanceCountAt);
-        return Result<CardBook>::failure(m_error);
+        return false;
+    if (balanceCount < 0)
+        return fail("balance count", QStringLiteral("negative count %1").arg(balanceCount),
+                    balanceCountAt);
+    return readTagged(reserved, "reserved value");
+}
+
+Result<CardBook> BookParser::parse()
+{
+    qint32 counts[4] = {};
+    Integer balanceCount = 0;
+    if (m_source) {
+        m_need = std::min(m_total, MaxHeaderSize);
+        if (!refill(m_pos))
+            return Result<CardBook>::failure(m_error);
     }
-    if (!readTagged(reserved, "reserved value"))
-        return Result<CardBook>::failure(m_error);
+    for (const char* start = m_pos; !readHeader(counts, balanceCount); start = m_pos)
+        if (!readAgain(start))
+            return Result<CardBook>::failure(m_error);
+    const auto [cardCount, paymentCount, purchaseCount, advanceCount] = counts;
 
     // Nothing is allocated for the entries before the counts are known to fit in
     // what remains of the file.
@@ -602,44 +717,6 @@ Status writeAll(QIODevice& device, const QByteArray& bytes)
     return Status::success();
 }
 
-// The bytes of an open file, from where it stands to its end. A regular file
-// is read with one call into a buffer of its size; a pipe is read until it
-// ends.
-Result<QByteArray> readWhole(QFile& file, const QString& path)
-{
-    QByteArray bytes;
-    if (file.isSequential()) {
-        try {
-            bytes = file.readAll();
-        } catch (const std::bad_alloc&) {
-            return Result<QByteArray>::failure(
-                QStringLiteral("not enough memory to read %1").arg(path));
-        }
-        if (file.error() != QFileDevice::NoError)
-            return Result<QByteArray>::failure(
-                QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        return bytes;
-    }
-    try {
-        bytes.resize(file.size());
-    } catch (const std::bad_alloc&) {
-        return Result<QByteArray>::failure(
-            QStringLiteral("not enough memory to read %1").arg(path));
-    }
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.read(bytes.data() + done, bytes.size() - done);
-        if (n < 0)
-            return Result<QByteArray>::failure(
-                QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        if (n == 0)
-            break; // the file became shorter while it was read: parse what there is
-        done += n;
-    }
-    bytes.truncate(done);
-    return bytes;
-}
-
 } // namespace
 
 Result<CardBook> readCardBook(QByteArrayView bytes, const RecordFilter& filter)
@@ -658,37 +735,21 @@ Result<CardBook> readCardBook(const QByteArray& bytes)
     return readCardBook(QByteArrayView(bytes), RecordFilter());
 }
 
-Result<CardBook> readCardBook(const QString& path)
+Result<CardBook> readCardBook(BookSource& source, const RecordFilter& filter)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<CardBook>::failure(
-            QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    if (file.isSequential())
-        return Result<CardBook>::failure(QStringLiteral("%1 is not a regular file").arg(path));
-    Result<QByteArray> bytes = readWhole(file, path);
-    if (!bytes)
-        return Result<CardBook>::failure(bytes.error());
-    return readCardBook(QByteArrayView(bytes.value()), RecordFilter());
+    try {
+        return BookParser(source, filter).parse();
+    } catch (const std::bad_alloc&) {
+        return Result<CardBook>::failure(QStringLiteral("not enough memory to read the book"));
+    }
 }
 
-Result<CardBook> readMappedCardBook(const QString& path, const RecordFilter& filter)
+Result<CardBook> readCardBook(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<CardBook>::failure(
-            QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    if (!file.isSequential()) {
-        if (const qint64 size = file.size(); size > 0) {
-            // The book copies what it keeps, so the mapping may end with `file`.
-            if (const uchar* mapped = file.map(0, size))
-                return readCardBook(QByteArrayView(mapped, size), filter);
-        }
-    }
-    Result<QByteArray> bytes = readWhole(file, path);
-    if (!bytes)
-        return Result<CardBook>::failure(bytes.error());
-    return readCardBook(QByteArrayView(bytes.value()), filter);
+    Result<BookFileRead> read = readBookFile(path);
+    if (!read)
+        return Result<CardBook>::failure(read.error());
+    return std::move(read.value().book);
 }
 
 Result<QByteArray> writeCardBook(const CardBook& book)
@@ -729,16 +790,9 @@ Status saveCardBook(const CardBook& book, const QString& path)
     Result<QByteArray> bytes = writeCardBook(book);
     if (!bytes)
         return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, bytes.error()));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, file.errorString()));
-    if (Status written = writeAll(file, bytes.value()); !written) {
-        file.cancelWriting();
+    Result<FileStamp> written = replaceFile(path, bytes.value());
+    if (!written)
         return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, written.error()));
-    }
-    if (!file.commit())
-        return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, file.errorString()));
     return Status::success();
 }
 

@@ -9,19 +9,25 @@
 // values (a 2-byte tag, then 0, 2 or 4 bytes as the tag says). Texts are stored
 // byte for byte.
 //
-// Reading: the whole file is taken into memory and parsed in one pass into a
-// new CardBook, which is handed over only when every entry was read. Every count
-// and length is checked against the bytes that remain before anything is
-// allocated for it, so a damaged file yields an error, never a crash or a huge
-// allocation. A read may keep only some of the records (RecordFilter): the
-// others are checked by the same rules, field by field, and then passed over,
-// so a filtered read refuses exactly the files a full read refuses, with the
-// same reason. Writing: the file's exact size is worked out first, one buffer of
-// that size is filled, and saveCardBook puts it in place of the old file
-// atomically (QSaveFile: a temporary file beside the book, renamed over it), so
-// a failed save leaves the previous file as it was.
+// Reading: the bytes are parsed in one pass into a new CardBook, which is
+// handed over only when every entry was read. They come either whole, from
+// memory, or in chunks from a BookSource (a file, bookio.h), in which case the
+// read stops at the end of the book: bytes after the last balance entry are
+// never read, and only a chunk of the file is held at a time (or one entry,
+// where an entry is longer). Every
+// count and length is checked against the bytes that remain before anything
+// is allocated for it, so a damaged file yields an error, never a crash or a
+// huge allocation. A read may keep only some of the records (RecordFilter):
+// the others are checked by the same rules, field by field, and then passed
+// over, so a filtered read refuses exactly the files a full read refuses, with
+// the same reason. Writing: the file's exact size is worked out first, one
+// buffer of that size is filled, and saveCardBook puts it in place of the old
+// file atomically (a temporary file beside the book, renamed over it), so a
+// failed save leaves the previous file as it was.
 //
-// The open book's file (loadBookFile, saveBookFile) is in openbook.h.
+// Files themselves (what may be opened, the reads, the backup, the stamp that
+// tells whether another program changed a file) are bookio.h's; the open
+// book's file (loadBookFile, saveBookFile) is in openbook.h.
 
 #include "book/cardbook.h"
 
@@ -125,15 +131,30 @@ Result<CardBook> readCardBook(const QByteArray& bytes);
 // The same, keeping only the records `filter` asks for, in their table order.
 // Nothing is allocated for a record that is passed over.
 Result<CardBook> readCardBook(QByteArrayView bytes, const RecordFilter& filter);
-// Reads the book file at `path` into memory and parses it there.
+// Where a chunked read takes the bytes of a book file from, in file order.
+class BookSource {
+public:
+    virtual ~BookSource() = default;
+    // The most bytes the source gives, as known before the read (a file's size
+    // when it was opened): no read asks for bytes past it.
+    virtual qint64 size() const = 0;
+    // Reads the next bytes, at most `max`, into `into`. Returns their count;
+    // 0 when the source ended before size() (a file cut short while it is
+    // read), -1 on an error, which error() then tells.
+    virtual qint64 read(char* into, qint64 max) = 0;
+    virtual QString error() const = 0;
+    // How many bytes a read asks for at a time: reads start on multiples of
+    // it. Small enough for the processor's caches to hold a chunk while the
+    // parser goes over it; tests take tiny ones, to cut entries anywhere.
+    virtual qint64 chunkSize() const { return 256 * 1024; }
+};
+
+// Parses a book as its bytes come from `source`, in chunks, and stops reading
+// at the end of the book. A source that ends early gives the same failure as
+// a file that is that short.
+Result<CardBook> readCardBook(BookSource& source, const RecordFilter& filter);
+// Reads the book file at `path` (readBookFile, bookio.h).
 Result<CardBook> readCardBook(const QString& path);
-// Parses the book file at `path` where it lies, mapped into memory, without a
-// copy of its bytes; a file that cannot be mapped (an empty file, a pipe) is
-// read. Meant for a short run such as a command-line report: saving a book
-// puts a new file in place of the old one, so a save during the read does not
-// disturb it, but a program that cuts the mapped file short in place ends the
-// process (SIGBUS). The program's own Open therefore uses readCardBook(path).
-Result<CardBook> readMappedCardBook(const QString& path, const RecordFilter& filter);
 
 // The bytes of the book's file. Fails, without producing anything, for a book
 // that the format cannot hold (more than MaxBalanceRecords balance records, a
@@ -144,6 +165,8 @@ Result<QByteArray> writeCardBook(const CardBook& book);
 Status writeCardBook(const CardBook& book, QIODevice& device);
 // Replaces the file at `path` by the book's file, atomically: on any failure the
 // file that was there is left exactly as it was, and the reason is returned.
+// A file without any write permission is refused, also for root (replaceFile,
+// bookio.h). No backup is kept: that is the open book's save (openbook.h).
 Status saveCardBook(const CardBook& book, const QString& path);
 
 // A book's path is held as the local 8-bit bytes of its name

@@ -118,11 +118,20 @@ void dropCard(Table<Record>& table, int card)
 
 OpenBook::OpenBook() = default;
 
-OpenBook::OpenBook(CardBook book, Text path, Text title)
+OpenBook::OpenBook(CardBook book, Text path, Text title, std::optional<FileStamp> stamp)
     : m_book(std::move(book))
     , m_path(std::move(path))
     , m_title(std::move(title))
+    , m_stamp(std::move(stamp))
 {}
+
+OpenBook OpenBook::withUnsavedChanges(CardBook book, Text path, Text title,
+                                      std::optional<FileStamp> stamp)
+{
+    OpenBook open(std::move(book), std::move(path), std::move(title), std::move(stamp));
+    open.markChanged();
+    return open;
+}
 
 OpenBook::~OpenBook() = default;
 OpenBook::OpenBook(OpenBook&&) noexcept = default;
@@ -133,19 +142,25 @@ MonthFigures OpenBook::monthFigures(int year, int card, int month) const
     return m_figures.figures(m_book, year, card, month);
 }
 
-void OpenBook::setFile(Text path, Text title)
+void OpenBook::setFile(Text path, Text title, std::optional<FileStamp> stamp)
 {
     m_path = std::move(path);
     m_title = std::move(title);
+    m_stamp = std::move(stamp);
 }
 
-void OpenBook::markSaved() { m_changed = false; }
+void OpenBook::markSaved(std::optional<FileStamp> stamp)
+{
+    m_changed = false;
+    m_stamp = std::move(stamp);
+}
 
 void OpenBook::clear()
 {
     m_book.clear();
     m_path.clear();
     m_title.clear();
+    m_stamp.reset();
     m_changed = false;
 }
 
@@ -338,21 +353,47 @@ bool OpenBook::setMonthFigures(int position, std::string_view key, Currency inte
 
 Result<OpenBook> loadBookFile(const QString& path)
 {
-    Result<CardBook> read = readCardBook(path);
+    Result<BookFileRead> read = readBookFile(path);
     if (!read)
         return Result<OpenBook>::failure(read.error());
-    return OpenBook(std::move(read).value(), encodeBookPath(path),
-                    toAnsi(QFileInfo(path).fileName()));
+    return OpenBook(std::move(read.value().book), encodeBookPath(path),
+                    toAnsi(QFileInfo(path).fileName()), read.value().stamp);
 }
 
-Status saveBookFile(OpenBook& book)
+QString backupPath(const QString& bookPath) { return bookPath + QStringLiteral(".bak"); }
+
+SaveReport saveBookFile(OpenBook& book)
 {
+    using Outcome = SaveReport::Outcome;
     if (book.path().empty())
-        return Status::failure(QStringLiteral("the book has no file name yet"));
-    Status saved = saveCardBook(book.book(), decodeBookPath(book.path()));
-    if (saved)
-        book.markSaved();
-    return saved;
+        return SaveReport(Outcome::Failed, QStringLiteral("the book has no file name yet"));
+    const QString path = decodeBookPath(book.path());
+    const auto failed = [&path](const QString& reason) {
+        return SaveReport(Outcome::Failed, QStringLiteral("cannot save %1: %2").arg(path, reason));
+    };
+    // A book that cannot be stored is refused before the file system is touched.
+    const Result<QByteArray> bytes = writeCardBook(book.book());
+    if (!bytes)
+        return failed(bytes.error());
+    if (const Status replaceable = checkReplaceable(path); !replaceable)
+        return failed(replaceable.error());
+
+    Outcome outcome = Outcome::Replaced;
+    Result<FileStamp> written = Result<FileStamp>::failure({});
+    if (onlyInPlace(path)) {
+        outcome = Outcome::InPlace;
+        written = writeInPlace(path, bytes.value());
+    } else {
+        if (QFileInfo(path).isFile()) {
+            if (const Status kept = copyFile(path, backupPath(path)); !kept)
+                return SaveReport(Outcome::BackupFailed, kept.error());
+        }
+        written = replaceFile(path, bytes.value());
+    }
+    if (!written)
+        return failed(written.error());
+    book.markSaved(written.value());
+    return SaveReport(outcome);
 }
 
 } // namespace varnet

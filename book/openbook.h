@@ -18,12 +18,14 @@
 // one they show by it only once the whole file was read.
 
 #include "book/bookfile.h"
+#include "book/bookio.h"
 #include "book/cardbook.h"
 #include "book/figures.h"
 #include "book/records.h"
 
 #include <QString>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -64,8 +66,14 @@ public:
     // An empty book without a file.
     OpenBook();
     // A book as read from the file at `path` (local 8-bit bytes, see
-    // encodeBookPath), shown as `title`; unchanged.
-    OpenBook(CardBook book, Text path, Text title);
+    // encodeBookPath), shown as `title`; unchanged. `stamp` is the file as
+    // it was read, when it was.
+    OpenBook(CardBook book, Text path, Text title, std::optional<FileStamp> stamp = {});
+    // A book with changes that its file at `path` does not have (one
+    // restored after a crash); `stamp` is that file as the changes started
+    // from, when it is known.
+    static OpenBook withUnsavedChanges(CardBook book, Text path, Text title,
+                                       std::optional<FileStamp> stamp);
     ~OpenBook();
     OpenBook(OpenBook&&) noexcept;
     OpenBook& operator=(OpenBook&&) noexcept;
@@ -81,6 +89,10 @@ public:
     const Text& title() const { return m_title; }
     // True while the book has changes that are not saved.
     bool changed() const { return m_changed; }
+    // The file at path() as the book last read or wrote it; none when the
+    // book never did (a new book, or one whose file was never read). A save
+    // compares the file on disk with it (changedSince, bookio.h).
+    const std::optional<FileStamp>& fileStamp() const { return m_stamp; }
 
     bool hasCard(int card) const { return m_book.Cards.contains(card); }
     int cardCount() const { return m_book.Cards.count(); }
@@ -93,9 +105,12 @@ public:
     // --- The file ------------------------------------------------------
 
     // Gives the book a file (the name chosen for New or for the first Save).
-    void setFile(Text path, Text title);
-    // A save to path() completed: the book has no unsaved changes.
-    void markSaved();
+    // `stamp` is the file already at `path` as the user agreed to replace it,
+    // when there is one.
+    void setFile(Text path, Text title, std::optional<FileStamp> stamp = {});
+    // A save to path() completed, leaving the file as `stamp` says: the book
+    // has no unsaved changes.
+    void markSaved(std::optional<FileStamp> stamp = {});
     // Empties the book and drops its changes, keeping no file (New sets the
     // file it names afterwards).
     void clear();
@@ -191,19 +206,55 @@ private:
     CardBook m_book;
     Text m_path;
     Text m_title;
+    std::optional<FileStamp> m_stamp;
     bool m_changed = false;
     // Sums by key; it re-sums a table after that table changed, so reading
     // figures from a const book may update it.
     mutable FigureIndex m_figures;
 };
 
-// Reads the book file at `path`: the book with its path and title (the
-// file-name part of the path), unchanged, or the reason it cannot be read.
+// Reads the book file at `path`: the book with its path, title (the
+// file-name part of the path) and the file's stamp, unchanged, or the reason
+// it cannot be read.
 Result<OpenBook> loadBookFile(const QString& path);
 
-// Writes the book to its path and marks it saved. On failure (also when it
-// has no path) the book stays changed, the file at its path is left as it
-// was, and the reason is returned.
-Status saveBookFile(OpenBook& book);
+// What saveBookFile did.
+class [[nodiscard]] SaveReport {
+public:
+    enum class Outcome {
+        Replaced,     // the file was replaced atomically, its old bytes kept as the backup
+        InPlace,      // the folder takes no new file: written in place, with no backup
+        BackupFailed, // the backup could not be written; the file was not touched
+        Failed,       // the file could not be written; it is as it was
+    };
+
+    SaveReport(Outcome outcome, QString reason = {})
+        : m_outcome(outcome)
+        , m_reason(std::move(reason))
+    {}
+
+    Outcome outcome() const { return m_outcome; }
+    bool ok() const { return m_outcome == Outcome::Replaced || m_outcome == Outcome::InPlace; }
+    // Why it failed: for BackupFailed the system's reason alone, otherwise
+    // with the file's name. Empty when ok().
+    const QString& error() const { return m_reason; }
+
+private:
+    Outcome m_outcome;
+    QString m_reason;
+};
+
+// The backup a save keeps of the file it replaces: its path with ".bak"
+// added (HOUSE.VNT.bak).
+QString backupPath(const QString& bookPath);
+
+// Writes the book to its path and marks it saved. The file that was there is
+// first copied, atomically, to its backup; where its folder cannot hold a new
+// file (no permission) the file is written in place instead, without one. A
+// file without any write permission is refused. On failure (also when the
+// book has no path) the book stays changed and the file at its path is left
+// as it was. The caller asks first whether another program's version may be
+// replaced (changedSince).
+SaveReport saveBookFile(OpenBook& book);
 
 } // namespace varnet

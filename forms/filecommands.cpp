@@ -1,12 +1,20 @@
 #include "forms/filecommands.h"
 
 #include "book/ansi.h"
+#include "book/bookio.h"
 #include "book/openbook.h"
+#include "book/recovery.h"
 #include "forms/messenger.h"
 #include "forms/newform.h"
 #include "platform/opendialog.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <chrono>
 
 namespace varnet::forms {
 
@@ -14,20 +22,51 @@ namespace {
 
 const QString BookFilter = QStringLiteral("Varnet (*.VNT)|*.VNT");
 
+// The longest a change waits before its recovery file is written.
+constexpr std::chrono::milliseconds RecoveryInterval = std::chrono::minutes(2);
+
 // Message texts break lines with line feed then carriage return.
 const QString Break = QStringLiteral("\n\r");
 
 QString text(const Text& bytes) { return fromAnsi(bytes); }
 
+// The file a name chosen in NewForm names, which the user agreed to replace
+// when there is one.
+std::optional<FileStamp> agreedFile(const Text& path)
+{
+    Result<FileStamp> stamp = stampOfFile(decodeBookPath(path));
+    if (!stamp)
+        return std::nullopt;
+    return stamp.value();
+}
+
 } // namespace
 
-FileCommands::FileCommands(OpenBook& book, Messenger& messenger, QWidget* window)
+FileCommands::FileCommands(OpenBook& book, Messenger& messenger, QWidget* window,
+                           QString recoveryFolder)
     : m_book(book)
     , m_messenger(messenger)
     , m_window(window)
-{}
+    , m_recovery(std::make_unique<Recovery>(std::move(recoveryFolder)))
+{
+    // A change is caught at the next tick; one tick costs a look at the
+    // tables' revisions while nothing changed.
+    m_recoveryTimer = new QTimer(m_window);
+    m_recoveryTimer->setObjectName(QStringLiteral("recoveryTimer"));
+    m_recoveryTimer->setInterval(RecoveryInterval);
+    QObject::connect(m_recoveryTimer, &QTimer::timeout, m_recoveryTimer,
+                     [this] { recoveryTick(); });
+    if (!m_recovery->folder().isEmpty())
+        m_recoveryTimer->start();
+}
 
 FileCommands::~FileCommands() = default;
+
+QString FileCommands::defaultRecoveryFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("recovery"));
+}
 
 NewForm& FileCommands::newForm()
 {
@@ -63,7 +102,8 @@ bool FileCommands::newBook()
     if (!path)
         return false;
     m_book.clear();
-    m_book.setFile(*path, *path);
+    m_book.setFile(*path, *path, agreedFile(*path));
+    changesDropped();
     return true;
 }
 
@@ -79,12 +119,27 @@ FileCommands::Opened FileCommands::open()
 
 FileCommands::Opened FileCommands::openNamed(const QString& path)
 {
+    // The changes restored at start-up are newer than that book's file.
+    if (m_book.changed() && !m_book.path().empty() &&
+        QFileInfo(decodeBookPath(m_book.path())).absoluteFilePath() ==
+            QFileInfo(path).absoluteFilePath())
+        return Opened::Read;
+    if (!offerToSave(replaceQuestion()))
+        return Opened::Cancelled;
     if (!QFileInfo::exists(path)) {
         m_book.clear();
         m_book.setFile(encodeBookPath(path), toAnsi(QFileInfo(path).fileName()));
+        changesDropped();
         return Opened::NewFile;
     }
     return read(path);
+}
+
+void FileCommands::refuseUnusableName()
+{
+    m_messenger.tell(
+        QStringLiteral("The name of this file cannot be used. Rename the file and open it again."),
+        Picture::Exclamation);
 }
 
 FileCommands::Opened FileCommands::read(const QString& path)
@@ -94,10 +149,34 @@ FileCommands::Opened FileCommands::read(const QString& path)
         m_messenger.tell(QStringLiteral("Incompatible or corrupted File."), Picture::Information);
         // The file was never read, so a later Save must not write over it.
         m_book.clear();
+        changesDropped();
         return Opened::Unreadable;
     }
     m_book = std::move(loaded).value();
+    changesDropped();
     return Opened::Read;
+}
+
+// Before a save replaces the file: when another program changed it since the
+// book was read from it or saved to it, the user decides.
+bool FileCommands::mayReplace(const QString& path)
+{
+    if (!changedSince(path, m_book.fileStamp()))
+        return true;
+    return m_messenger.showMessage(text(m_book.title()) +
+                                       QStringLiteral(" was changed outside Varnet since it was "
+                                                      "opened.") +
+                                       Break + Break + QStringLiteral("Replace it?"),
+                                   Picture::Exclamation, Buttons::YesNo) == Answer::Yes;
+}
+
+void FileCommands::tellSaveFailure(const QString& reason)
+{
+    QString message = QStringLiteral("The book could not be saved to ") +
+                      decodeBookPath(m_book.path()) + QStringLiteral(":") + Break + Break + reason;
+    if (m_book.changed())
+        message += Break + Break + QStringLiteral("Its changes are still open in Varnet.");
+    m_messenger.tell(message, Picture::Exclamation);
 }
 
 bool FileCommands::save()
@@ -106,18 +185,33 @@ bool FileCommands::save()
         const std::optional<Text> path = newForm().askPath();
         if (!path)
             return false;
-        m_book.setFile(*path, *path);
+        m_book.setFile(*path, *path, agreedFile(*path));
     }
 
-    const Status saved = saveBookFile(m_book);
-    if (!saved) {
-        m_messenger.tell(QStringLiteral("The book could not be saved to ") +
-                             decodeBookPath(m_book.path()) + QStringLiteral(":") + Break + Break +
-                             saved.error() + Break + Break +
-                             QStringLiteral("Its changes are still open in Varnet."),
+    if (!mayReplace(decodeBookPath(m_book.path())))
+        return false;
+    const SaveReport saved = saveBookFile(m_book);
+    switch (saved.outcome()) {
+    case SaveReport::Outcome::Replaced:
+        break;
+    case SaveReport::Outcome::InPlace:
+        if (m_toldInPlace.insert(m_book.path()).second)
+            m_messenger.tell(text(m_book.title()) +
+                                 QStringLiteral(" is saved in place: this folder cannot hold a "
+                                                "backup."),
+                             Picture::Information);
+        break;
+    case SaveReport::Outcome::BackupFailed:
+        m_messenger.tell(QStringLiteral("The backup ") + text(m_book.title()) +
+                             QStringLiteral(".bak could not be written: ") + saved.error() + Break +
+                             Break + QStringLiteral("The book was not saved."),
                          Picture::Exclamation);
         return false;
+    case SaveReport::Outcome::Failed:
+        tellSaveFailure(saved.error());
+        return false;
     }
+    changesDropped();
     return true;
 }
 
@@ -130,7 +224,74 @@ bool FileCommands::mayEnd(Ending ending)
                   Break + Break + QStringLiteral("     before closing it?")
             : QStringLiteral("    Save ") + Break + Break + QStringLiteral("     ") +
                   title.toUpper() + Break + Break + QStringLiteral(" before closing it?");
-    return offerToSave(question);
+    if (!offerToSave(question))
+        return false;
+    // The program ends: changes the user chose not to save go with it.
+    changesDropped();
+    return true;
+}
+
+// --- Recovery --------------------------------------------------------------
+
+FileCommands::Revisions FileCommands::revisions() const
+{
+    const CardBook& book = m_book.book();
+    return {book.Cards.revision(), book.Payments.revision(), book.Purchases.revision(),
+            book.Advances.revision(), book.Balances.revision()};
+}
+
+// The book's changes were saved, or dropped with the book: its recovery file
+// goes.
+void FileCommands::changesDropped()
+{
+    m_recovery->discard();
+    m_recovered.reset();
+}
+
+void FileCommands::writeRecoveryNow()
+{
+    if (!m_book.changed() || m_recovery->folder().isEmpty())
+        return;
+    // A recovery file that cannot be written is not worth a message every two
+    // minutes: the book itself is still open and can be saved.
+    if (m_recovery->write(m_book))
+        m_recovered = revisions();
+}
+
+void FileCommands::recoveryTick()
+{
+    if (m_book.changed() && m_recovered != revisions())
+        writeRecoveryNow();
+}
+
+bool FileCommands::offerRecovery()
+{
+    if (m_recovery->folder().isEmpty())
+        return false;
+    const QLocale locale;
+    for (const RecoveryFile& recovery : pendingRecoveries(m_recovery->folder())) {
+        const QString name =
+            recovery.bookPath.empty() ? QStringLiteral("untitled") : text(recovery.title);
+        const QString when = locale.toString(recovery.written.date(), QLocale::ShortFormat) +
+                             QLatin1Char(' ') +
+                             locale.toString(recovery.written.time(), QLocale::ShortFormat);
+        if (!m_messenger.ask(QStringLiteral("Varnet was not closed properly. Restore the unsaved "
+                                            "changes of ") +
+                             name + QStringLiteral(" from ") + when + QStringLiteral("?"))) {
+            removeRecovery(recovery.file);
+            continue;
+        }
+        Result<OpenBook> restored = m_recovery->restore(recovery);
+        if (!restored) {
+            m_messenger.tell(QStringLiteral("Incompatible or corrupted File."),
+                             Picture::Information);
+            continue;
+        }
+        m_book = std::move(restored).value();
+        m_recovered = revisions();
+        return true;
+    }
+    return false;
 }
 
 } // namespace varnet::forms

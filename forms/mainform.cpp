@@ -318,6 +318,18 @@ void MainForm::onLoad()
     updateImportItem();
 }
 
+void MainForm::refuseCommandLineBook()
+{
+    m_unusableCommandLineBook = true;
+    m_commandLineBook.clear();
+}
+
+void MainForm::offerRecovery()
+{
+    if (m_files->offerRecovery())
+        showOpenedBook();
+}
+
 void MainForm::setBookControlsEnabled(bool enabled)
 {
     m_viewList->setEnabled(enabled);
@@ -336,6 +348,10 @@ void MainForm::updateImportItem() { m_importItem->setEnabled(m_book.cardCount() 
 
 void MainForm::openCommandLineBook()
 {
+    if (m_unusableCommandLineBook) {
+        m_files->refuseUnusableName();
+        return;
+    }
     if (m_commandLineBook.isEmpty())
         return;
     switch (m_files->openNamed(m_commandLineBook)) {
@@ -369,8 +385,12 @@ void MainForm::showOpenedBook()
     m_selection->setCard(m_book.cardCount() > 0 ? 1 : 0);
     showOverview();
     m_selection->recordDrawn(m_book.cardCount());
-    setWindowTitle(Caption + QStringLiteral(" - (") + text(m_book.title()).toLower() +
-                   QStringLiteral(")"));
+    // A book restored from its recovery file may have no file yet.
+    if (m_book.title().empty())
+        setWindowTitle(Caption + QStringLiteral(" - "));
+    else
+        setWindowTitle(Caption + QStringLiteral(" - (") + text(m_book.title()).toLower() +
+                       QStringLiteral(")"));
     updateImportItem();
 }
 
@@ -876,6 +896,8 @@ void MainForm::statementClosed()
 {
     m_selection->setView(ViewKind::Overview);
     redrawView();
+    // A month's work is kept at once, should the program not end properly.
+    m_files->writeRecoveryNow();
 }
 
 // --- Views -----------------------------------------------------------------

@@ -75,6 +75,15 @@ public:
     MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook = {}, Clock today = {});
     ~MainForm() override;
 
+    // The book named on the command line has a name the program cannot use
+    // (its bytes are no valid file name in the system's encoding): at
+    // start-up the window says so and starts with no book.
+    void refuseCommandLineBook();
+    // Offers the unsaved changes that a program which did not end properly
+    // left in recovery files, and shows a book the user restores. Runs at
+    // start-up once the window is up, before the command-line book is opened.
+    void offerRecovery();
+
     // Draws the view chosen in the view list for the current card, month and
     // year.
     void redrawView();
@@ -200,6 +209,7 @@ private:
     OpenBook& m_book;
     Messenger& m_messenger;
     QString m_commandLineBook;
+    bool m_unusableCommandLineBook = false;
     Clock m_today;
     QString m_thisYearText;
     std::unique_ptr<Selection> m_selection;

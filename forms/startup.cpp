@@ -26,8 +26,9 @@ void Program::continueStart()
     m_aboutBox->endStartUp();
     m_mainForm->keepAboutBox(std::move(m_aboutBox));
 
-    // The main window is up: what must be offered before a book opens goes
-    // here.
+    // The main window is up: the unsaved changes a program that did not end
+    // properly left behind are offered before a book opens.
+    m_mainForm->offerRecovery();
 
     m_mainForm->openCommandLineBook();
     Q_EMIT started();

@@ -2,15 +2,18 @@
 
 #include "book/ansi.h"
 #include "book/bookfile.h"
+#include "book/bookio.h"
 #include "book/cardbook.h"
 #include "book/figures.h"
 #include "book/household.h"
 #include "book/keymap.h"
 
 #include <QDate>
-#include <QFile>
 #include <QString>
 
+#include <bitset>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -311,17 +314,45 @@ int usageError(std::string& err, std::string_view reason)
     return ExitUsage;
 }
 
-// Keeps the records of the given month keys.
+// Keeps the records of the given month keys. Nearly every record of a book
+// has another key; most are told apart by their last two characters and
+// their first four (the month and the year of a month key) in two bitmaps,
+// before the exact look-up.
 KeyTest keysAmong(const std::vector<Text>& keys)
 {
-    KeyMap<bool> wanted;
-    wanted.clear(keys.size());
+    struct Wanted {
+        KeyMap<bool> keys;
+        std::bitset<65536> ends;
+        std::bitset<4096> starts;
+    };
+    const auto endOf = [](std::string_view key) {
+        return static_cast<unsigned char>(key[key.size() - 2]) << 8 |
+               static_cast<unsigned char>(key[key.size() - 1]);
+    };
+    const auto startOf = [](std::string_view key) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, key.data(), 4);
+        return (word * 0x9E3779B1u) >> 20;
+    };
+    auto wanted = std::make_shared<Wanted>();
+    wanted->keys.clear(keys.size());
+    bool anyShort = false;
     for (const Text& key : keys) {
         bool added = false;
-        wanted.entry(key, added) = true;
+        wanted->keys.entry(key, added) = true;
+        if (key.size() < 4) {
+            anyShort = true;
+            continue;
+        }
+        wanted->ends.set(endOf(key));
+        wanted->starts.set(startOf(key));
     }
-    return
-        [wanted = std::move(wanted)](std::string_view key) { return wanted.find(key) != nullptr; };
+    if (anyShort)
+        return [wanted](std::string_view key) { return wanted->keys.find(key) != nullptr; };
+    return [wanted, endOf, startOf](std::string_view key) {
+        return key.size() >= 4 && wanted->ends.test(endOf(key)) &&
+               wanted->starts.test(startOf(key)) && wanted->keys.find(key) != nullptr;
+    };
 }
 
 // Keeps the records of card `card` in `year` and the years before, the most
@@ -366,18 +397,29 @@ RecordFilter questionFilter(const Request& request)
     return {};
 }
 
+// The book file the request names, by the argument's own bytes, keeping the
+// records `filter` asks for.
+Result<CardBook> readFiltered(const Request& request, const RecordFilter& filter)
+{
+    Result<BookFileRead> read =
+        readBookFile(QByteArray::fromStdString(request.bookPath), filter, Hashing::Skip);
+    if (!read)
+        return Result<CardBook>::failure(read.error());
+    return std::move(read.value().book);
+}
+
 // A statement check needs the last balance entered before its year and the
 // records of every month after it. The first read keeps the year and the
 // December before, where that balance normally is, and notes whether the card
 // has records of any earlier month. Only when the December has no balance
 // entered and there are such records is the card read again with every year
 // up to the check's: the balance may then lie years back.
-Result<CardBook> readCheckBook(const QString& path, const Request& request)
+Result<CardBook> readCheckBook(const Request& request)
 {
     const Text december = monthKey(request.year - 1, request.card, 12);
     auto earlierRecords = std::make_shared<bool>(false);
     Result<CardBook> read =
-        readMappedCardBook(path, [&request, &december, earlierRecords](const Table<CardRecord>&) {
+        readFiltered(request, [&request, &december, earlierRecords](const Table<CardRecord>&) {
             std::vector<Text> keys{december};
             for (int m = 1; m <= 12; ++m)
                 keys.push_back(monthKey(request.year, request.card, m));
@@ -397,23 +439,23 @@ Result<CardBook> readCheckBook(const QString& path, const Request& request)
     FigureIndex index;
     if (isBalanceEntered(index.figures(read.value(), december, request.card)))
         return read;
-    return readMappedCardBook(path, [&request](const Table<CardRecord>&) {
+    return readFiltered(request, [&request](const Table<CardRecord>&) {
         return cardUpToYear(request.card, request.year);
     });
 }
 
 // The book as far as the view needs it: its cards, and the records of the
 // month keys the view shows. A view of a few keys then costs one pass over the
-// mapped file and memory for those keys' records only, and it shows the same
-// figures as it would from the whole book, since every record of its keys is
-// there.
+// file, read in chunks, and memory for those keys' records only, and it shows
+// the same figures as it would from the whole book, since every record of its
+// keys is there. The file is named by the argument's own bytes, so any name
+// the system has can be read.
 Result<CardBook> readBook(const Request& request)
 {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(request.bookPath));
     if (request.question == Question::Check)
-        return readCheckBook(path, request);
+        return readCheckBook(request);
     if (request.question)
-        return readMappedCardBook(path, questionFilter(request));
+        return readFiltered(request, questionFilter(request));
     RecordFilter filter;
     switch (request.view) {
     case ViewKind::Overview:
@@ -445,7 +487,7 @@ Result<CardBook> readBook(const Request& request)
         };
         break;
     }
-    return readMappedCardBook(path, filter);
+    return readFiltered(request, filter);
 }
 
 GridView viewOf(const CardBook& book, const Request& request)
@@ -568,6 +610,9 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
     const Result<CardBook> read = readBook(request);
     if (!read) {
         err += UnreadableBook;
+        err += "varnet-report: ";
+        err += read.error().toStdString();
+        err += '\n';
         return ExitUnreadableBook;
     }
     const CardBook& book = read.value();

@@ -350,13 +350,9 @@ protected:
         return m_mounted;
     }
 
-    // Makes the directory read-only: by its permissions, or, for root, whom
-    // permissions do not stop, by remounting it read-only.
-    bool makeReadOnly()
+    bool remountReadOnly()
     {
         const QByteArray dir = m_dir.path().toLocal8Bit();
-        if (::geteuid() != 0)
-            return ::chmod(dir.constData(), 0500) == 0;
         return m_mounted &&
                ::mount("tmpfs", dir.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
@@ -397,7 +393,7 @@ TEST_F(BookFileOnDisk, TooManyBalanceRecordsAreRefusedAndNothingIsWritten)
 
     OpenBook open = changedBook(book, path("NEW.VNT"));
     ASSERT_TRUE(open.changed());
-    const Status saved = saveBookFile(open);
+    const SaveReport saved = saveBookFile(open);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.error().contains(QStringLiteral("32767")));
     EXPECT_TRUE(open.changed());
@@ -407,18 +403,20 @@ TEST_F(BookFileOnDisk, TooManyBalanceRecordsAreRefusedAndNothingIsWritten)
     EXPECT_TRUE(saveCardBook(book, path("MOST.VNT")).ok());
 }
 
-TEST_F(BookFileOnDisk, FailedSaveInAReadOnlyDirectoryKeepsTheOldFile)
+// A folder without write permission is saved in place (bookio_test.cpp); a
+// file system mounted read-only takes no write at all.
+TEST_F(BookFileOnDisk, FailedSaveOnAReadOnlyFileSystemKeepsTheOldFile)
 {
-    if (::geteuid() == 0 && !mountTmpfs("size=1m"))
-        GTEST_SKIP() << "cannot mount a tmpfs to make a directory read-only for root";
+    if (!mountTmpfs("size=1m"))
+        GTEST_SKIP() << "cannot mount a tmpfs here";
     const QString file = path("BOOK.VNT");
     const QByteArray old = bytesOf(sampleBook(10));
     writeFile(file, old);
-    if (!makeReadOnly())
-        GTEST_SKIP() << "cannot make the directory read-only";
+    if (!remountReadOnly())
+        GTEST_SKIP() << "cannot remount the tmpfs read-only";
 
     OpenBook open = changedBook(sampleBook(300), file);
-    const Status saved = saveBookFile(open);
+    const SaveReport saved = saveBookFile(open);
     EXPECT_FALSE(saved.ok());
     EXPECT_FALSE(saved.error().isEmpty());
     EXPECT_TRUE(open.changed());
@@ -436,13 +434,15 @@ TEST_F(BookFileOnDisk, FailedSaveOnAFullDiskKeepsTheOldFile)
 
     OpenBook open = changedBook(sampleBook(3000), file);
     ASSERT_GT(bytesOf(open.book()).size(), 64 * 1024);
-    const Status saved = saveBookFile(open);
+    const SaveReport saved = saveBookFile(open);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.error().contains(QStringLiteral("space"), Qt::CaseInsensitive))
         << saved.error().toStdString();
     EXPECT_TRUE(open.changed());
     EXPECT_EQ(fileContents(file), old);
-    EXPECT_EQ(entries(), QStringList{QStringLiteral("BOOK.VNT")});
+    // The backup of the old file fits; the new book does not.
+    EXPECT_EQ(fileContents(file + QStringLiteral(".bak")), old);
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("BOOK.VNT"), QStringLiteral("BOOK.VNT.bak")}));
 }
 
 // A device that takes `capacity` bytes and then fails.

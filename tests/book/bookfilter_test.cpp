@@ -3,6 +3,7 @@
 // reason.
 
 #include "book/bookfile.h"
+#include "book/bookio.h"
 #include "tools/samplebook.h"
 
 #include <gtest/gtest.h>
@@ -258,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Damage{"bytesAfterTheEnd", -1, 0, QByteArray("tail"), true}),
     [](const auto& row) { return std::string(row.param.name); });
 
-class MappedRead : public testing::Test {
+class FileRead : public testing::Test {
 protected:
     QTemporaryDir dir;
 
@@ -272,36 +273,37 @@ protected:
     }
 };
 
-TEST_F(MappedRead, ReadsAFileAsTheBytesAreRead)
+TEST_F(FileRead, ReadsAFileAsTheBytesAreRead)
 {
     ASSERT_TRUE(dir.isValid());
     const QByteArray bytes = fileOf(sampleBook());
     const RecordFilter oneMonth = [](const Table<CardRecord>&) {
         return KeyTest([](std::string_view key) { return key == monthKey(FirstYear, 2, 5); });
     };
-    // The empty file cannot be mapped and is read instead.
     const QByteArray files[] = {bytes, bytes.left(bytes.size() - 1), bytes + "tail", QByteArray()};
     for (const QByteArray& contents : files) {
         SCOPED_TRACE(contents.size());
         const QString path = write("BOOK.VNT", contents);
         for (const RecordFilter& filter : {oneMonth, RecordFilter()}) {
-            const Result<CardBook> mapped = readMappedCardBook(path, filter);
+            const Result<BookFileRead> fromFile = readBookFile(path, filter);
             const Result<CardBook> inMemory = readCardBook(contents, filter);
-            ASSERT_EQ(mapped.ok(), inMemory.ok());
-            EXPECT_EQ(mapped.error(), inMemory.error());
-            if (mapped.ok()) {
-                EXPECT_EQ(mapped.value(), inMemory.value());
+            ASSERT_EQ(fromFile.ok(), inMemory.ok());
+            if (fromFile.ok()) {
+                EXPECT_EQ(fromFile.value().book, inMemory.value());
+            } else {
+                EXPECT_EQ(fromFile.error(),
+                          QStringLiteral("cannot read %1: %2").arg(path, inMemory.error()));
             }
         }
     }
 }
 
-TEST_F(MappedRead, AFileThatCannotBeOpenedIsRefusedWithTheReason)
+TEST_F(FileRead, AFileThatCannotBeOpenedIsRefusedWithTheReason)
 {
     ASSERT_TRUE(dir.isValid());
     for (const QString& path : {dir.filePath(QStringLiteral("MISSING.VNT")), dir.path()}) {
         SCOPED_TRACE(path.toStdString());
-        const Result<CardBook> read = readMappedCardBook(path, RecordFilter());
+        const Result<BookFileRead> read = readBookFile(path);
         ASSERT_FALSE(read.ok());
         EXPECT_TRUE(read.error().contains(path)) << read.error().toStdString();
     }

@@ -607,7 +607,7 @@ TEST_F(OpenBookFile, SavedAndLoadedGivesTheBookWithItsPathAndTitle)
     open.deleteCard(3);
     open.setFile(encodeBookPath(file), toAnsi(u"Bücher 95.VNT"));
     ASSERT_TRUE(open.changed());
-    const Status saved = saveBookFile(open);
+    const SaveReport saved = saveBookFile(open);
     ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
     EXPECT_FALSE(open.changed());
 
@@ -633,13 +633,13 @@ TEST_F(OpenBookFile, AFailedSaveLeavesTheBookChanged)
     OpenBook open = sampleOpenBook();
     ASSERT_TRUE(open.removeAdvance(1));
 
-    const Status withoutFile = saveBookFile(open);
+    const SaveReport withoutFile = saveBookFile(open);
     EXPECT_FALSE(withoutFile.ok());
     EXPECT_FALSE(withoutFile.error().isEmpty());
     EXPECT_TRUE(open.changed());
 
     open.setFile(encodeBookPath(m_dir.path()), "BOOKS");
-    const Status onADirectory = saveBookFile(open);
+    const SaveReport onADirectory = saveBookFile(open);
     EXPECT_FALSE(onADirectory.ok());
     EXPECT_FALSE(onADirectory.error().isEmpty());
     EXPECT_TRUE(open.changed());

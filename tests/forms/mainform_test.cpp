@@ -228,12 +228,20 @@ private Q_SLOTS:
         QVERIFY(fixture.setUp());
         // So are the settings the import keeps.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, fixture.path());
+        // So are recovery files: no test sees those of another, or of a run
+        // of the program.
+        dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(fixture.filePath(u"data"_s)));
     }
 
     void cleanup()
     {
         fixture.tearDown({form.get()});
         form.reset();
+        if (dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", dataHome);
     }
 
     void startUpState()
@@ -1740,6 +1748,7 @@ private:
     QDate today;
     OpenBook book;
     FormWindowTest fixture;
+    QByteArray dataHome;
     std::unique_ptr<MainForm> form;
 };
 

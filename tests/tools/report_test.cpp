@@ -8,11 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -245,7 +255,142 @@ TEST_F(ReportProcess, AnUnreadableBookExitsWith2)
         const Outcome run = report({path, "overview", "2024-03"});
         EXPECT_EQ(run.exitCode, ExitUnreadableBook);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "Incompatible or corrupted File.\n");
+        // The program's message, then the reason on a line of its own.
+        const std::string reason = "varnet-report: cannot read " + path + ": ";
+        EXPECT_EQ(run.err.substr(0, 32 + reason.size()),
+                  "Incompatible or corrupted File.\n" + reason);
+        EXPECT_GT(run.err.size(), 32 + reason.size() + 5);
+        EXPECT_EQ(run.err.back(), '\n');
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2);
+    }
+}
+
+// A limit on the command's memory (ulimit -v, in KiB) for the shell; none
+// under AddressSanitizer, which reserves more address space than any limit
+// leaves.
+std::string memoryLimit(int kib)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)kib;
+    return ":";
+#else
+    return "ulimit -v " + std::to_string(kib);
+#endif
+}
+
+// The command run through the shell: `script` runs before it (a memory
+// limit), and "$NAME" in the arguments stands for a file name given as
+// printf(1) escapes, so that any bytes can make it.
+Outcome reportThroughShell(const std::string& script, const std::string& name,
+                           const std::vector<std::string>& words, int timeoutMs = 20000)
+{
+    QString command = QString::fromStdString(script) + QStringLiteral("; exec \"$0\"");
+    for (const std::string& word : words)
+        command += word == "$NAME"
+                       ? QStringLiteral(" \"$(printf '%b' \"$NAME\")\"")
+                       : QStringLiteral(" '") + QString::fromStdString(word) + QStringLiteral("'");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NAME"), QString::fromStdString(name));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), command, QStringLiteral(VARNET_REPORT_EXE)});
+    Outcome run;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = "did not end within the time";
+        return run;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        run.err = "ended by a signal";
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+// A named pipe would block the command for ever, a device feed it without
+// end: they are refused before they are read, with the reason.
+TEST_F(ReportProcess, SpecialFilesAreRefusedAtOnce)
+{
+    const std::string pipe = pathOf("PIPE.VNT");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const std::string folder = pathOf("FOLDER.VNT");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder)));
+    const std::pair<std::string, std::string> inputs[] = {{pipe, "it is a named pipe"},
+                                                          {"/dev/zero", "it is a device"},
+                                                          {"/dev/urandom", "it is a device"},
+                                                          {folder, "it is a folder"}};
+    for (const auto& [path, reason] : inputs) {
+        SCOPED_TRACE(path);
+        // A limit on memory, so that a read of a device ends.
+        const Outcome run = reportThroughShell(memoryLimit(2000000), "", {path, "cards"}, 10000);
+        EXPECT_EQ(run.exitCode, ExitUnreadableBook) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Incompatible or corrupted File.\nvarnet-report: cannot read " + path +
+                               ": " + reason + "\n");
+    }
+}
+
+// The tail after the book is never read: a book with 3 GB after it (a sparse
+// file) is reported within a memory limit far below that.
+TEST_F(ReportProcess, ABookIsReadWithoutTheBytesAfterIt)
+{
+    const std::string tail = writeFile("TAIL.VNT", writeCardBook(smallBook()).value());
+    ASSERT_EQ(::truncate(tail.c_str(), 3LL << 30), 0);
+    const Outcome whole = report({book, "overview", "2024-03"});
+    ASSERT_EQ(whole.exitCode, ExitOk);
+    const Outcome run =
+        reportThroughShell(memoryLimit(1000000), "", {tail, "overview", "2024-03"}, 20000);
+    EXPECT_EQ(run.exitCode, ExitOk) << run.err;
+    EXPECT_EQ(run.out, whole.out);
+}
+
+// The book is named by the argument's own bytes, UTF-8 or not.
+TEST_F(ReportProcess, AFileNameThatIsNotUtf8IsRead)
+{
+    const QByteArray name = QFile::encodeName(dir.path()) + "/B\xFC"
+                                                            "cher.VNT";
+    const QByteArray bytes = writeCardBook(smallBook()).value();
+    {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    const auto removed = qScopeGuard([&] { ::unlink(name.constData()); });
+    const Outcome whole = report({book, "cards"});
+    const Outcome run =
+        reportThroughShell(":", dir.path().toStdString() + "/B\\0374cher.VNT", {"$NAME", "cards"});
+    EXPECT_EQ(run.exitCode, ExitOk) << run.err;
+    EXPECT_EQ(run.out, whole.out);
+}
+
+// Another program cuts the book short in place while the command reads it:
+// the command reports a damaged file or the view, and never dies of it.
+TEST_F(ReportProcess, ABookCutShortWhileItIsReadNeverEndsTheCommand)
+{
+    const QByteArray bytes = writeCardBook(generateSampleBook(10, 5, 300000, 1, 2020)).value();
+    const std::string path = pathOf("CUT.VNT");
+    std::mt19937 random(12);
+    for (int run = 0; run < 30; ++run) {
+        SCOPED_TRACE(run);
+        writeFile("CUT.VNT", bytes);
+        QProcess process;
+        process.start(
+            QStringLiteral(VARNET_REPORT_EXE),
+            {QString::fromStdString(path), QStringLiteral("overview"), QStringLiteral("2024-06")});
+        ASSERT_TRUE(process.waitForStarted());
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+        ASSERT_EQ(::truncate(path.c_str(), bytes.size() / 3), 0);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit)
+            << "ended by signal " << process.exitCode();
+        EXPECT_TRUE(process.exitCode() == ExitOk || process.exitCode() == ExitUnreadableBook)
+            << process.exitCode();
     }
 }
 
