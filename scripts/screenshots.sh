@@ -113,7 +113,7 @@ else
 fi
 
 # A card dialog: Credit Card > Edit > Account Data, the first card chosen.
-if chooser=$(window_after_keys "$main" alt+c e a) && account=$(window_after_keys "$chooser" Home Return); then
+if chooser=$(window_after_keys "$main" alt+c e a) && account=$(window_after_keys "$chooser" Down Return); then
   shoot "$account" card-dialog
   dismiss "$account"
 else
