@@ -174,7 +174,7 @@ void previewInWindow(benchmark::State& state, bool csv)
     const Statement statement = readOfx(cached(0, n)).value();
     const QString csvText = decodeStatementText(cached(1, n));
     for (auto _ : state) {
-        forms::ImportSource source;
+        ImportSource source;
         source.fileName = QStringLiteral("statement");
         if (csv)
             source.csvText = csvText;

@@ -1,5 +1,10 @@
 #include "book/statementimport.h"
 
+#include "book/ofxstatement.h"
+#include "book/qifstatement.h"
+
+#include <QFileInfo>
+
 #include "book/ansi.h"
 #include "book/openbook.h"
 
@@ -236,6 +241,67 @@ int StatementImport::storeInto(OpenBook& book) const
         ++stored;
     }
     return stored;
+}
+
+namespace {
+
+// What a statement file holds, by its extension, or by its first bytes when
+// the extension names none of the formats.
+enum class StatementFormat { Ofx, Qif, Csv };
+
+StatementFormat formatOf(const QString& path, const QByteArray& bytes)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"ofx" || suffix == u"qfx")
+        return StatementFormat::Ofx;
+    if (suffix == u"qif")
+        return StatementFormat::Qif;
+    if (suffix == u"csv")
+        return StatementFormat::Csv;
+    const QByteArray start = bytes.left(64).trimmed();
+    if (start.startsWith("OFXHEADER") || start.startsWith("<?xml") || start.startsWith("<OFX"))
+        return StatementFormat::Ofx;
+    if (start.startsWith("!"))
+        return StatementFormat::Qif;
+    return StatementFormat::Csv;
+}
+
+} // namespace
+
+bool ImportSource::isEmpty() const
+{
+    return statement ? statement->Lines.empty() : csvText.trimmed().isEmpty();
+}
+
+Result<ImportSource> readImportSource(const QString& path)
+{
+    Result<QByteArray> bytes = readStatementFile(path);
+    if (!bytes)
+        return Result<ImportSource>::failure(bytes.error());
+    ImportSource source;
+    source.fileName = path;
+    switch (formatOf(path, bytes.value())) {
+    case StatementFormat::Ofx: {
+        Result<Statement> read = readOfx(bytes.value());
+        if (!read)
+            return Result<ImportSource>::failure(read.error());
+        source.statement = std::move(read).value();
+        if (QFileInfo(path).suffix().toLower() == u"qfx")
+            source.statement->Format = QStringLiteral("QFX");
+        break;
+    }
+    case StatementFormat::Qif: {
+        Result<Statement> read = readQif(bytes.value());
+        if (!read)
+            return Result<ImportSource>::failure(read.error());
+        source.statement = std::move(read).value();
+        break;
+    }
+    case StatementFormat::Csv:
+        source.csvText = decodeStatementText(bytes.value());
+        break;
+    }
+    return source;
 }
 
 } // namespace varnet

@@ -24,11 +24,30 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace varnet {
 
 class OpenBook;
+
+// What the import window previews: a statement file's name and either its
+// transactions (OFX, QFX, QIF) or its text (CSV), whose columns the user maps
+// in the window.
+struct ImportSource {
+    QString fileName;
+    std::optional<Statement> statement;
+    QString csvText;
+
+    // True when the file holds no transaction at all.
+    bool isEmpty() const;
+};
+
+// Reads the statement file at `path`: its format by its extension (.ofx,
+// .qfx, .qif, .csv), or by its first bytes when the extension names none of
+// them; the reason when it cannot be read, naming the line or element that
+// failed.
+Result<ImportSource> readImportSource(const QString& path);
 
 enum class ImportKind { Payment, Purchase, Advance };
 

@@ -44,14 +44,6 @@ namespace varnet::forms {
 
 class Messenger;
 
-// What the import window previews: a statement file's name and either its
-// transactions (OFX, QFX, QIF) or its text (CSV).
-struct ImportSource {
-    QString fileName;
-    std::optional<Statement> statement;
-    QString csvText;
-};
-
 class ImportForm : public platform::Form {
     Q_OBJECT
 

@@ -1,12 +1,10 @@
 #include "forms/mainform.h"
 
 #include "book/ansi.h"
-#include "book/csvstatement.h"
 #include "book/household.h"
-#include "book/ofxstatement.h"
 #include "book/openbook.h"
-#include "book/qifstatement.h"
 #include "book/selection.h"
+#include "book/statementimport.h"
 #include "book/views.h"
 #include "forms/aboutform.h"
 #include "forms/addform.h"
@@ -477,27 +475,6 @@ const QString StatementFilter =
     QStringLiteral("Statements (*.ofx *.qfx *.qif *.csv)|*.ofx;*.qfx;*.qif;*.csv");
 const QString ImportFolderKey = QStringLiteral("Import/folder");
 
-// What the statement file holds, by its extension, or by its first bytes when
-// the extension names none of the formats.
-enum class StatementFormat { Ofx, Qif, Csv };
-
-StatementFormat formatOf(const QString& path, const QByteArray& bytes)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"ofx" || suffix == u"qfx")
-        return StatementFormat::Ofx;
-    if (suffix == u"qif")
-        return StatementFormat::Qif;
-    if (suffix == u"csv")
-        return StatementFormat::Csv;
-    const QByteArray start = bytes.left(64).trimmed();
-    if (start.startsWith("OFXHEADER") || start.startsWith("<?xml") || start.startsWith("<OFX"))
-        return StatementFormat::Ofx;
-    if (start.startsWith("!"))
-        return StatementFormat::Qif;
-    return StatementFormat::Csv;
-}
-
 } // namespace
 
 void MainForm::importCommand()
@@ -512,49 +489,18 @@ void MainForm::importCommand()
         return;
     settings.setValue(ImportFolderKey, QFileInfo(*path).absolutePath());
 
-    ImportSource source;
-    source.fileName = *path;
-    QString problem;
-    {
+    Result<ImportSource> source = [&path] {
         WaitCursor wait;
-        Result<QByteArray> bytes = readStatementFile(*path);
-        if (!bytes) {
-            problem = bytes.error();
-        } else {
-            switch (formatOf(*path, bytes.value())) {
-            case StatementFormat::Ofx: {
-                Result<Statement> read = readOfx(bytes.value());
-                if (read) {
-                    source.statement = std::move(read).value();
-                    if (QFileInfo(*path).suffix().toLower() == u"qfx")
-                        source.statement->Format = QStringLiteral("QFX");
-                } else {
-                    problem = read.error();
-                }
-                break;
-            }
-            case StatementFormat::Qif: {
-                Result<Statement> read = readQif(bytes.value());
-                if (read)
-                    source.statement = std::move(read).value();
-                else
-                    problem = read.error();
-                break;
-            }
-            case StatementFormat::Csv:
-                source.csvText = decodeStatementText(bytes.value());
-                break;
-            }
-        }
-    }
+        return readImportSource(*path);
+    }();
     const QString name = QFileInfo(*path).fileName();
-    if (!problem.isEmpty()) {
+    if (!source) {
         m_messenger.tell(QStringLiteral("    ") + name + QStringLiteral(" cannot be imported.") +
-                             Break + Break + QStringLiteral("    ") + problem,
+                             Break + Break + QStringLiteral("    ") + source.error(),
                          Picture::Exclamation);
         return;
     }
-    if (source.statement ? source.statement->Lines.empty() : source.csvText.trimmed().isEmpty()) {
+    if (source.value().isEmpty()) {
         m_messenger.tell(QStringLiteral("    ") + name + QStringLiteral(" holds no transactions."),
                          Picture::Information);
         return;
@@ -562,8 +508,8 @@ void MainForm::importCommand()
 
     if (!m_importForm)
         m_importForm = std::make_unique<ImportForm>(m_messenger, this);
-    std::optional<StatementImport> import =
-        m_importForm->askImport(m_book.book(), std::move(source), m_selection->card(), today());
+    std::optional<StatementImport> import = m_importForm->askImport(
+        m_book.book(), std::move(source).value(), m_selection->card(), today());
     if (!import || import->storeInto(m_book) == 0)
         return;
     showImportedMonth(*import);

@@ -4,6 +4,9 @@
 #include "book/openbook.h"
 #include "book/statementimport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -259,5 +262,59 @@ INSTANTIATE_TEST_SUITE_P(StatementImport, AccountMatch, testing::ValuesIn(Accoun
                          [](const testing::TestParamInfo<AccountCase>& param) {
                              return param.param.name;
                          });
+
+} // namespace
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// A statement file is read by its extension, or by its first bytes when the
+// extension names no format; a file that cannot be read is refused whole.
+TEST(ImportSourceTest, readsEachFormatByItsNameOrItsContent)
+{
+    const QString data = QStringLiteral(VARNET_TEST_DATA "/statements/");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto copyAs = [&dir, &data](const char* from, const char* to) {
+        const QString target = dir.filePath(QString::fromLatin1(to));
+        EXPECT_TRUE(QFile::copy(data + QString::fromLatin1(from), target));
+        return target;
+    };
+    struct Case {
+        QString path;
+        const char* format; // empty for CSV text
+    };
+    const Case cases[] = {
+        {data + u"card.ofx"_s, "OFX"},
+        {data + u"card.qfx"_s, "QFX"},
+        {data + u"card.qif"_s, "QIF"},
+        {data + u"card.csv"_s, ""},
+        {copyAs("card.ofx", "statement.txt"), "OFX"},
+        {copyAs("bank.qif", "download"), "QIF"},
+        {copyAs("card.csv", "export.dat"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const Result<ImportSource> source = readImportSource(c.path);
+        ASSERT_TRUE(source.ok()) << source.error().toStdString();
+        EXPECT_EQ(source.value().fileName, c.path);
+        if (*c.format) {
+            ASSERT_TRUE(source.value().statement.has_value());
+            EXPECT_EQ(source.value().statement->Format, QString::fromLatin1(c.format));
+            EXPECT_FALSE(source.value().isEmpty());
+        } else {
+            EXPECT_FALSE(source.value().statement.has_value());
+            EXPECT_FALSE(source.value().csvText.isEmpty());
+        }
+    }
+
+    QFile damaged(dir.filePath(u"damaged.ofx"_s));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("OFXHEADER:100\n<OFX><BANKMSGSRSV1>");
+    damaged.close();
+    EXPECT_FALSE(readImportSource(damaged.fileName()).ok());
+    EXPECT_FALSE(readImportSource(dir.filePath(u"missing.csv"_s)).ok());
+}
 
 } // namespace
