@@ -230,13 +230,3 @@ BENCHMARK(BM_DeleteFirstCardOverview)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_DeleteLastCardYearTable)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

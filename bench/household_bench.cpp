@@ -192,13 +192,3 @@ void BM_DueDatesAfterAnEdit(benchmark::State& bench)
 BENCHMARK(BM_DueDatesAfterAnEdit)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

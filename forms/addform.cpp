@@ -57,23 +57,6 @@ QString padded(int before, const char16_t* caption, int after)
 
 } // namespace
 
-// While a guard lives, the list handlers take the card, month and year from
-// the positions the program sets, but draw nothing.
-class AddForm::ListGuard {
-public:
-    explicit ListGuard(AddForm& form)
-        : m_form(form)
-    {
-        ++m_form.m_guardDepth;
-    }
-    ~ListGuard() { --m_form.m_guardDepth; }
-    ListGuard(const ListGuard&) = delete;
-    ListGuard& operator=(const ListGuard&) = delete;
-
-private:
-    AddForm& m_form;
-};
-
 // The interest and balance values: bordered labels that a double click opens
 // the interest and balance dialog on. They also take the focus, so that the
 // keyboard reaches that dialog too (Enter or Space).
@@ -364,7 +347,7 @@ void AddForm::onLoad()
     centerForm(this);
     const QDate now = today();
     {
-        ListGuard guard(*this);
+        ListGuard guard(m_guardDepth);
         for (int month = 1; month <= 12; ++month)
             m_monthList->addItem(text(monthName(month)));
         for (int year = now.year() - YearsBack; year <= now.year(); ++year)
@@ -410,7 +393,7 @@ int AddForm::positionOfYear(int year) const
 // The month and year lists on `month` of `year`, remembered as the last shown.
 void AddForm::setDateLists(int month, int year)
 {
-    ListGuard guard(*this);
+    ListGuard guard(m_guardDepth);
     m_monthList->setListIndex(month - 1);
     m_yearList->setListIndex(positionOfYear(year));
     m_monthListIndex = m_monthList->listIndex();
@@ -419,7 +402,7 @@ void AddForm::setDateLists(int month, int year)
 
 void AddForm::fillCardList()
 {
-    ListGuard guard(*this);
+    ListGuard guard(m_guardDepth);
     m_cardList->clear();
     const CardBook& book = m_book.book();
     for (const CardRecord& card : book.Cards)
@@ -480,7 +463,7 @@ void AddForm::dateSelected()
     if (year == now.year() && month > now.month()) {
         m_messenger.tell(QStringLiteral("\n\rCannot display 'Monthly Statement' for future months"),
                          Picture::Exclamation);
-        ListGuard guard(*this);
+        ListGuard guard(m_guardDepth);
         m_monthList->setListIndex(m_monthListIndex);
         m_yearList->setListIndex(m_yearListIndex);
         return;
@@ -518,7 +501,7 @@ void AddForm::chooseCard()
     const std::optional<int> card = m_chooseCard();
     if (card && m_book.hasCard(*card)) {
         m_shown.card = *card;
-        ListGuard guard(*this);
+        ListGuard guard(m_guardDepth);
         m_cardList->setListIndex(*card - 1);
     }
     refresh();

@@ -18,6 +18,7 @@
 // window does afterwards is its own (MainForm).
 
 #include "platform/form.h"
+#include "platform/selectionguard.h"
 
 #include <QDate>
 #include <QString>
@@ -104,7 +105,7 @@ protected:
 
 private:
     // Sets list positions by program without the list handlers redrawing.
-    class ListGuard;
+    using ListGuard = platform::SelectionGuard;
     class FigureBox;
 
     void buildModeFrame();

@@ -67,23 +67,6 @@ QString futureMonthMessage(int blanksBeforeInformation)
 
 } // namespace
 
-// While a guard lives, the list handlers take the current card, month, year
-// and view from positions the program sets, but draw nothing.
-class MainForm::ListGuard {
-public:
-    explicit ListGuard(MainForm& form)
-        : m_form(form)
-    {
-        ++m_form.m_guardDepth;
-    }
-    ~ListGuard() { --m_form.m_guardDepth; }
-    ListGuard(const ListGuard&) = delete;
-    ListGuard& operator=(const ListGuard&) = delete;
-
-private:
-    MainForm& m_form;
-};
-
 MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook, Clock today)
     : Form(QStringLiteral("MainForm"), Kind::MainWindow)
     , m_book(book)
@@ -297,7 +280,7 @@ void MainForm::onLoad()
     centerForm(this);
 
     {
-        ListGuard guard(*this);
+        ListGuard guard(m_guardDepth);
         for (int month = 1; month <= 12; ++month)
             m_monthList->addItem(text(monthName(month)));
         for (int year = now.year() - YearsBack; year <= now.year(); ++year)
@@ -375,7 +358,7 @@ void MainForm::showOpenedBook()
     setBookControlsEnabled(true);
     const QDate lastMonth = today().addMonths(-1);
     {
-        ListGuard guard(*this);
+        ListGuard guard(m_guardDepth);
         m_monthList->setListIndex(lastMonth.month() - 1);
         m_yearList->setListIndex(positionOfYear(lastMonth.year()));
         m_viewList->setListIndex(0);
@@ -526,7 +509,7 @@ void MainForm::showImportedMonth(const StatementImport& import)
             latest = row.Source.Date;
     const int position = positionOfYear(latest.year());
     if (latest.isValid() && position >= 0 && position <= YearsBack) {
-        ListGuard guard(*this);
+        ListGuard guard(m_guardDepth);
         m_yearList->setListIndex(position);
         m_monthList->setListIndex(latest.month() - 1);
         m_viewList->setListIndex(int(ViewKind::Overview));
@@ -586,7 +569,7 @@ void MainForm::addCardCommand()
     setBookControlsEnabled(true);
     const QDate now = today();
     {
-        ListGuard guard(*this);
+        ListGuard guard(m_guardDepth);
         m_yearList->setListIndex(positionOfYear(now.year()));
         m_monthList->setListIndex(now.month() - 1);
     }
@@ -643,7 +626,7 @@ void MainForm::editCardCommand(int index)
 void MainForm::refreshCardList()
 {
     fillCardList(cardListLabels(m_book.book()));
-    ListGuard guard(*this);
+    ListGuard guard(m_guardDepth);
     const int card = m_selection->card();
     m_cardList->setListIndex(m_book.hasCard(card) ? card - 1 : -1);
 }
@@ -715,20 +698,20 @@ void MainForm::viewSelected(int position)
 
 void MainForm::setViewList(ViewKind view)
 {
-    ListGuard guard(*this);
+    ListGuard guard(m_guardDepth);
     m_viewList->setListIndex(int(view));
 }
 
 void MainForm::setMonthListBack()
 {
-    ListGuard guard(*this);
+    ListGuard guard(m_guardDepth);
     m_monthList->setListIndex(m_selection->drawn().month - 1);
     m_selection->monthBack();
 }
 
 void MainForm::setYearListBack()
 {
-    ListGuard guard(*this);
+    ListGuard guard(m_guardDepth);
     m_yearList->setListIndex(positionOfYear(m_selection->drawn().year));
     m_selection->yearBack();
 }
@@ -736,7 +719,7 @@ void MainForm::setYearListBack()
 // The card, month and year lists return to the view on the screen.
 void MainForm::setListsBack()
 {
-    ListGuard guard(*this);
+    ListGuard guard(m_guardDepth);
     const Selection::Choice& drawn = m_selection->drawn();
     m_yearList->setListIndex(positionOfYear(drawn.year));
     m_monthList->setListIndex(drawn.month - 1);
@@ -830,7 +813,7 @@ bool MainForm::openStatementWindowOn(int card, int month, int year)
 void MainForm::setMonthAndYearLists(int month, int year)
 {
     {
-        ListGuard guard(*this);
+        ListGuard guard(m_guardDepth);
         m_monthList->setListIndex(month - 1);
         m_yearList->setListIndex(positionOfYear(year));
     }
@@ -851,7 +834,7 @@ void MainForm::statementClosed()
 // Empties the card list and fills it with `labels`.
 void MainForm::fillCardList(const std::vector<Text>& labels)
 {
-    ListGuard guard(*this);
+    ListGuard guard(m_guardDepth);
     m_cardList->clear();
     for (const Text& label : labels)
         m_cardList->addItem(text(label));
@@ -872,7 +855,7 @@ void MainForm::showYearTable()
         yearTable(m_book.book(), m_book.figureIndex(), m_selection->year(), m_selection->card());
     m_views->show(ViewKind::YearTable, view);
     setViewList(ViewKind::YearTable);
-    ListGuard guard(*this);
+    ListGuard guard(m_guardDepth);
     m_cardList->setListIndex(m_book.hasCard(m_selection->card()) ? m_selection->card() - 1 : -1);
 }
 

@@ -23,6 +23,7 @@
 // from the window's clock.
 
 #include "platform/form.h"
+#include "platform/selectionguard.h"
 
 #include <QDate>
 #include <QString>
@@ -154,7 +155,7 @@ protected:
 
 private:
     // Sets list positions by program without the selection handlers drawing.
-    class ListGuard;
+    using ListGuard = platform::SelectionGuard;
 
     void buildToolStrip();
     void buildMenus();
