@@ -3,26 +3,17 @@
 // varnet-report: prints one of the main window's views of a book file as text.
 //
 // runReport parses the command line, reads the book, builds the view with
-// views.h and writes it with writeTable: the heading row, the data rows and,
-// for the overview and the yearly table, the totals row, each cell as the grid
-// shows it, converted from the book's Windows-1252 to UTF-8.
+// views.h and writes it with writeTable (book/viewtext.h), the writer the main
+// window's Export View uses too: the heading row, the data rows and, for the
+// overview and the yearly table, the totals row, each cell as the grid shows
+// it, converted from the book's Windows-1252 to UTF-8.
 
-#include "book/views.h"
+#include "book/viewtext.h"
 
 #include <string>
 #include <vector>
 
 namespace varnet {
-
-enum class TableFormat {
-    Tabs, // one line per row, cells separated by tabs, LF line ends
-    Csv,  // RFC 4180: quoted where needed, CRLF line ends
-};
-
-// The rows of a view in UTF-8: headings, data rows, then the totals row when
-// the view has one. In tab-separated output a tab, CR or LF inside a cell is
-// written as a blank so that every line keeps its columns.
-std::string writeTable(const GridView& view, TableFormat format);
 
 // Exit codes of the command.
 constexpr int ExitOk = 0;
