@@ -31,6 +31,8 @@ struct AmountSums {
         revision = table.revision();
     }
 
+    bool has(std::string_view key) const { return byKey.find(key) != nullptr; }
+
     Currency of(std::string_view key) const
     {
         const Currency* sum = byKey.find(key);
@@ -95,6 +97,12 @@ MonthFigures FigureIndex::figures(const CardBook& book, std::string_view key, in
     const Currency limit = book.Cards.contains(card) ? book.Cards.at(card).CreditLimit : Currency();
     result.CreditAvailable = limit - result.Balance;
     return result;
+}
+
+bool FigureIndex::hasPayment(const CardBook& book, std::string_view key)
+{
+    refresh(book);
+    return m_sums->payments.has(key);
 }
 
 } // namespace varnet

@@ -49,6 +49,9 @@ public:
     // The same for a key given as text; `card` names the card whose credit limit
     // counts.
     MonthFigures figures(const CardBook& book, std::string_view key, int card);
+    // True when at least one payment carries `key`, whatever its amount (a
+    // payment of 0.00 is still a payment).
+    bool hasPayment(const CardBook& book, std::string_view key);
 
     // Brings the sums up to date with the book; figures() does this itself.
     void refresh(const CardBook& book);

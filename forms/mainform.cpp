@@ -1,10 +1,16 @@
 #include "forms/mainform.h"
 
 #include "book/ansi.h"
+#include "book/household.h"
 #include "book/openbook.h"
 #include "book/selection.h"
 #include "book/views.h"
+#include "forms/checkform.h"
+#include "forms/credituseform.h"
+#include "forms/dueform.h"
+#include "forms/expiryform.h"
 #include "forms/filecommands.h"
+#include "forms/lostsheet.h"
 #include "forms/messenger.h"
 #include "forms/viewgrid.h"
 #include "platform/controls.h"
@@ -16,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -117,11 +124,40 @@ void MainForm::buildMenus()
             Q_EMIT statementRequested();
     });
 
+    buildHouseholdMenu(bar);
+
     QMenu* help = addMenu(bar, QStringLiteral("MenuHelp"), QStringLiteral("&Help"));
     m_helpItems = new MenuItemArray(QStringLiteral("ItemHelp"), this);
     m_helpItems->add(help, QStringLiteral("&Contents"));
     m_helpItems->add(help, QStringLiteral("&Search For Help On..."));
     m_helpItems->add(help, QStringLiteral("&About Varnet 1.0"));
+}
+
+// Household, between Credit Card and Help: one line per command, so that a
+// command joins the menu with one line more.
+void MainForm::buildHouseholdMenu(QMenuBar* bar)
+{
+    struct Command {
+        const char16_t* name;
+        const char16_t* caption;
+        int key;
+        void (MainForm::*run)();
+    };
+    const std::array<Command, 5> commands = {{
+        {u"DueItem", u"&Due Dates...", Qt::Key_1, &MainForm::showDueDates},
+        {u"CreditUseItem", u"Credit &Use...", Qt::Key_2, &MainForm::showCreditUse},
+        {u"CheckItem", u"Statement C&heck...", Qt::Key_3, &MainForm::showStatementCheck},
+        {u"ExpiryItem", u"E&xpiry...", Qt::Key_4, &MainForm::showExpiry},
+        {u"LostSheetItem", u"&Lost-Card Sheet...", Qt::Key_5, &MainForm::showLostCardSheet},
+    }};
+    m_householdMenu = addMenu(bar, QStringLiteral("HouseholdMenu"), QStringLiteral("H&ousehold"));
+    for (const Command& command : commands) {
+        QAction* item =
+            addItem(m_householdMenu, QString::fromUtf16(command.name),
+                    QString::fromUtf16(command.caption), QKeySequence(Qt::CTRL | command.key));
+        connect(item, &QAction::triggered, this, command.run);
+        m_householdItems.push_back(item);
+    }
 }
 
 void MainForm::buildToolStrip()
@@ -273,6 +309,10 @@ void MainForm::setBookControlsEnabled(bool enabled)
     m_yearList->setEnabled(enabled);
     m_statementButton->setEnabled(enabled);
     m_editMenu->menuAction()->setEnabled(enabled);
+    // The items too, so that their shortcut keys wait for a book as well.
+    m_householdMenu->menuAction()->setEnabled(enabled);
+    for (QAction* item : m_householdItems)
+        item->setEnabled(enabled);
 }
 
 void MainForm::openCommandLineBook()
@@ -559,6 +599,75 @@ bool MainForm::showDetails(ViewKind kind)
     m_views->show(kind, view);
     setViewList(kind);
     return true;
+}
+
+// --- Household -------------------------------------------------------------
+
+void MainForm::showDueDates()
+{
+    if (!m_dueForm) {
+        m_dueForm = std::make_unique<DueForm>(m_book, m_today, this);
+        m_dueForm->setStatementOpener([this](const StatementMonth& statement) {
+            openStatementWindowOn(statement.Card, statement.Month, statement.Year);
+        });
+    }
+    m_dueForm->showDueDates();
+}
+
+void MainForm::showCreditUse()
+{
+    if (!m_creditUseForm) {
+        m_creditUseForm = std::make_unique<CreditUseForm>(m_book, m_today, this);
+        m_creditUseForm->setStatementOpener([this](const StatementMonth& statement) {
+            openStatementWindowOn(statement.Card, statement.Month, statement.Year);
+        });
+    }
+    m_creditUseForm->showMonth(m_selection->month(), m_selection->year());
+}
+
+void MainForm::showStatementCheck()
+{
+    if (!m_checkForm) {
+        m_checkForm = std::make_unique<CheckForm>(m_book, m_today, this);
+        m_checkForm->setStatementOpener([this](const StatementMonth& statement) {
+            openStatementWindowOn(statement.Card, statement.Month, statement.Year);
+        });
+    }
+    m_checkForm->showCard(m_selection->card(), m_selection->year());
+}
+
+void MainForm::showExpiry()
+{
+    if (!m_expiryForm)
+        m_expiryForm = std::make_unique<ExpiryForm>(m_book, m_today, this);
+    m_expiryForm->showExpiry();
+}
+
+void MainForm::showLostCardSheet()
+{
+    if (!m_lostSheet)
+        m_lostSheet = std::make_unique<LostSheetPreview>(m_messenger, this);
+    m_lostSheet->showSheet({lostCardSheet(m_book.book()), text(m_book.title()), today()});
+}
+
+// Until the statement window can be opened on a given card and month, this
+// makes them the main window's current card, month and year and redraws the
+// view, so the row's month is the one on the screen when the window closes.
+void MainForm::openStatementWindowOn(int card, int month, int year)
+{
+    {
+        ListGuard guard(*this);
+        if (card >= 1 && card <= m_cardList->count())
+            m_cardList->setListIndex(card - 1);
+        m_monthList->setListIndex(month - 1);
+        const int position = positionOfYear(year);
+        if (position >= 0 && position < m_yearList->count())
+            m_yearList->setListIndex(position);
+    }
+    m_selection->setCard(card);
+    m_selection->setMonth(month);
+    m_selection->setYear(year);
+    redrawView();
 }
 
 } // namespace varnet::forms

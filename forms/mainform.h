@@ -2,7 +2,7 @@
 
 // The main window: the tool strip of picture buttons and lists, the view grid
 // that shows one of six views of the card book with the totals row under it,
-// and the File, Credit Card and Help menus.
+// and the File, Credit Card, Household and Help menus.
 //
 // The window shows the one OpenBook of the run. Its four lists choose the
 // view, card, month and year (a Selection, book/selection.h): an accepted
@@ -11,6 +11,11 @@
 // screen. The views' cells come from book/views.h and are drawn by ViewGrid;
 // the file commands are FileCommands'. Positions the window sets in its own
 // lists update the selection but draw nothing (ListGuard).
+//
+// The Household menu opens the windows that answer what a household asks of
+// its book beyond the views (due dates, credit use, the statement check,
+// expiry) and the lost-card sheet. They only read the book, and count days
+// from the window's clock.
 
 #include "platform/form.h"
 
@@ -22,7 +27,9 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QMenu;
+class QMenuBar;
 
 namespace varnet {
 class OpenBook;
@@ -38,7 +45,12 @@ class PictureButton;
 
 namespace varnet::forms {
 
+class CheckForm;
+class CreditUseForm;
+class DueForm;
+class ExpiryForm;
 class FileCommands;
+class LostSheetPreview;
 class Messenger;
 class ViewGrid;
 
@@ -85,6 +97,7 @@ private:
 
     void buildToolStrip();
     void buildMenus();
+    void buildHouseholdMenu(QMenuBar* bar);
     void setTabOrder();
 
     QDate today() const { return m_today(); }
@@ -114,6 +127,16 @@ private:
     void showCardDetails();
     bool showDetails(ViewKind view);
 
+    // The Household commands.
+    void showDueDates();
+    void showCreditUse();
+    void showStatementCheck();
+    void showExpiry();
+    void showLostCardSheet();
+    // Where a row of a Household window leads: the statement window on card
+    // `card` in `month` of `year`, returning once it is closed.
+    void openStatementWindowOn(int card, int month, int year);
+
     OpenBook& m_book;
     Messenger& m_messenger;
     QString m_commandLineBook;
@@ -137,7 +160,16 @@ private:
     platform::ComboList* m_yearList = nullptr;
     QMenu* m_editMenu = nullptr;
     platform::MenuItemArray* m_editItems = nullptr;
+    QMenu* m_householdMenu = nullptr;
+    std::vector<QAction*> m_householdItems;
     platform::MenuItemArray* m_helpItems = nullptr;
+
+    // Created on first use, kept for the run.
+    std::unique_ptr<DueForm> m_dueForm;
+    std::unique_ptr<CreditUseForm> m_creditUseForm;
+    std::unique_ptr<CheckForm> m_checkForm;
+    std::unique_ptr<ExpiryForm> m_expiryForm;
+    std::unique_ptr<LostSheetPreview> m_lostSheet;
 };
 
 } // namespace varnet::forms

@@ -3,8 +3,13 @@
 #include "platform/twips.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QStringList>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -12,8 +17,25 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace varnet::platform {
+
+namespace {
+
+// What the delegate reads beside the text.
+constexpr int BoldRole = Qt::UserRole + 1;
+constexpr int BarRole = Qt::UserRole + 2;      // the part of the cell its bar fills
+constexpr int BarColorRole = Qt::UserRole + 3; // the bar's colour
+
+} // namespace
+
+// How a row stands out; kept beside the row's texts so that it moves with them.
+struct RowLook {
+    QColor back;
+    bool bold = false;
+    QHash<int, Grid::CellBar> bars; // by column
+};
 
 // Holds every row of the grid, the heading row included; the view sees the
 // heading row as its horizontal header and the other rows as its rows.
@@ -24,6 +46,7 @@ public:
         , m_fixed(fixedRows)
     {
         m_rows.resize(m_fixed + 1);
+        m_looks.resize(m_rows.size());
         setCols(2);
     }
 
@@ -34,6 +57,7 @@ public:
         m_fixed = fixed;
         if (allRows() < m_fixed)
             m_rows.resize(m_fixed, emptyRow());
+        m_looks.resize(m_rows.size());
         endResetModel();
     }
     int allRows() const { return int(m_rows.size()); }
@@ -56,6 +80,16 @@ public:
             return m_rows[index.row() + m_fixed][index.column()];
         if (role == Qt::TextAlignmentRole)
             return int(m_dataAlignment[index.column()] | Qt::AlignVCenter);
+        const RowLook& look = m_looks[index.row() + m_fixed];
+        if (role == Qt::BackgroundRole && look.back.isValid())
+            return QBrush(look.back);
+        if (role == BoldRole && look.bold)
+            return true;
+        if (role == BarRole || role == BarColorRole) {
+            const auto bar = look.bars.constFind(index.column());
+            if (bar != look.bars.cend())
+                return role == BarRole ? QVariant(bar->fraction) : QVariant(bar->color);
+        }
         return {};
     }
 
@@ -96,10 +130,12 @@ public:
         if (rows > allRows()) {
             beginInsertRows({}, allRows() - m_fixed, rows - m_fixed - 1);
             m_rows.resize(rows, emptyRow());
+            m_looks.resize(rows);
             endInsertRows();
         } else if (rows < allRows()) {
             beginRemoveRows({}, rows - m_fixed, allRows() - m_fixed - 1);
             m_rows.resize(rows);
+            m_looks.resize(rows);
             endRemoveRows();
         }
     }
@@ -138,6 +174,7 @@ public:
         }
         beginInsertRows({}, rowCount(), rowCount());
         m_rows.append(std::move(row));
+        m_looks.append(RowLook());
         endInsertRows();
     }
 
@@ -147,8 +184,24 @@ public:
             return false;
         beginRemoveRows({}, row - m_fixed, row - m_fixed);
         m_rows.removeAt(row);
+        m_looks.removeAt(row);
         endRemoveRows();
         return true;
+    }
+
+    // The look of a data row, nothing for the heading or a row outside.
+    const RowLook* look(int row) const
+    {
+        return row >= m_fixed && row < allRows() ? &m_looks[row] : nullptr;
+    }
+    // Changes the look of a data row (not the heading) and redraws it.
+    template <typename Change>
+    void changeLook(int row, Change change)
+    {
+        if (row < m_fixed || row >= allRows())
+            return;
+        change(m_looks[row]);
+        Q_EMIT dataChanged(index(row - m_fixed, 0), index(row - m_fixed, std::max(m_cols - 1, 0)));
     }
 
     Qt::Alignment dataAlignment(int col) const { return m_dataAlignment.value(col, Qt::AlignLeft); }
@@ -185,6 +238,7 @@ private:
     int m_fixed;
     int m_cols = 0;
     QList<QStringList> m_rows;
+    QList<RowLook> m_looks; // one per row of m_rows
     QList<Qt::Alignment> m_dataAlignment;
     QList<Qt::Alignment> m_headingAlignment;
 };
@@ -199,10 +253,57 @@ class FittingDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // A cell with a bar: the background and the selection as for any cell,
+    // the text at the right and the bar in a frame over the rest of the width,
+    // so that the text reads on any bar and on the selection.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        const QVariant fraction = index.data(BarRole);
+        if (!fraction.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* widget = cell.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QString text = cell.text;
+        cell.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+        painter->save();
+        const int margin = std::max(2, cell.rect.height() / 6);
+        const QRect inner = cell.rect.adjusted(margin, margin, -margin, -margin);
+        const int textWidth =
+            text.isEmpty() ? 0 : cell.fontMetrics.horizontalAdvance(text) + margin;
+        const QRect track(inner.left(), inner.top(), inner.width() - textWidth - 1,
+                          inner.height() - 1);
+        if (track.width() >= 2 * margin) {
+            const qreal part = std::clamp(fraction.toReal(), qreal(0), qreal(1));
+            const int filled = int(std::lround((track.width() + 1) * part));
+            if (filled > 0)
+                painter->fillRect(QRect(track.left(), track.top(), filled, track.height() + 1),
+                                  index.data(BarColorRole).value<QColor>());
+            painter->setPen(cell.palette.color(QPalette::Dark));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(track);
+        }
+        const bool selected = cell.state & QStyle::State_Selected;
+        painter->setPen(cell.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(cell.font);
+        painter->drawText(inner, int(Qt::AlignRight | Qt::AlignVCenter), text);
+        painter->restore();
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(BoldRole).toBool()) {
+            option->font.setBold(true);
+            option->fontMetrics = QFontMetrics(option->font);
+        }
         if (option->text.isEmpty())
             return;
         // The style draws the text in its item text rectangle less a margin on
@@ -262,6 +363,12 @@ Grid::Grid(QWidget* parent, int fixedRows)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            Q_EMIT rowActivated(index.row() + m_model->fixed());
+    });
+    m_view->installEventFilter(this);
 
     m_rowHeights.resize(m_model->allRows());
     m_colWidths.resize(m_model->cols());
@@ -392,6 +499,85 @@ void Grid::setHeadingAlignment(int col, Qt::Alignment alignment)
 
 Qt::Alignment Grid::colAlignment(int col) const { return m_model->dataAlignment(col); }
 Qt::Alignment Grid::headingAlignment(int col) const { return m_model->headingAlignment(col); }
+
+void Grid::setRowBackColor(int row, const QColor& color)
+{
+    m_model->changeLook(row, [&color](RowLook& look) { look.back = color; });
+}
+
+QColor Grid::rowBackColor(int row) const
+{
+    const RowLook* look = m_model->look(row);
+    return look ? look->back : QColor();
+}
+
+void Grid::setRowBold(int row, bool bold)
+{
+    m_model->changeLook(row, [bold](RowLook& look) { look.bold = bold; });
+}
+
+bool Grid::rowBold(int row) const
+{
+    const RowLook* look = m_model->look(row);
+    return look && look->bold;
+}
+
+void Grid::setCellBar(int row, int col, qreal fraction, const QColor& color)
+{
+    if (col < 0 || col >= cols())
+        return;
+    const CellBar bar{std::clamp(fraction, qreal(0), qreal(1)), color};
+    m_model->changeLook(row, [col, &bar](RowLook& look) { look.bars.insert(col, bar); });
+}
+
+void Grid::clearCellBar(int row, int col)
+{
+    m_model->changeLook(row, [col](RowLook& look) { look.bars.remove(col); });
+}
+
+std::optional<Grid::CellBar> Grid::cellBar(int row, int col) const
+{
+    const RowLook* look = m_model->look(row);
+    if (!look || col < 0 || col >= cols())
+        return std::nullopt;
+    const auto bar = look->bars.constFind(col);
+    if (bar == look->bars.cend())
+        return std::nullopt;
+    return *bar;
+}
+
+int Grid::currentRow() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.row() + fixedRows() : -1;
+}
+
+void Grid::setCurrentRow(int row)
+{
+    if (row < fixedRows() || row >= rows()) {
+        m_view->setCurrentIndex({});
+        m_view->clearSelection();
+        return;
+    }
+    m_view->selectionModel()->setCurrentIndex(m_model->index(row - fixedRows(), 0),
+                                              QItemSelectionModel::Clear);
+}
+
+void Grid::setActivatesRows(bool on) { m_activatesRows = on; }
+
+bool Grid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && m_activatesRows && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (enter && plain && currentRow() >= fixedRows()) {
+            Q_EMIT rowActivated(currentRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void Grid::setScrollBarsShown(bool shown)
 {

@@ -16,11 +16,26 @@
 //
 // Rows that setRows() adds are empty; rows it keeps keep their texts, row
 // heights and alignment settings stay with their rows and columns.
+//
+// A data row can stand out (a background colour, bold text) and a cell can
+// draw a bar behind its text, as long as a part of the cell as a value is of
+// its whole (0.4 fills two fifths); both stay with their row when rows above
+// are removed:
+//
+//   grid->setRowBackColor(3, QColor(0xF4, 0xC7, 0xC3));
+//   grid->setCellBar(3, 4, 0.905, QColor(0xE0, 0x70, 0x70));
+//
+// Double clicking a data row reports it (rowActivated); with
+// setActivatesRows(true), so does Enter or Return on the current row, which
+// then is the grid's rather than the window's default button.
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringView>
 #include <QWidget>
+
+#include <optional>
 
 class QTableView;
 
@@ -69,6 +84,35 @@ public:
     Qt::Alignment colAlignment(int col) const;
     Qt::Alignment headingAlignment(int col) const;
 
+    // How a data row stands out; an invalid colour is the grid's own
+    // background. Rows that setRows() or appendRow() add stand out in no way.
+    void setRowBackColor(int row, const QColor& color);
+    QColor rowBackColor(int row) const;
+    void setRowBold(int row, bool bold);
+    bool rowBold(int row) const;
+
+    // A bar behind a data cell's text, filled from the left over `fraction` of
+    // the cell (clamped to 0 .. 1) in `color`, inside a frame of the whole
+    // cell. clearCellBar() takes it away.
+    struct CellBar {
+        qreal fraction = 0;
+        QColor color;
+
+        friend bool operator==(const CellBar&, const CellBar&) = default;
+    };
+    void setCellBar(int row, int col, qreal fraction, const QColor& color);
+    void clearCellBar(int row, int col);
+    std::optional<CellBar> cellBar(int row, int col) const;
+
+    // The data row that has the keyboard focus, -1 for none. Setting it
+    // leaves no row selected, so that a row's colour stays in sight; the arrow
+    // keys select from there.
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    // Enter and Return on the current row report it through rowActivated.
+    void setActivatesRows(bool on);
+
     // Scroll bars appear when the rows or columns do not fit (the default) or
     // never. Without scroll bars a row is drawn no taller than the grid, so
     // that its text, centred in the row, stays in sight.
@@ -76,7 +120,12 @@ public:
 
     QTableView* view() const { return m_view; }
 
+Q_SIGNALS:
+    // A data row was double clicked, or Enter was pressed on it.
+    void rowActivated(int row);
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -89,6 +138,7 @@ private:
     QList<int> m_rowHeights; // twips per row; 0 = the default height
     QList<int> m_colWidths;  // twips per column; 0 = the default width
     bool m_scrollBarsShown = true;
+    bool m_activatesRows = false;
 };
 
 } // namespace varnet::platform

@@ -3,6 +3,7 @@
 #include "platform/controls.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -38,6 +39,14 @@ QAction* addItem(QMenu* menu, const QString& name, const QString& caption)
 {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
+    return item;
+}
+
+QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
+                 const QKeySequence& shortcut)
+{
+    QAction* item = addItem(menu, name, caption);
+    item->setShortcut(shortcut);
     return item;
 }
 

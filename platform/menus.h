@@ -2,8 +2,8 @@
 
 // Menus as the windows declare them: a menu, its items, separators and
 // submenus, each with its name (the QAction's objectName, and for menus also
-// the QMenu's), no shortcut keys, an ampersand in a caption for
-// the access key.
+// the QMenu's), an ampersand in a caption for the access key, and no shortcut
+// key unless one is given.
 //
 //   QMenu* file = addMenu(menuBar(), u"MenuFile"_s, u"&File"_s);
 //   connect(addItem(file, u"NewItem"_s, u"&New..."_s), &QAction::triggered, this, ...);
@@ -22,6 +22,7 @@
 #include <QString>
 
 class QAction;
+class QKeySequence;
 class QMenu;
 class QMenuBar;
 
@@ -30,6 +31,10 @@ namespace varnet::platform {
 QMenu* addMenu(QMenuBar* bar, const QString& name, const QString& caption);
 QMenu* addSubmenu(QMenu* menu, const QString& name, const QString& caption);
 QAction* addItem(QMenu* menu, const QString& name, const QString& caption);
+// An item with a shortcut key that works from anywhere in the menu's window
+// while the item is enabled.
+QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
+                 const QKeySequence& shortcut);
 QAction* addSeparator(QMenu* menu, const QString& name);
 
 class MenuItemArray : public QObject {

@@ -5,6 +5,7 @@ varnet_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   time
+  poppler-utils
   clang-format git
 )
 

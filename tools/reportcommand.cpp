@@ -3,8 +3,10 @@
 #include "book/bookfile.h"
 #include "book/cardbook.h"
 #include "book/figures.h"
+#include "book/household.h"
 #include "book/keymap.h"
 
+#include <QDate>
 #include <QFile>
 #include <QString>
 
@@ -18,8 +20,8 @@ namespace varnet {
 namespace {
 
 constexpr std::string_view Usage =
-    "Usage: varnet-report [--csv] BOOK.VNT VIEW [ARGUMENTS]\n"
-    "Prints one view of a Varnet card book, as the main window shows it.\n"
+    "Usage: varnet-report [--csv] [--today=YYYY-MM-DD] BOOK.VNT VIEW [ARGUMENTS]\n"
+    "Prints one view of a Varnet card book, as the program's windows show it.\n"
     "\n"
     "Views:\n"
     "  overview YYYY-MM             all cards' figures of a month, with totals\n"
@@ -28,12 +30,16 @@ constexpr std::string_view Usage =
     "  payments CARD YYYY-MM        one card's payments of a month\n"
     "  purchases CARD YYYY-MM       one card's purchases of a month\n"
     "  advances CARD YYYY-MM        one card's cash advances of a month\n"
+    "  due                          every card's payment due dates as of today\n"
+    "  credit-use YYYY-MM           every card's credit use in a month, and the household's\n"
+    "  check CARD YYYY              one card's statements of a year, checked month by month\n"
     "CARD is the card's number in the book, counted from 1.\n"
     "\n"
     "Options:\n"
-    "  --csv      write CSV (RFC 4180) instead of tab-separated lines\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --csv                write CSV (RFC 4180) instead of tab-separated lines\n"
+    "  --today=YYYY-MM-DD   the day the due dates are counted from (default: today)\n"
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n"
     "\n"
     "Exit status: 0 done, 2 the book file cannot be read, 64 wrong arguments,\n"
     "74 the output could not be written.\n";
@@ -41,9 +47,15 @@ constexpr std::string_view Usage =
 constexpr std::string_view Version = "varnet-report 1.0\n";
 constexpr std::string_view UnreadableBook = "Incompatible or corrupted File.\n";
 
+// The Household windows' questions that the report answers too.
+enum class Question { Due, CreditUse, Check };
+
 struct Request {
     std::string bookPath;
     ViewKind view = ViewKind::Overview;
+    // Set for a Household question; `view` is then not used.
+    std::optional<Question> question;
+    QDate today = QDate::currentDate();
     int year = 0;
     int month = 0;
     int card = 0;
@@ -130,6 +142,81 @@ std::optional<ViewKind> viewNamed(std::string_view name)
     return std::nullopt;
 }
 
+struct NamedQuestion {
+    std::string_view name;
+    Question question;
+};
+constexpr NamedQuestion Questions[] = {
+    {"due", Question::Due}, {"credit-use", Question::CreditUse}, {"check", Question::Check}};
+
+std::optional<Question> questionNamed(std::string_view name)
+{
+    for (const NamedQuestion& named : Questions)
+        if (named.name == name)
+            return named.question;
+    return std::nullopt;
+}
+
+// --today=YYYY-MM-DD, a day of the calendar.
+std::optional<QDate> readToday(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !allDigits(text.substr(5, 2)) ||
+        !allDigits(text.substr(8, 2)))
+        return std::nullopt;
+    const auto year = readYear(text.substr(0, 4));
+    if (!year)
+        return std::nullopt;
+    const QDate day(*year, digitsValue(text.substr(5, 2)), digitsValue(text.substr(8, 2)));
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
+// The arguments of a Household question.
+std::optional<UsageError> readQuestion(const std::vector<std::string_view>& rest, Request& request)
+{
+    std::size_t wanted = 0;
+    const char* shape = "";
+    switch (*request.question) {
+    case Question::Due:
+        shape = "due takes no arguments";
+        break;
+    case Question::CreditUse:
+        wanted = 1;
+        shape = "credit-use needs a month: credit-use YYYY-MM";
+        break;
+    case Question::Check:
+        wanted = 2;
+        shape = "check needs a card and a year: check CARD YYYY";
+        break;
+    }
+    if (rest.size() != wanted)
+        return UsageError{rest.size() < wanted ? shape
+                                               : std::string("too many arguments: ") + shape};
+    switch (*request.question) {
+    case Question::Due:
+        return std::nullopt;
+    case Question::CreditUse:
+        if (!readMonth(rest[0], request))
+            return UsageError{"malformed month " + inQuotes(rest[0]) +
+                              " (expected YYYY-MM, month 01 to 12)"};
+        return std::nullopt;
+    case Question::Check: {
+        const auto number = readCard(rest[0]);
+        if (!number)
+            return UsageError{"malformed card number " + inQuotes(rest[0])};
+        request.card = *number;
+        request.cardText = std::string(rest[0]);
+        const auto year = readYear(rest[1]);
+        if (!year)
+            return UsageError{"malformed year " + inQuotes(rest[1]) + " (expected four digits)"};
+        request.year = *year;
+        return std::nullopt;
+    }
+    }
+    return std::nullopt;
+}
+
 // The book path, the view and its arguments, from the words that are not
 // options. Returns the reason when they do not form a request.
 std::optional<UsageError> readPositional(const std::vector<std::string_view>& words,
@@ -140,12 +227,15 @@ std::optional<UsageError> readPositional(const std::vector<std::string_view>& wo
     request.bookPath = std::string(words[0]);
     if (words.size() < 2)
         return UsageError{"missing the view"};
+    const std::vector<std::string_view> rest(words.begin() + 2, words.end());
+    request.question = questionNamed(words[1]);
+    if (request.question)
+        return readQuestion(rest, request);
     const auto view = viewNamed(words[1]);
     if (!view)
         return UsageError{"unknown view " + inQuotes(words[1])};
     request.view = *view;
 
-    const std::vector<std::string_view> rest(words.begin() + 2, words.end());
     std::size_t wanted = 0;
     const char* shape = "";
     switch (request.view) {
@@ -232,6 +322,58 @@ KeyTest keysAmong(const std::vector<Text>& keys)
         [wanted = std::move(wanted)](std::string_view key) { return wanted.find(key) != nullptr; };
 }
 
+// Keeps the records of card `card` in `year` and the years before, the most
+// a statement check looks at. Keys are tested by their characters, without
+// building one per record: the year's four digits, then the card's digits as
+// monthKey writes them, then two digits.
+KeyTest cardUpToYear(int card, int year)
+{
+    const Text sample = monthKey(year, card, 1);
+    const Text yearDigits = sample.substr(0, 4);
+    const Text cardDigits = sample.substr(4, sample.size() - 6);
+    return [=](std::string_view key) {
+        if (key.size() != sample.size() || key.substr(4, cardDigits.size()) != cardDigits)
+            return false;
+        for (const std::size_t i : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3),
+                                    key.size() - 2, key.size() - 1})
+            if (!isDigit(key[i]))
+                return false;
+        return key.substr(0, 4) <= std::string_view(yearDigits);
+    };
+}
+
+// The records a Household question looks at: the month keys of its cards and
+// months, or for a statement check every key of the card up to its year (the
+// last balance entered before the year may lie years back).
+RecordFilter questionFilter(const Request& request)
+{
+    switch (*request.question) {
+    case Question::Due:
+        return [&request](const Table<CardRecord>& cards) {
+            // Today's month, and the next, whose payment may be due within days.
+            const QDate next = QDate(request.today.year(), request.today.month(), 1).addMonths(1);
+            std::vector<Text> keys;
+            for (int n = 1; n <= cards.count(); ++n) {
+                keys.push_back(monthKey(request.today.year(), n, request.today.month()));
+                keys.push_back(monthKey(next.year(), n, next.month()));
+            }
+            return keysAmong(keys);
+        };
+    case Question::CreditUse:
+        return [&request](const Table<CardRecord>& cards) {
+            std::vector<Text> keys;
+            for (int n = 1; n <= cards.count(); ++n)
+                keys.push_back(monthKey(request.year, n, request.month));
+            return keysAmong(keys);
+        };
+    case Question::Check:
+        return [&request](const Table<CardRecord>&) {
+            return cardUpToYear(request.card, request.year);
+        };
+    }
+    return {};
+}
+
 // The book as far as the view needs it: its cards, and the records of the
 // month keys the view shows. A view of a few keys then costs one pass over the
 // mapped file and memory for those keys' records only, and it shows the same
@@ -239,6 +381,9 @@ KeyTest keysAmong(const std::vector<Text>& keys)
 // there.
 Result<CardBook> readBook(const Request& request)
 {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(request.bookPath));
+    if (request.question)
+        return readMappedCardBook(path, questionFilter(request));
     RecordFilter filter;
     switch (request.view) {
     case ViewKind::Overview:
@@ -270,13 +415,22 @@ Result<CardBook> readBook(const Request& request)
         };
         break;
     }
-    return readMappedCardBook(QFile::decodeName(QByteArray::fromStdString(request.bookPath)),
-                              filter);
+    return readMappedCardBook(path, filter);
 }
 
 GridView viewOf(const CardBook& book, const Request& request)
 {
     FigureIndex index;
+    if (request.question) {
+        switch (*request.question) {
+        case Question::Due:
+            return gridViewOf(dueDates(book, index, request.today));
+        case Question::CreditUse:
+            return gridViewOf(creditUse(book, index, request.year, request.month));
+        case Question::Check:
+            return gridViewOf(statementCheck(book, index, request.card, request.year));
+        }
+    }
     return buildView(book, index, request.view, request.year, request.month, request.card);
 }
 
@@ -288,6 +442,7 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
     std::vector<std::string_view> words;
     bool optionsEnded = false;
     std::optional<std::string> badOption;
+    std::optional<std::string> badDay;
     for (const std::string& argument : arguments) {
         const std::string_view word = argument;
         if (optionsEnded || word.size() < 2 || word[0] != '-') {
@@ -302,12 +457,20 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
             return ExitOk;
         } else if (word == "--csv") {
             request.format = TableFormat::Csv;
+        } else if (word.starts_with("--today=")) {
+            const auto today = readToday(word.substr(8));
+            if (today)
+                request.today = *today;
+            else if (!badDay)
+                badDay = std::string(word.substr(8));
         } else if (!badOption) {
             badOption = argument;
         }
     }
     if (badOption)
         return usageError(err, "unknown option " + inQuotes(*badOption));
+    if (badDay)
+        return usageError(err, "malformed day " + inQuotes(*badDay) + " (expected YYYY-MM-DD)");
     if (const auto error = readPositional(words, request))
         return usageError(err, error->reason);
 
@@ -317,7 +480,9 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
         return ExitUnreadableBook;
     }
     const CardBook& book = read.value();
-    if (!showsAllCards(request.view) && !book.Cards.contains(request.card)) {
+    const bool namesACard =
+        request.question ? *request.question == Question::Check : !showsAllCards(request.view);
+    if (namesACard && !book.Cards.contains(request.card)) {
         const int count = book.Cards.count();
         return usageError(err, "card " + request.cardText + " does not exist (the book has " +
                                    std::to_string(count) + (count == 1 ? " card)" : " cards)"));

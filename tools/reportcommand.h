@@ -1,12 +1,15 @@
 #pragma once
 
-// varnet-report: prints one of the main window's views of a book file as text.
+// varnet-report: prints one of the main window's views of a book file as text,
+// or the answer of one of the Household windows (due dates, credit use, the
+// statement check).
 //
 // runReport parses the command line, reads the book, builds the view with
-// views.h and writes it with writeTable (book/viewtext.h), the writer the main
-// window's Export View uses too: the heading row, the data rows and, for the
-// overview and the yearly table, the totals row, each cell as the grid shows
-// it, converted from the book's Windows-1252 to UTF-8.
+// views.h or household.h and writes it with writeTable (book/viewtext.h), the
+// writer the main window's Export View uses too: the heading row, the data
+// rows and, for the overview, the yearly table and the credit use, the totals
+// row, each cell as the window's grid shows it, converted from the book's
+// Windows-1252 to UTF-8.
 
 #include "book/viewtext.h"
 

@@ -33,4 +33,12 @@ inline MonthFigures scannedFigures(const CardBook& book, std::string_view key, i
     return f;
 }
 
+inline bool scannedHasPayment(const CardBook& book, std::string_view key)
+{
+    for (const auto& r : book.Payments)
+        if (r.Key == key)
+            return true;
+    return false;
+}
+
 } // namespace varnet

@@ -64,7 +64,7 @@ protected:
     }
 
     // Every key the book can hold, proper and odd, asked through the index and
-    // compared with the walk.
+    // compared with the walk: the figures, and whether a payment carries it.
     void expectIndexMatchesScan(FigureIndex& index, const CardBook& book, const char* step)
     {
         SCOPED_TRACE(step);
@@ -75,9 +75,12 @@ protected:
                     const Text key = monthKey(year, card, month);
                     if (index.figures(book, year, card, month) != scannedFigures(book, key, card))
                         ++mismatches;
+                    if (index.hasPayment(book, key) != scannedHasPayment(book, key))
+                        ++mismatches;
                 }
         for (const Text& key : Odd)
-            if (index.figures(book, key, 1) != scannedFigures(book, key, 1))
+            if (index.figures(book, key, 1) != scannedFigures(book, key, 1) ||
+                index.hasPayment(book, key) != scannedHasPayment(book, key))
                 ++mismatches;
         EXPECT_EQ(mismatches, 0);
     }

@@ -2,6 +2,8 @@
 #include "platform/twips.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -153,6 +155,137 @@ private Q_SLOTS:
         window.show();
         QVERIFY(line->view()->rowHeight(0) <= line->view()->viewport()->height());
         QCOMPARE(line->rowHeight(0), 500);
+    }
+
+    // A row's colour, boldness and bars are the row's: they move up with it
+    // when a row above goes, go with it when it is removed, and a new row has
+    // none.
+    void looksStayWithTheirRows()
+    {
+        Grid grid;
+        grid.setCols(3);
+        grid.setRows(2);
+        grid.appendRow(u"a");
+        grid.appendRow(u"b");
+        const QColor red(0xF4, 0xC7, 0xC3);
+        const QColor blue(0x9F, 0xC5, 0xE8);
+        grid.setRowBackColor(3, red);
+        grid.setRowBold(3, true);
+        grid.setCellBar(3, 2, 1.7, blue); // beyond the whole cell: full
+        grid.setCellBar(2, 1, -0.5, blue);
+        grid.setRowBackColor(0, red);     // the heading does not stand out
+        grid.setCellBar(3, 5, 0.5, blue); // no such column
+
+        QVERIFY(grid.removeRow(1));
+        QCOMPARE(grid.cellText(2, 0), QStringLiteral("b"));
+        QCOMPARE(grid.rowBackColor(2), red);
+        QVERIFY(grid.rowBold(2));
+        QCOMPARE(grid.cellBar(2, 2), (Grid::CellBar{1.0, blue}));
+        QCOMPARE(grid.cellBar(1, 1), (Grid::CellBar{0.0, blue}));
+        QCOMPARE(grid.cellBar(2, 1), std::nullopt);
+        QVERIFY(!grid.rowBackColor(0).isValid());
+        QVERIFY(!grid.rowBackColor(1).isValid());
+        QCOMPARE(grid.view()->model()->index(1, 0).data(Qt::BackgroundRole).value<QBrush>(),
+                 QBrush(red));
+
+        grid.clearCellBar(2, 2);
+        QCOMPARE(grid.cellBar(2, 2), std::nullopt);
+        grid.appendRow(u"c");
+        QVERIFY(!grid.rowBackColor(3).isValid());
+        QVERIFY(!grid.rowBold(3));
+        QVERIFY(grid.removeRow(2));
+        QVERIFY(!grid.rowBackColor(2).isValid());
+        grid.setRows(1);
+        grid.setRows(3);
+        QVERIFY(!grid.rowBold(1) && !grid.rowBold(2));
+        QCOMPARE(grid.cellBar(1, 1), std::nullopt);
+    }
+
+    // The bar fills its part of the cell from the left, and the text beside it
+    // stays readable.
+    void drawsTheBarBesideTheText_data()
+    {
+        QTest::addColumn<qreal>("fraction");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("empty") << 0.0 << false;
+        QTest::newRow("half") << 0.5 << false;
+        QTest::newRow("full") << 1.0 << false;
+        QTest::newRow("half, selected") << 0.5 << true;
+    }
+
+    void drawsTheBarBesideTheText()
+    {
+        QFETCH(qreal, fraction);
+        QFETCH(bool, selected);
+        QWidget window;
+        window.resize(400, 200);
+        auto* grid = addControl<Grid>(&window, QStringLiteral("Grid"), 0, 0, 6000, 3000);
+        grid->setCols(1);
+        grid->setColWidth(0, 4500); // 300 pixels
+        grid->setRowHeight(0, 300);
+        grid->setRows(1);
+        grid->appendRow(u"45.2 %");
+        grid->setRowHeight(1, 450);
+        const QColor bar(0x20, 0x60, 0xC0);
+        grid->setCellBar(1, 0, fraction, bar);
+        if (selected)
+            grid->view()->selectRow(0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QImage image = grid->view()->viewport()->grab().toImage();
+        const QRect cell = grid->view()->visualRect(grid->view()->model()->index(0, 0));
+        const int y = cell.center().y();
+        const auto isBar = [&](int x) { return image.pixelColor(x, y) == bar; };
+        // The text takes the right of the cell; the bar's track the rest.
+        const int textWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("45.2 %"));
+        const int track = cell.width() - textWidth - 20;
+        QCOMPARE(isBar(cell.left() + 10), fraction > 0);
+        QCOMPARE(isBar(cell.left() + track / 2 - 10), fraction >= 0.5);
+        QCOMPARE(isBar(cell.left() + track / 2 + 10), fraction > 0.5);
+        for (int x = cell.right() - textWidth; x < cell.right(); ++x)
+            QVERIFY2(!isBar(x), "the bar runs under the text");
+    }
+
+    void reportsActivatedRows()
+    {
+        QWidget window;
+        auto* grid = addControl<Grid>(&window, QStringLiteral("Grid"), 0, 0, 6000, 3000);
+        grid->setCols(2);
+        grid->setRows(1);
+        grid->appendRow(u"a\t1");
+        grid->appendRow(u"b\t2");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy activated(grid, &Grid::rowActivated);
+
+        const QRect second = grid->view()->visualRect(grid->view()->model()->index(1, 1));
+        // A double click is a click, then a press the desktop reports as the second.
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.takeFirst().at(0).toInt(), 2);
+
+        // Enter belongs to the window's default button until the grid asks for it.
+        grid->setFocus();
+        grid->setCurrentRow(1);
+        QCOMPARE(grid->currentRow(), 1);
+        QVERIFY(!grid->view()->selectionModel()->hasSelection());
+        QTest::keyClick(grid->view(), Qt::Key_Return);
+        QCOMPARE(activated.count(), 0);
+        grid->setActivatesRows(true);
+        QTest::keyClick(grid->view(), Qt::Key_Down);
+        QCOMPARE(grid->currentRow(), 2);
+        QVERIFY(grid->view()->selectionModel()->isRowSelected(1, {}));
+        QTest::keyClick(grid->view(), Qt::Key_Return);
+        QTest::keyClick(grid->view(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(activated.count(), 2);
+        QCOMPARE(activated.at(0).at(0).toInt(), 2);
+        QTest::keyClick(grid->view(), Qt::Key_Return, Qt::ControlModifier);
+        grid->setCurrentRow(-1);
+        QCOMPARE(grid->currentRow(), -1);
+        QTest::keyClick(grid->view(), Qt::Key_Return);
+        QCOMPARE(activated.count(), 2);
     }
 };
 

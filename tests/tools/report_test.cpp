@@ -1,6 +1,7 @@
 // varnet-report run as a process on book files written by the test.
 
 #include "book/bookfile.h"
+#include "book/household.h"
 #include "book/views.h"
 #include "tools/reportcommand.h"
 #include "tools/samplebook.h"
@@ -72,7 +73,8 @@ CardBook smallBook()
     return book;
 }
 
-const std::string UsageLine = "Usage: varnet-report [--csv] BOOK.VNT VIEW [ARGUMENTS]\n";
+const std::string UsageLine =
+    "Usage: varnet-report [--csv] [--today=YYYY-MM-DD] BOOK.VNT VIEW [ARGUMENTS]\n";
 
 class ReportProcess : public ::testing::Test {
 protected:
@@ -169,7 +171,42 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"payments",
                    {"payments", "2", "2024-03"},
                    "Amount\tMethod\tLocation\tDate\n1.00\tCash\tBranch\t03/06/24\n"},
-        OutputCase{"noAdvances", {"advances", "1", "2024-03"}, "Amount\tMethod\tLocation\tDate\n"}),
+        OutputCase{"noAdvances", {"advances", "1", "2024-03"}, "Amount\tMethod\tLocation\tDate\n"},
+        OutputCase{"due",
+                   {"--today=2024-03-04", "due"},
+                   "Credit Card\tDue Day\tDue This Month\tNext Due Date\tDays Left\t"
+                   "Paid This Month\tState\n"
+                   "Caf\u00E9 Bank  Visa\t5\t03/05/2024\t03/05/2024\t1\tyes\tpaid\n"
+                   "Discover\tnot set\tnot set\tnot set\t\tyes\tpaid\n"},
+        OutputCase{"dueAMonthLater",
+                   {"due", "--today=2024-04-04"},
+                   "Credit Card\tDue Day\tDue This Month\tNext Due Date\tDays Left\t"
+                   "Paid This Month\tState\n"
+                   "Caf\u00E9 Bank  Visa\t5\t04/05/2024\t04/05/2024\t1\tno\tdue soon\n"
+                   "Discover\tnot set\tnot set\tnot set\t\tno\t\n"},
+        OutputCase{
+            "creditUseCsv",
+            {"--csv", "credit-use", "2024-03"},
+            "Credit Card,Credit Limit,Balance,Credit Available,Used,State\r\n"
+            "Caf\u00E9 Bank  Visa,\"1,500.00\",\"1,600.00\",-100.00,106.7 %,over the limit\r\n"
+            "Discover,500.00,0.00,500.00,0.0 %,\r\n"
+            "Household,\"2,000.00\",\"1,600.00\",400.00,80.0 %,above 30 %\r\n"},
+        OutputCase{"check",
+                   {"check", "1", "2024"},
+                   "Month\tPrevious Balance\tPurchases\tAdvances\tInterest Paid\tPayments\t"
+                   "Expected Balance\tBalance\tDifference\tCheck\n"
+                   "January\t\t0.00\t0.00\t0.00\t0.00\t\t\t\tnot entered\n"
+                   "February\t\t0.00\t0.00\t0.00\t0.00\t\t\t\tnot entered\n"
+                   "March\t\t20.00\t0.00\t2.00\t1,234.50\t\t1,600.00\t\topening balance\n"
+                   "April\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"
+                   "May\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"
+                   "June\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"
+                   "July\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"
+                   "August\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"
+                   "September\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"
+                   "October\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"
+                   "November\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"
+                   "December\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ReportProcess, HelpAndVersion)
@@ -267,7 +304,32 @@ INSTANTIATE_TEST_SUITE_P(
                   {"BOOK", "year", "99999999999999999999", "2024"},
                   "card 99999999999999999999 does not exist (the book has 2 cards)"},
         UsageCase{
-            "tooMany", {"BOOK", "cards", "extra"}, "too many arguments: cards takes no arguments"}),
+            "tooMany", {"BOOK", "cards", "extra"}, "too many arguments: cards takes no arguments"},
+        UsageCase{"dueTakesNone",
+                  {"BOOK", "due", "2024-03"},
+                  "too many arguments: due takes no arguments"},
+        UsageCase{"creditUseMonthMissing",
+                  {"BOOK", "credit-use"},
+                  "credit-use needs a month: credit-use YYYY-MM"},
+        UsageCase{"creditUseMonth13",
+                  {"BOOK", "credit-use", "2024-13"},
+                  "malformed month '2024-13' (expected YYYY-MM, month 01 to 12)"},
+        UsageCase{"checkYearMissing",
+                  {"BOOK", "check", "1"},
+                  "check needs a card and a year: check CARD YYYY"},
+        UsageCase{"checkBadYear",
+                  {"BOOK", "check", "1", "2024-03"},
+                  "malformed year '2024-03' (expected four digits)"},
+        UsageCase{"checkBadCard", {"BOOK", "check", "x", "2024"}, "malformed card number 'x'"},
+        UsageCase{"checkCardTooHigh",
+                  {"BOOK", "check", "3", "2024"},
+                  "card 3 does not exist (the book has 2 cards)"},
+        UsageCase{"badToday",
+                  {"--today=2024-02-30", "BOOK", "due"},
+                  "malformed day '2024-02-30' (expected YYYY-MM-DD)"},
+        UsageCase{"shortToday",
+                  {"BOOK", "due", "--today=24-03-01"},
+                  "malformed day '24-03-01' (expected YYYY-MM-DD)"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The report reads only the records of the keys its view shows; the views must
@@ -313,6 +375,21 @@ TEST(RunReport, ShowsTheViewsOfTheWholeBook)
         expectReport({view, "2", "1995-07"}, details(book, kind, monthKey(FirstYear + 1, 2, 7)));
     }
     expectReport({"cards"}, cardDetails(book));
+
+    // The Household questions, also across the end of a month and of the year.
+    for (const QDate today :
+         {QDate(1994, 3, 10), QDate(1994, 1, 31), QDate(1995, 12, 28), QDate(1995, 2, 27)})
+        expectReport({"--today=" + today.toString(Qt::ISODate).toStdString(), "due"},
+                     gridViewOf(dueDates(book, index, today)));
+    for (int year = FirstYear; year <= FirstYear + 1; ++year) {
+        for (int month = 1; month <= 12; ++month)
+            expectReport({"credit-use",
+                          std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month)},
+                         gridViewOf(creditUse(book, index, year, month)));
+        for (int card = 1; card <= book.Cards.count(); ++card)
+            expectReport({"check", std::to_string(card), std::to_string(year)},
+                         gridViewOf(statementCheck(book, index, card, year)));
+    }
 }
 
 } // namespace

@@ -1,0 +1,96 @@
+#include "forms/checkform.h"
+
+#include "book/ansi.h"
+#include "book/cardbook.h"
+#include "book/household.h"
+#include "book/openbook.h"
+#include "platform/controls.h"
+#include "platform/grid.h"
+#include "platform/twips.h"
+
+#include <algorithm>
+
+namespace varnet::forms {
+
+using namespace platform;
+
+namespace {
+
+constexpr int Width = 11400;
+constexpr int YearsBack = 4;
+
+} // namespace
+
+CheckForm::CheckForm(const OpenBook& book, Clock today, QWidget* parent)
+    : HouseholdForm(QStringLiteral("CheckForm"), QStringLiteral("Statement Check"), book,
+                    std::move(today), Width,
+                    {1250, 1150, 1000, 1000, 950, 1000, 1150, 1100, 1100, 1200}, parent)
+{
+    auto* cardLabel =
+        addControl<Label>(client(), QStringLiteral("CardLabel"), Margin, TopRow + 60, 600, 300);
+    cardLabel->setText(QStringLiteral("C&ard:"));
+    m_cardList = addControl<ComboList>(client(), QStringLiteral("lstCard"), 780, TopRow, 3330, 360);
+    cardLabel->setBuddy(m_cardList);
+    auto* yearLabel =
+        addControl<Label>(client(), QStringLiteral("YearLabel"), 4380, TopRow + 60, 600, 300);
+    yearLabel->setText(QStringLiteral("&Year:"));
+    m_yearList = addControl<ComboList>(client(), QStringLiteral("lstYear"), 5040, TopRow, 975, 360);
+    yearLabel->setBuddy(m_yearList);
+
+    setTabOrder(m_cardList, m_yearList);
+    setTabOrder(m_yearList, grid()->focusProxy());
+
+    connect(m_cardList, &ComboList::selected, this, &CheckForm::choiceChanged);
+    connect(m_yearList, &ComboList::selected, this, &CheckForm::choiceChanged);
+}
+
+// The cards as the book has them now (a card may have been added or renamed
+// since the last showing), and the years up to this one.
+void CheckForm::fillLists()
+{
+    m_cardList->clear();
+    for (const CardRecord& card : book().book().Cards)
+        m_cardList->addItem(fromAnsi(cardLabel(card, " - ")));
+    const int thisYear = today().year();
+    if (m_firstYear != thisYear - YearsBack) {
+        m_firstYear = thisYear - YearsBack;
+        m_yearList->clear();
+        for (int y = m_firstYear; y <= thisYear; ++y)
+            m_yearList->addItem(QString::number(y));
+    }
+}
+
+void CheckForm::showCard(int card, int year)
+{
+    m_settingLists = true;
+    fillLists();
+    const int cards = m_cardList->count();
+    m_cardList->setListIndex(cards == 0 ? -1 : (card >= 1 && card <= cards ? card - 1 : 0));
+    m_yearList->setListIndex(std::clamp(year - m_firstYear, 0, YearsBack));
+    m_settingLists = false;
+    showView();
+}
+
+int CheckForm::card() const { return m_cardList->listIndex() + 1; }
+
+int CheckForm::year() const { return m_firstYear + std::max(m_yearList->listIndex(), 0); }
+
+void CheckForm::choiceChanged()
+{
+    if (!m_settingLists)
+        redraw();
+}
+
+HouseholdView CheckForm::build()
+{
+    if (!book().hasCard(card())) {
+        FigureIndex nothing;
+        HouseholdView none = statementCheck(CardBook(), nothing, 0, year());
+        none.Rows.clear();
+        none.Summary = "The book has no cards.";
+        return none;
+    }
+    return statementCheck(book().book(), book().figureIndex(), card(), year());
+}
+
+} // namespace varnet::forms
