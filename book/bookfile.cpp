@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -736,6 +737,16 @@ Status saveCardBook(const CardBook& book, const QString& path)
     if (Status written = writeAll(file, bytes.value()); !written) {
         file.cancelWriting();
         return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, written.error()));
+    }
+    // QSaveFile holds the last bytes in its buffer, and a failure to write them
+    // (a full disk) shows only in flush(): commit() would put the cut file in
+    // place of the book and report success.
+    if (!file.flush()) {
+        // The system's words (a full disk, a file too large); the file's own
+        // error text here is only "Unknown error".
+        const QString reason = qt_error_string(errno);
+        file.cancelWriting();
+        return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, reason));
     }
     if (!file.commit())
         return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, file.errorString()));

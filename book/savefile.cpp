@@ -2,6 +2,8 @@
 
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace varnet {
 
 Status saveFileBytes(const QString& path, QByteArrayView bytes)
@@ -19,7 +21,16 @@ Status saveFileBytes(const QString& path, QByteArrayView bytes)
         }
         done += qsizetype(written);
     }
-    // QSaveFile buffers what it is given: a full disk often shows only here.
+    // QSaveFile holds the last bytes in its buffer, and a failure to write them
+    // (a full disk) shows only in flush(): commit() would put the cut file in
+    // place of the old one and report success.
+    if (!file.flush()) {
+        // The system's words (a full disk, a file too large); the file's own
+        // error text here is only "Unknown error".
+        const QString reason = qt_error_string(errno);
+        file.cancelWriting();
+        return Status::failure(reason);
+    }
     if (!file.commit())
         return Status::failure(file.errorString());
     return Status::success();

@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -440,6 +442,35 @@ TEST_F(BookFileOnDisk, FailedSaveOnAFullDiskKeepsTheOldFile)
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.error().contains(QStringLiteral("space"), Qt::CaseInsensitive))
         << saved.error().toStdString();
+    EXPECT_TRUE(open.changed());
+    EXPECT_EQ(fileContents(file), old);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("BOOK.VNT")});
+}
+
+// A small book is written from QSaveFile's buffer only when the file is
+// closed; a failure then (here the file size limit, as a full disk does) must
+// not put the cut file in place of the book.
+TEST_F(BookFileOnDisk, FailedSaveOfASmallBookKeepsTheOldFile)
+{
+    const QString file = path("BOOK.VNT");
+    const QByteArray old = bytesOf(sampleBook(10));
+    writeFile(file, old);
+    OpenBook open = changedBook(sampleBook(40), file);
+    ASSERT_LT(bytesOf(open.book()).size(), 16 * 1024); // within QSaveFile's buffer
+
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    // Beyond the limit a write fails with EFBIG instead of ending the process.
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Status saved = saveBookFile(open);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_FALSE(saved.ok());
+    EXPECT_FALSE(saved.error().isEmpty());
     EXPECT_TRUE(open.changed());
     EXPECT_EQ(fileContents(file), old);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("BOOK.VNT")});
