@@ -12,6 +12,7 @@
 #include "forms/filecommands.h"
 #include "forms/lostsheet.h"
 #include "forms/messenger.h"
+#include "forms/viewcommands.h"
 #include "forms/viewgrid.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -90,6 +92,7 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     buildToolStrip();
     m_views = std::make_unique<ViewGrid>(client());
     m_files = std::make_unique<FileCommands>(m_book, m_messenger, this);
+    m_viewCommands = std::make_unique<ViewCommands>(m_messenger, this);
     setTabOrder();
 }
 
@@ -107,6 +110,13 @@ void MainForm::buildMenus()
             &QAction::triggered, this, &MainForm::openCommand);
     connect(addItem(file, QStringLiteral("SaveItem"), QStringLiteral("&Save...")),
             &QAction::triggered, this, [this] { saveCommand(); });
+    addSeparator(file, QStringLiteral("Sep2"));
+    m_exportItem = addItem(file, QStringLiteral("ExportItem"), QStringLiteral("&Export View..."),
+                           QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(m_exportItem, &QAction::triggered, this, &MainForm::exportCommand);
+    m_printItem = addItem(file, QStringLiteral("PrintItem"), QStringLiteral("&Print View..."),
+                          QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(m_printItem, &QAction::triggered, this, &MainForm::printCommand);
     addSeparator(file, QStringLiteral("Sep1"));
     connect(addItem(file, QStringLiteral("ExitItem"), QStringLiteral("E&xit")), &QAction::triggered,
             this, &MainForm::exitCommand);
@@ -313,6 +323,8 @@ void MainForm::setBookControlsEnabled(bool enabled)
     m_householdMenu->menuAction()->setEnabled(enabled);
     for (QAction* item : m_householdItems)
         item->setEnabled(enabled);
+    m_exportItem->setEnabled(enabled);
+    m_printItem->setEnabled(enabled);
 }
 
 void MainForm::openCommandLineBook()
@@ -669,5 +681,49 @@ void MainForm::openStatementWindowOn(int card, int month, int year)
     m_selection->setYear(year);
     redrawView();
 }
+
+// --- Export and print ------------------------------------------------------
+
+// The view on the screen is the one last drawn: a refused choice in a list
+// leaves it there, and every change of the book redraws it.
+ShownView MainForm::shownView() const
+{
+    const Selection::Choice& drawn = m_selection->drawn();
+    ShownView shown;
+    shown.kind = drawn.view;
+    shown.cells = buildView(m_book.book(), m_book.figureIndex(), drawn.view, drawn.year,
+                            drawn.month, drawn.card);
+    shown.bookTitle = text(m_book.title());
+    shown.name = m_viewList->itemText(int(drawn.view));
+    shown.today = today();
+
+    const QString month = text(monthName(drawn.month)) + u' ' + QString::number(drawn.year);
+    const QString card = m_book.hasCard(drawn.card)
+                             ? text(cardLabel(m_book.book().Cards.at(drawn.card), " - "))
+                             : QStringLiteral("card %1").arg(drawn.card);
+    QString fileCard;
+    if (showsAllCards(drawn.view)) {
+        shown.card = QStringLiteral("all cards");
+    } else {
+        shown.card = card;
+        fileCard = QStringLiteral(" - card ") + QString::number(drawn.card);
+    }
+    if (drawn.view == ViewKind::YearTable)
+        shown.period = QString::number(drawn.year);
+    else if (dependsOnMonth(drawn.view))
+        shown.period = month;
+
+    const QFileInfo book(decodeBookPath(m_book.path()));
+    const QString stem = QFileInfo(shown.bookTitle).completeBaseName();
+    shown.fileName = (stem.isEmpty() ? QStringLiteral("Varnet") : stem) + QStringLiteral(" - ") +
+                     shown.name + fileCard +
+                     (shown.period.isEmpty() ? QString() : QStringLiteral(" - ") + shown.period);
+    shown.folder = m_book.path().empty() ? QString() : book.absolutePath();
+    return shown;
+}
+
+void MainForm::exportCommand() { m_viewCommands->exportView(shownView()); }
+
+void MainForm::printCommand() { m_viewCommands->printView(shownView()); }
 
 } // namespace varnet::forms

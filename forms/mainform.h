@@ -10,7 +10,9 @@
 // month, a details view without data) puts the lists back on the view on the
 // screen. The views' cells come from book/views.h and are drawn by ViewGrid;
 // the file commands are FileCommands'. Positions the window sets in its own
-// lists update the selection but draw nothing (ListGuard).
+// lists update the selection but draw nothing (ListGuard). File > Export View
+// and Print View (ViewCommands) write and print the view last drawn, built
+// again from the book by buildView, so they hold what varnet-report prints.
 //
 // The Household menu opens the windows that answer what a household asks of
 // its book beyond the views (due dates, credit use, the statement check,
@@ -52,7 +54,9 @@ class ExpiryForm;
 class FileCommands;
 class LostSheetPreview;
 class Messenger;
+class ViewCommands;
 class ViewGrid;
+struct ShownView;
 
 class MainForm : public platform::Form {
     Q_OBJECT
@@ -127,6 +131,11 @@ private:
     void showCardDetails();
     bool showDetails(ViewKind view);
 
+    // File > Export View and Print View, of the view last drawn.
+    void exportCommand();
+    void printCommand();
+    ShownView shownView() const;
+
     // The Household commands.
     void showDueDates();
     void showCreditUse();
@@ -147,6 +156,7 @@ private:
     int m_guardDepth = 0;
     std::unique_ptr<ViewGrid> m_views;
     std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<ViewCommands> m_viewCommands;
 
     QWidget* m_toolStrip = nullptr;
     platform::PictureButton* m_newButton = nullptr;
@@ -158,6 +168,8 @@ private:
     platform::ComboList* m_cardList = nullptr;
     platform::ComboList* m_monthList = nullptr;
     platform::ComboList* m_yearList = nullptr;
+    QAction* m_exportItem = nullptr;
+    QAction* m_printItem = nullptr;
     QMenu* m_editMenu = nullptr;
     platform::MenuItemArray* m_editItems = nullptr;
     QMenu* m_householdMenu = nullptr;
