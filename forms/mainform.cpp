@@ -5,6 +5,7 @@
 #include "book/openbook.h"
 #include "book/selection.h"
 #include "book/views.h"
+#include "forms/chartform.h"
 #include "forms/checkform.h"
 #include "forms/credituseform.h"
 #include "forms/dueform.h"
@@ -153,12 +154,13 @@ void MainForm::buildHouseholdMenu(QMenuBar* bar)
         int key;
         void (MainForm::*run)();
     };
-    const std::array<Command, 5> commands = {{
+    const std::array<Command, 6> commands = {{
         {u"DueItem", u"&Due Dates...", Qt::Key_1, &MainForm::showDueDates},
         {u"CreditUseItem", u"Credit &Use...", Qt::Key_2, &MainForm::showCreditUse},
         {u"CheckItem", u"Statement C&heck...", Qt::Key_3, &MainForm::showStatementCheck},
         {u"ExpiryItem", u"E&xpiry...", Qt::Key_4, &MainForm::showExpiry},
         {u"LostSheetItem", u"&Lost-Card Sheet...", Qt::Key_5, &MainForm::showLostCardSheet},
+        {u"ChartItem", u"&Chart of the Year...", Qt::Key_6, &MainForm::showYearChart},
     }};
     m_householdMenu = addMenu(bar, QStringLiteral("HouseholdMenu"), QStringLiteral("H&ousehold"));
     for (const Command& command : commands) {
@@ -680,6 +682,19 @@ void MainForm::openStatementWindowOn(int card, int month, int year)
     m_selection->setMonth(month);
     m_selection->setYear(year);
     redrawView();
+}
+
+void MainForm::showYearChart()
+{
+    if (m_book.cardCount() == 0) {
+        m_messenger.tell(QStringLiteral("    This book has no cards to chart yet."),
+                         Picture::Information);
+        return;
+    }
+    if (!m_chartForm)
+        m_chartForm = std::make_unique<ChartForm>(m_book, m_messenger, m_today, this);
+    m_chartForm->setChart(m_selection->card(), m_selection->year());
+    m_chartForm->showModal();
 }
 
 // --- Export and print ------------------------------------------------------

@@ -16,8 +16,8 @@
 //
 // The Household menu opens the windows that answer what a household asks of
 // its book beyond the views (due dates, credit use, the statement check,
-// expiry) and the lost-card sheet. They only read the book, and count days
-// from the window's clock.
+// expiry), the lost-card sheet and the chart of a card's year. They only read
+// the book, and count days from the window's clock.
 
 #include "platform/form.h"
 
@@ -47,6 +47,7 @@ class PictureButton;
 
 namespace varnet::forms {
 
+class ChartForm;
 class CheckForm;
 class CreditUseForm;
 class DueForm;
@@ -142,6 +143,7 @@ private:
     void showStatementCheck();
     void showExpiry();
     void showLostCardSheet();
+    void showYearChart();
     // Where a row of a Household window leads: the statement window on card
     // `card` in `month` of `year`, returning once it is closed.
     void openStatementWindowOn(int card, int month, int year);
@@ -182,6 +184,7 @@ private:
     std::unique_ptr<CheckForm> m_checkForm;
     std::unique_ptr<ExpiryForm> m_expiryForm;
     std::unique_ptr<LostSheetPreview> m_lostSheet;
+    std::unique_ptr<ChartForm> m_chartForm;
 };
 
 } // namespace varnet::forms
