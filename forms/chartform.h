@@ -63,8 +63,6 @@ public:
     int card() const;
     int year() const;
     QChart* chart() const { return m_chart; }
-    // The figures the chart shows.
-    const std::array<ChartMonth, 12>& figures() const { return m_figures; }
 
     // The texts shown when pointing at a month's bar of `set` (0 payments,
     // 1 purchases, 2 advances) or at its point of the balance line.

@@ -64,11 +64,9 @@ public:
     // closed, printed or not.
     void showModal();
 
+private:
     // The dialog, created on first use.
     QPrintPreviewDialog* dialog();
-    QPrinter& printer() { return *m_printer; }
-
-private:
     void savePdf();
 
     Messenger& m_messenger;

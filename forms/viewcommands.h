@@ -60,10 +60,10 @@ public:
     // Shows the print preview of the view.
     void printView(const ShownView& view);
 
+private:
     // The preview, created on the first print.
     PrintPreview& preview();
 
-private:
     Messenger& m_messenger;
     QWidget* m_window;
     std::unique_ptr<PrintPreview> m_preview;
