@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times `varnet-report BOOK overview YYYY-MM` as a whole process against
-# `cat BOOK > /dev/null` on the same file, and measures the peak memory of
-# both, on made-up books of 10,000 to 1,000,000 transactions.
+# Times varnet-report's views as a whole process against `cat BOOK > /dev/null`
+# on the same file, and measures the peak memory of both, on made-up books of
+# 10,000 to 1,000,000 transactions: the overview of a month and the Household
+# views (the due dates, the credit use of a month, one card's statement check).
 #
 #   bench/report_process.sh [BUILD_DIR] [RUNS]
 #
@@ -40,8 +41,10 @@ peak_kib() {
   cat "$work/rss"
 }
 
-printf '%-12s %5s %8s %8s %10s %6s %9s %11s %8s\n' \
-  transactions cards "file MB" "cat ms" "report ms" ratio "cat KiB" "report KiB" "RSS/file"
+views=("overview 2024-06" "--today=2024-06-15 due" "credit-use 2024-06" "check 1 2024")
+
+printf '%-12s %5s %-24s %8s %8s %10s %6s %9s %11s %8s\n' \
+  transactions cards view "file MB" "cat ms" "report ms" ratio "cat KiB" "report KiB" "RSS/file"
 for transactions in 10000 100000 1000000; do
   for cards in 10 100; do
     book=$work/B${transactions}C${cards}.VNT
@@ -49,12 +52,15 @@ for transactions in 10000 100000 1000000; do
     cat "$book" >/dev/null # into the page cache before the first timed run
     size=$(stat -c %s "$book")
     cat_ms=$(median_ms cat "$book")
-    report_ms=$(median_ms "$report" "$book" overview 2024-06)
     cat_kib=$(peak_kib cat "$book")
-    report_kib=$(peak_kib "$report" "$book" overview 2024-06)
-    awk -v t="$transactions" -v c="$cards" -v s="$size" -v cm="$cat_ms" -v rm="$report_ms" \
-        -v ck="$cat_kib" -v rk="$report_kib" 'BEGIN {
-      printf "%-12d %5d %8.1f %8.1f %10.1f %6.1f %9d %11d %8.2f\n",
-             t, c, s / 1e6, cm, rm, rm / cm, ck, rk, rk * 1024 / s }'
+    for view in "${views[@]}"; do
+      read -r -a words <<<"$view"
+      report_ms=$(median_ms "$report" "$book" "${words[@]}")
+      report_kib=$(peak_kib "$report" "$book" "${words[@]}")
+      awk -v t="$transactions" -v c="$cards" -v v="$view" -v s="$size" -v cm="$cat_ms" \
+          -v rm="$report_ms" -v ck="$cat_kib" -v rk="$report_kib" 'BEGIN {
+        printf "%-12d %5d %-24s %8.1f %8.1f %10.1f %6.1f %9d %11d %8.2f\n",
+               t, c, v, s / 1e6, cm, rm, rm / cm, ck, rk, rk * 1024 / s }'
+    done
   done
 done

@@ -117,8 +117,6 @@ HouseholdRow useRow(Text label, Currency limit, Currency balance, Text available
 
 // --- Statement check -------------------------------------------------------
 
-bool isEntered(const MonthFigures& f) { return !(f.InterestPaid.isZero() && f.Balance.isZero()); }
-
 // What a month's records add to the balance.
 Currency movementOf(const MonthFigures& f)
 {
@@ -152,7 +150,7 @@ std::optional<Currency> balanceBefore(const CardBook& book, FigureIndex& index, 
         // The first record of a key counts; a later one with the same key is
         // looked at through the index, so it gives that first record's figures.
         const MonthFigures f = index.figures(book, record.Key, card);
-        if (!isEntered(f))
+        if (!isBalanceEntered(f))
             continue;
         last = month;
         lastBalance = f.Balance;
@@ -305,6 +303,24 @@ Text dueStateWords(DueState state)
     return {};
 }
 
+std::vector<Text> dueDateKeys(const Table<CardRecord>& cards, QDate today)
+{
+    const QDate nextMonth = firstOfNextMonth(today);
+    std::vector<Text> keys;
+    keys.reserve(static_cast<std::size_t>(cards.count()));
+    for (int n = 1; n <= cards.count(); ++n) {
+        keys.push_back(monthKey(today.year(), n, today.month()));
+        const int dueDay = cards.at(n).PaymentDueDay;
+        const std::optional<QDate> thisMonth = dueDateIn(dueDay, today.year(), today.month());
+        if (!thisMonth || *thisMonth >= today)
+            continue;
+        const std::optional<QDate> next = dueDateIn(dueDay, nextMonth.year(), nextMonth.month());
+        if (next && today.daysTo(*next) <= DueSoonDays)
+            keys.push_back(monthKey(nextMonth.year(), n, nextMonth.month()));
+    }
+    return keys;
+}
+
 HouseholdView dueDates(const CardBook& book, FigureIndex& index, QDate today)
 {
     HouseholdView view;
@@ -419,6 +435,11 @@ HouseholdView creditUse(const CardBook& book, FigureIndex& index, int year, int 
 
 // --- Statement check -------------------------------------------------------
 
+bool isBalanceEntered(const MonthFigures& figures)
+{
+    return !(figures.InterestPaid.isZero() && figures.Balance.isZero());
+}
+
 Text checkStateWords(CheckState state)
 {
     switch (state) {
@@ -445,7 +466,7 @@ HouseholdView statementCheck(const CardBook& book, FigureIndex& index, int card,
     std::size_t mismatches = 0;
     for (int m = 1; m <= 12; ++m) {
         const MonthFigures f = index.figures(book, year, card, m);
-        const bool isIn = isEntered(f);
+        const bool isIn = isBalanceEntered(f);
         HouseholdRow row;
         row.Statement = StatementMonth{card, year, m};
         std::optional<Currency> expected;

@@ -111,6 +111,12 @@ Text dueStateWords(DueState state);
 // statement of today's month.
 HouseholdView dueDates(const CardBook& book, FigureIndex& index, QDate today);
 
+// The month keys whose payments dueDates() looks at for these cards: today's
+// month of every card, and the next month of a card whose due date this month
+// has passed and whose next one is a week away or less. A book that holds the
+// records of these keys gives the same due dates as the whole book.
+std::vector<Text> dueDateKeys(const Table<CardRecord>& cards, QDate today);
+
 // --- Credit use ------------------------------------------------------------
 
 // The part of `limit` that `balance` uses, in tenths of a percent rounded to
@@ -135,6 +141,11 @@ enum class CheckState {
 
 // "not entered", "opening balance", "ok", "mismatch".
 Text checkStateWords(CheckState state);
+
+// Whether a month's balance was entered: it has a balance record whose
+// interest paid or balance is not 0 (showing a month in the statement window
+// creates a record of zeros).
+bool isBalanceEntered(const MonthFigures& figures);
 
 // Card `card`'s twelve months of `year`: the previous balance plus the
 // month's purchases, advances and interest paid less its payments, against the

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -343,21 +344,13 @@ KeyTest cardUpToYear(int card, int year)
 }
 
 // The records a Household question looks at: the month keys of its cards and
-// months, or for a statement check every key of the card up to its year (the
-// last balance entered before the year may lie years back).
+// months. (A statement check reads its own way: readCheckBook.)
 RecordFilter questionFilter(const Request& request)
 {
     switch (*request.question) {
     case Question::Due:
         return [&request](const Table<CardRecord>& cards) {
-            // Today's month, and the next, whose payment may be due within days.
-            const QDate next = QDate(request.today.year(), request.today.month(), 1).addMonths(1);
-            std::vector<Text> keys;
-            for (int n = 1; n <= cards.count(); ++n) {
-                keys.push_back(monthKey(request.today.year(), n, request.today.month()));
-                keys.push_back(monthKey(next.year(), n, next.month()));
-            }
-            return keysAmong(keys);
+            return keysAmong(dueDateKeys(cards, request.today));
         };
     case Question::CreditUse:
         return [&request](const Table<CardRecord>& cards) {
@@ -367,11 +360,45 @@ RecordFilter questionFilter(const Request& request)
             return keysAmong(keys);
         };
     case Question::Check:
-        return [&request](const Table<CardRecord>&) {
-            return cardUpToYear(request.card, request.year);
-        };
+        break;
     }
     return {};
+}
+
+// A statement check needs the last balance entered before its year and the
+// records of every month after it. The first read keeps the year and the
+// December before, where that balance normally is, and notes whether the card
+// has records of any earlier month. Only when the December has no balance
+// entered and there are such records is the card read again with every year
+// up to the check's: the balance may then lie years back.
+Result<CardBook> readCheckBook(const QString& path, const Request& request)
+{
+    const Text december = monthKey(request.year - 1, request.card, 12);
+    auto earlierRecords = std::make_shared<bool>(false);
+    Result<CardBook> read =
+        readMappedCardBook(path, [&request, &december, earlierRecords](const Table<CardRecord>&) {
+            std::vector<Text> keys{december};
+            for (int m = 1; m <= 12; ++m)
+                keys.push_back(monthKey(request.year, request.card, m));
+            KeyTest shown = keysAmong(keys);
+            KeyTest upToTheYearBefore = cardUpToYear(request.card, request.year - 1);
+            return [shown = std::move(shown), upToTheYearBefore = std::move(upToTheYearBefore),
+                    december, earlierRecords](std::string_view key) {
+                if (shown(key))
+                    return true;
+                if (!*earlierRecords && key != december && upToTheYearBefore(key))
+                    *earlierRecords = true;
+                return false;
+            };
+        });
+    if (!read || !*earlierRecords)
+        return read;
+    FigureIndex index;
+    if (isBalanceEntered(index.figures(read.value(), december, request.card)))
+        return read;
+    return readMappedCardBook(path, [&request](const Table<CardRecord>&) {
+        return cardUpToYear(request.card, request.year);
+    });
 }
 
 // The book as far as the view needs it: its cards, and the records of the
@@ -382,6 +409,8 @@ RecordFilter questionFilter(const Request& request)
 Result<CardBook> readBook(const Request& request)
 {
     const QString path = QFile::decodeName(QByteArray::fromStdString(request.bookPath));
+    if (request.question == Question::Check)
+        return readCheckBook(path, request);
     if (request.question)
         return readMappedCardBook(path, questionFilter(request));
     RecordFilter filter;

@@ -284,6 +284,47 @@ private Q_SLOTS:
         QVERIFY(!book.changed());
     }
 
+    // Tab goes from the window's choosers to the grid and the Close button and
+    // round again.
+    void tabOrder_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("due dates")
+            << u"DueItem"_s << u"DueForm"_s << QStringList{u"Grid"_s, u"CloseBtn"_s, u"Grid"_s};
+        QTest::newRow("credit use")
+            << u"CreditUseItem"_s << u"CreditUseForm"_s
+            << QStringList{u"Grid"_s, u"CloseBtn"_s, u"lstMonth"_s, u"lstYear"_s, u"Grid"_s};
+        QTest::newRow("statement check")
+            << u"CheckItem"_s << u"CheckForm"_s
+            << QStringList{u"Grid"_s, u"CloseBtn"_s, u"lstCard"_s, u"lstYear"_s, u"Grid"_s};
+    }
+
+    void tabOrder()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, window);
+        QFETCH(QStringList, order);
+        startWithBook();
+        auto step = whenModal(window, [&order](QWidget* dialog) {
+            QStringList visited;
+            for (int i = 0; i < order.size(); ++i) {
+                QWidget* focus = QApplication::focusWidget();
+                QVERIFY(focus);
+                // The grid takes the focus in its inner view.
+                visited.append(focus->objectName() == u"view"_s
+                                   ? focus->parentWidget()->objectName()
+                                   : focus->objectName());
+                QTest::keyClick(focus, Qt::Key_Tab);
+            }
+            QCOMPARE(visited, order);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        action(item)->trigger();
+        QVERIFY(step.ran());
+    }
+
     void dueDatesMarkOverdueAndSoonInColourAndWords()
     {
         startWithBook();

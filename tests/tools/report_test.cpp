@@ -377,8 +377,10 @@ TEST(RunReport, ShowsTheViewsOfTheWholeBook)
     expectReport({"cards"}, cardDetails(book));
 
     // The Household questions, also across the end of a month and of the year.
-    for (const QDate today :
-         {QDate(1994, 3, 10), QDate(1994, 1, 31), QDate(1995, 12, 28), QDate(1995, 2, 27)})
+    // The day before a month whose payments the book holds: cards due early in
+    // it are due within a week, and whether they are paid comes from that month.
+    for (const QDate today : {QDate(1994, 3, 10), QDate(1994, 1, 31), QDate(1995, 12, 28),
+                              QDate(1995, 2, 27), QDate(1995, 11, 28), QDate(1994, 6, 30)})
         expectReport({"--today=" + today.toString(Qt::ISODate).toStdString(), "due"},
                      gridViewOf(dueDates(book, index, today)));
     for (int year = FirstYear; year <= FirstYear + 1; ++year) {
@@ -389,6 +391,50 @@ TEST(RunReport, ShowsTheViewsOfTheWholeBook)
         for (int card = 1; card <= book.Cards.count(); ++card)
             expectReport({"check", std::to_string(card), std::to_string(year)},
                          gridViewOf(statementCheck(book, index, card, year)));
+    }
+}
+
+// January's previous balance lies further back than the December before: the
+// report reads the card's earlier years too and checks as the window does.
+TEST(RunReport, ChecksFromABalanceEnteredYearsBefore)
+{
+    CardBook book;
+    book.Cards.append(CardRecord{});
+    book.Cards.append(CardRecord{});
+    const auto add = [&book](int year, int month, std::int64_t purchase,
+                             std::optional<std::int64_t> balance) {
+        const Text key = monthKey(year, 1, month);
+        book.Purchases.append({Currency::fromUnits(purchase), "Item", "Store", key, ""});
+        book.Purchases.append(
+            {Currency::fromUnits(1), "Item", "Store", monthKey(year, 2, month), ""});
+        if (balance)
+            book.Balances.append({Currency(), Currency::fromUnits(*balance), key});
+    };
+    add(2021, 6, 10, 500);
+    add(2022, 3, 20, std::nullopt);
+    add(2022, 12, 30, 0); // a record of zeros: not entered
+    add(2023, 1, 40, 590);
+    add(2023, 2, 5, 600);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("GAPS.VNT"));
+    ASSERT_TRUE(saveCardBook(book, path));
+    FigureIndex index;
+    for (const int year : {2021, 2022, 2023}) {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(runReport({path.toStdString(), "check", "1", std::to_string(year)}, out, err),
+                  ExitOk)
+            << err;
+        const HouseholdView expected = statementCheck(book, index, 1, year);
+        EXPECT_EQ(out, writeTable(gridViewOf(expected), TableFormat::Tabs)) << year;
+        if (year == 2023) {
+            // June 2021's 500.00 and the 50.00 bought since.
+            EXPECT_EQ(expected.Rows[0].Cells[1], "550.00");
+            EXPECT_EQ(expected.Rows[0].Cells.back(), "ok");
+            EXPECT_EQ(expected.Rows[1].Cells.back(), "mismatch");
+        }
     }
 }
 
