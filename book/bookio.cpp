@@ -1,5 +1,7 @@
 #include "book/bookio.h"
 
+#include "book/savefile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -381,8 +383,8 @@ Result<FileStamp> replaceFile(const QString& path, const QByteArray& bytes)
         }
         done += n;
     }
-    if (!file.commit())
-        return Result<FileStamp>::failure(file.errorString());
+    if (Status committed = commitSaveFile(file); !committed)
+        return Result<FileStamp>::failure(committed.error());
     Result<FileStamp> stamp = stampOfPath(QFile::encodeName(path));
     if (!stamp)
         return stamp;
@@ -419,9 +421,7 @@ Status copyFile(const QString& path, const QString& copy)
             return Status::failure(reason);
         }
     }
-    if (!to.commit())
-        return Status::failure(to.errorString());
-    return Status::success();
+    return commitSaveFile(to);
 }
 
 bool onlyInPlace(const QString& path)

@@ -12,7 +12,7 @@
 // screen reader and the report say what the colours say.
 //
 //   const HouseholdView due = dueDates(book.book(), book.figureIndex(), today);
-//   writeTable(gridViewOf(due), TableFormat::Tabs);   // tools/reportcommand.h
+//   writeTable(gridViewOf(due), TableFormat::Tabs);   // book/viewtext.h
 //
 // Texts are the book's Windows-1252 bytes (Text); amounts are formatted as the
 // main window's views format them.

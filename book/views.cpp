@@ -146,6 +146,26 @@ GridView details(const CardBook& book, DetailsKind kind, std::string_view key)
     return view;
 }
 
+GridView buildView(const CardBook& book, FigureIndex& index, ViewKind view, int year, int month,
+                   int card)
+{
+    switch (view) {
+    case ViewKind::Overview:
+        return overview(book, index, year, month);
+    case ViewKind::YearTable:
+        return yearTable(book, index, year, card);
+    case ViewKind::CardDetails:
+        return cardDetails(book);
+    case ViewKind::PaymentDetails:
+        return details(book, DetailsKind::Payments, monthKey(year, card, month));
+    case ViewKind::PurchaseDetails:
+        return details(book, DetailsKind::Purchases, monthKey(year, card, month));
+    case ViewKind::AdvanceDetails:
+        return details(book, DetailsKind::Advances, monthKey(year, card, month));
+    }
+    return {};
+}
+
 Text noDataCardLine(const CardRecord& card) { return "      " + cardLabel(card, " - "); }
 
 Text noDataMessage(const CardRecord& card, std::string_view monthName, int year)

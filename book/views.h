@@ -84,6 +84,13 @@ enum class DetailsKind { Payments = 0, Purchases = 1, Advances = 2 };
 // noDataMessage instead.
 GridView details(const CardBook& book, DetailsKind kind, std::string_view key);
 
+// The view `view` of card `card` in month `month` of year `year`, built by the
+// function above that draws it; each view takes of the three what it shows
+// (the overview no card, the yearly table no month, the card details none).
+// The main window exports and prints, and varnet-report prints, this.
+GridView buildView(const CardBook& book, FigureIndex& index, ViewKind view, int year, int month,
+                   int card);
+
 // How the no-data message names a card: six blanks, then the kind name for
 // Discover and American Express, the institution for a store card, and
 // otherwise the institution, " - " and the kind name.

@@ -1,6 +1,7 @@
 #include "forms/lostsheet.h"
 
 #include "book/ansi.h"
+#include "book/savefile.h"
 #include "forms/householdform.h"
 #include "forms/messenger.h"
 #include "platform/opendialog.h"
@@ -13,7 +14,6 @@
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
@@ -106,15 +106,7 @@ Status writeLostSheetPdf(const LostSheet& sheet, const QString& path)
     }
     if (bytes.isEmpty())
         return Status::failure(QStringLiteral("the PDF could not be made"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Status::failure(reason);
-    }
-    if (!file.commit())
-        return Status::failure(file.errorString());
-    return Status::success();
+    return saveFileBytes(path, bytes);
 }
 
 LostSheetPreview::LostSheetPreview(Messenger& messenger, QWidget* parent)

@@ -10,6 +10,7 @@
 #include "forms/addform.h"
 #include "forms/cardavform.h"
 #include "forms/cardcommands.h"
+#include "forms/chartform.h"
 #include "forms/checkform.h"
 #include "forms/credituseform.h"
 #include "forms/dueform.h"
@@ -18,6 +19,7 @@
 #include "forms/importform.h"
 #include "forms/lostsheet.h"
 #include "forms/messenger.h"
+#include "forms/viewcommands.h"
 #include "forms/viewgrid.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
@@ -87,6 +89,7 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     m_views = std::make_unique<ViewGrid>(client());
     m_files = std::make_unique<FileCommands>(m_book, m_messenger, this);
     m_cards = std::make_unique<CardCommands>(m_book, m_messenger, this);
+    m_viewCommands = std::make_unique<ViewCommands>(m_messenger, this);
     setTabOrder();
     setHelpContext(HelpContext);
 }
@@ -109,6 +112,13 @@ void MainForm::buildMenus()
     connect(m_importItem, &QAction::triggered, this, &MainForm::importCommand);
     connect(addItem(file, QStringLiteral("SaveItem"), QStringLiteral("&Save...")),
             &QAction::triggered, this, [this] { saveCommand(); });
+    addSeparator(file, QStringLiteral("Sep2"));
+    m_exportItem = addItem(file, QStringLiteral("ExportItem"), QStringLiteral("&Export View..."),
+                           QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(m_exportItem, &QAction::triggered, this, &MainForm::exportCommand);
+    m_printItem = addItem(file, QStringLiteral("PrintItem"), QStringLiteral("&Print View..."),
+                          QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(m_printItem, &QAction::triggered, this, &MainForm::printCommand);
     addSeparator(file, QStringLiteral("Sep1"));
     connect(addItem(file, QStringLiteral("ExitItem"), QStringLiteral("E&xit")), &QAction::triggered,
             this, &MainForm::exitCommand);
@@ -145,12 +155,13 @@ void MainForm::buildHouseholdMenu(QMenuBar* bar)
         int key;
         void (MainForm::*run)();
     };
-    const std::array<Command, 5> commands = {{
+    const std::array<Command, 6> commands = {{
         {u"DueItem", u"&Due Dates...", Qt::Key_1, &MainForm::showDueDates},
         {u"CreditUseItem", u"Credit &Use...", Qt::Key_2, &MainForm::showCreditUse},
         {u"CheckItem", u"Statement C&heck...", Qt::Key_3, &MainForm::showStatementCheck},
         {u"ExpiryItem", u"E&xpiry...", Qt::Key_4, &MainForm::showExpiry},
         {u"LostSheetItem", u"&Lost-Card Sheet...", Qt::Key_5, &MainForm::showLostCardSheet},
+        {u"ChartItem", u"&Chart of the Year...", Qt::Key_6, &MainForm::showYearChart},
     }};
     m_householdMenu = addMenu(bar, QStringLiteral("HouseholdMenu"), QStringLiteral("H&ousehold"));
     for (const Command& command : commands) {
@@ -323,6 +334,8 @@ void MainForm::setBookControlsEnabled(bool enabled)
     m_householdMenu->menuAction()->setEnabled(enabled);
     for (QAction* item : m_householdItems)
         item->setEnabled(enabled);
+    m_exportItem->setEnabled(enabled);
+    m_printItem->setEnabled(enabled);
 }
 
 void MainForm::updateImportItem() { m_importItem->setEnabled(m_book.cardCount() > 0); }
@@ -937,5 +950,62 @@ void MainForm::showLostCardSheet()
         m_lostSheet = std::make_unique<LostSheetPreview>(m_messenger, this);
     m_lostSheet->showSheet({lostCardSheet(m_book.book()), text(m_book.title()), today()});
 }
+
+void MainForm::showYearChart()
+{
+    if (m_book.cardCount() == 0) {
+        m_messenger.tell(QStringLiteral("    This book has no cards to chart yet."),
+                         Picture::Information);
+        return;
+    }
+    if (!m_chartForm)
+        m_chartForm = std::make_unique<ChartForm>(m_book, m_messenger, m_today, this);
+    m_chartForm->setChart(m_selection->card(), m_selection->year());
+    m_chartForm->showModal();
+}
+
+// --- Export and print ------------------------------------------------------
+
+// The view on the screen is the one last drawn: a refused choice in a list
+// leaves it there, and every change of the book redraws it.
+ShownView MainForm::shownView() const
+{
+    const Selection::Choice& drawn = m_selection->drawn();
+    ShownView shown;
+    shown.kind = drawn.view;
+    shown.cells = buildView(m_book.book(), m_book.figureIndex(), drawn.view, drawn.year,
+                            drawn.month, drawn.card);
+    shown.bookTitle = text(m_book.title());
+    shown.name = m_viewList->itemText(int(drawn.view));
+    shown.today = today();
+
+    const QString month = text(monthName(drawn.month)) + u' ' + QString::number(drawn.year);
+    const QString card = m_book.hasCard(drawn.card)
+                             ? text(cardLabel(m_book.book().Cards.at(drawn.card), " - "))
+                             : QStringLiteral("card %1").arg(drawn.card);
+    QString fileCard;
+    if (showsAllCards(drawn.view)) {
+        shown.card = QStringLiteral("all cards");
+    } else {
+        shown.card = card;
+        fileCard = QStringLiteral(" - card ") + QString::number(drawn.card);
+    }
+    if (drawn.view == ViewKind::YearTable)
+        shown.period = QString::number(drawn.year);
+    else if (dependsOnMonth(drawn.view))
+        shown.period = month;
+
+    const QFileInfo book(decodeBookPath(m_book.path()));
+    const QString stem = QFileInfo(shown.bookTitle).completeBaseName();
+    shown.fileName = (stem.isEmpty() ? QStringLiteral("Varnet") : stem) + QStringLiteral(" - ") +
+                     shown.name + fileCard +
+                     (shown.period.isEmpty() ? QString() : QStringLiteral(" - ") + shown.period);
+    shown.folder = m_book.path().empty() ? QString() : book.absolutePath();
+    return shown;
+}
+
+void MainForm::exportCommand() { m_viewCommands->exportView(shownView()); }
+
+void MainForm::printCommand() { m_viewCommands->printView(shownView()); }
 
 } // namespace varnet::forms

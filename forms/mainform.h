@@ -11,7 +11,9 @@
 // screen. The views' cells come from book/views.h and are drawn by ViewGrid;
 // the file commands are FileCommands' and the card commands CardCommands'.
 // Positions the window sets in its own lists update the selection but draw
-// nothing (ListGuard).
+// nothing (ListGuard). File > Export View and Print View (ViewCommands) write
+// and print the view last drawn, built again from the book by buildView, so
+// they hold what varnet-report prints.
 //
 // The Help menu opens the help file beside the program (platform/help.h) at
 // its contents or its keyword search, and the About box; F1 opens the main
@@ -19,8 +21,8 @@
 //
 // The Household menu opens the windows that answer what a household asks of
 // its book beyond the views (due dates, credit use, the statement check,
-// expiry) and the lost-card sheet. They only read the book, and count days
-// from the window's clock.
+// expiry), the lost-card sheet and the chart of a card's year. They only read
+// the book, and count days from the window's clock.
 
 #include "platform/form.h"
 #include "platform/selectionguard.h"
@@ -55,6 +57,7 @@ namespace varnet::forms {
 class AboutForm;
 class AddForm;
 class CardCommands;
+class ChartForm;
 class CheckForm;
 class CreditUseForm;
 class DueForm;
@@ -63,7 +66,9 @@ class FileCommands;
 class ImportForm;
 class LostSheetPreview;
 class Messenger;
+class ViewCommands;
 class ViewGrid;
+struct ShownView;
 
 class MainForm : public platform::Form {
     Q_OBJECT
@@ -200,12 +205,18 @@ private:
     void showCardDetails();
     bool showDetails(ViewKind view);
 
+    // File > Export View and Print View, of the view last drawn.
+    void exportCommand();
+    void printCommand();
+    ShownView shownView() const;
+
     // The Household commands.
     void showDueDates();
     void showCreditUse();
     void showStatementCheck();
     void showExpiry();
     void showLostCardSheet();
+    void showYearChart();
 
     OpenBook& m_book;
     Messenger& m_messenger;
@@ -222,6 +233,7 @@ private:
 
     std::unique_ptr<CardCommands> m_cards;
     std::unique_ptr<AddForm> m_statement;
+    std::unique_ptr<ViewCommands> m_viewCommands;
 
     QWidget* m_toolStrip = nullptr;
     platform::PictureButton* m_newButton = nullptr;
@@ -234,6 +246,8 @@ private:
     platform::ComboList* m_monthList = nullptr;
     platform::ComboList* m_yearList = nullptr;
     QAction* m_importItem = nullptr;
+    QAction* m_exportItem = nullptr;
+    QAction* m_printItem = nullptr;
     QMenu* m_editMenu = nullptr;
     platform::MenuItemArray* m_editItems = nullptr;
     QMenu* m_householdMenu = nullptr;
@@ -246,6 +260,7 @@ private:
     std::unique_ptr<CheckForm> m_checkForm;
     std::unique_ptr<ExpiryForm> m_expiryForm;
     std::unique_ptr<LostSheetPreview> m_lostSheet;
+    std::unique_ptr<ChartForm> m_chartForm;
 };
 
 } // namespace varnet::forms

@@ -44,4 +44,35 @@ std::optional<QString> askSaveFileName(QWidget* parent, QStringView filter,
                                        const QString& suggested, const QString& defaultSuffix,
                                        const QString& caption = QStringLiteral("Save As"));
 
+// A Save dialog that offers several file types, each its own format.
+struct SaveRequest {
+    QString name = QStringLiteral("SaveDialog"); // the dialog's objectName
+    QString caption = QStringLiteral("Save As");
+    QString filter;    // "CSV (*.csv)|*.csv|Tab-separated text (*.tsv)|*.tsv"
+    QString suggested; // a path: the folder the dialog opens in and the name it proposes
+    int type = 0;      // the entry of `filter` chosen at first
+};
+
+struct SaveChoice {
+    QString path; // full path, ending in the chosen type's extension
+    int type = 0; // the entry of the filter chosen
+};
+
+// Shows the Save dialog modally and returns the file to write and the type
+// chosen for it, or nothing when the user cancelled. The chosen type decides
+// the extension, so that a file's name always says what it holds: a name that
+// ends in another offered type's extension gets the chosen one's instead (also
+// while the user switches types in the dialog), a name with neither gets it
+// appended. The dialog does not ask before replacing a file; the caller asks,
+// through the program's own messages.
+std::optional<SaveChoice> askSaveFile(QWidget* parent, const SaveRequest& request);
+
+// The extension (".csv") of a filter entry's first pattern "*.csv", empty for
+// a pattern of another form.
+QString extensionOf(const FileFilter& entry);
+
+// `fileName` with the extension of `types[type]`: another type's extension is
+// replaced, none is appended, the type's own (in any letter case) is kept.
+QString withExtension(const QString& fileName, const QList<FileFilter>& types, int type);
+
 } // namespace varnet::platform

@@ -1,7 +1,9 @@
 # Sourced by ./run and ./test: installs the Debian packages the build needs when they are missing.
+# Qt Charts' CMake package needs Qt OpenGL's, which qt6-charts-dev does not
+# bring with it (libqt6opengl6-dev).
 varnet_packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libofx-dev
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
   libgtest-dev libgmock-dev googletest libbenchmark-dev

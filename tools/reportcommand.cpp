@@ -1,6 +1,5 @@
 #include "tools/reportcommand.h"
 
-#include "book/ansi.h"
 #include "book/bookfile.h"
 #include "book/bookio.h"
 #include "book/cardbook.h"
@@ -503,71 +502,10 @@ GridView viewOf(const CardBook& book, const Request& request)
             return gridViewOf(statementCheck(book, index, request.card, request.year));
         }
     }
-    switch (request.view) {
-    case ViewKind::Overview:
-        return overview(book, index, request.year, request.month);
-    case ViewKind::YearTable:
-        return yearTable(book, index, request.year, request.card);
-    case ViewKind::CardDetails:
-        return cardDetails(book);
-    case ViewKind::PaymentDetails:
-        return details(book, DetailsKind::Payments,
-                       monthKey(request.year, request.card, request.month));
-    case ViewKind::PurchaseDetails:
-        return details(book, DetailsKind::Purchases,
-                       monthKey(request.year, request.card, request.month));
-    case ViewKind::AdvanceDetails:
-        return details(book, DetailsKind::Advances,
-                       monthKey(request.year, request.card, request.month));
-    }
-    return {};
-}
-
-void appendCell(std::string& out, std::string_view cell, TableFormat format)
-{
-    const QByteArray utf8 = fromAnsi(cell).toUtf8();
-    const std::string_view text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    if (format == TableFormat::Tabs) {
-        for (const char c : text)
-            out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
-        return;
-    }
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    out.push_back('"');
-    for (const char c : text) {
-        if (c == '"')
-            out.push_back('"');
-        out.push_back(c);
-    }
-    out.push_back('"');
-}
-
-void appendRow(std::string& out, const std::vector<Text>& cells, TableFormat format)
-{
-    const char separator = format == TableFormat::Csv ? ',' : '\t';
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            out.push_back(separator);
-        appendCell(out, cells[i], format);
-    }
-    out += format == TableFormat::Csv ? "\r\n" : "\n";
+    return buildView(book, index, request.view, request.year, request.month, request.card);
 }
 
 } // namespace
-
-std::string writeTable(const GridView& view, TableFormat format)
-{
-    std::string out;
-    appendRow(out, view.Headings, format);
-    for (const auto& row : view.Rows)
-        appendRow(out, row, format);
-    if (!view.Totals.empty())
-        appendRow(out, view.Totals, format);
-    return out;
-}
 
 int runReport(const std::vector<std::string>& arguments, std::string& out, std::string& err)
 {

@@ -5,27 +5,18 @@
 // statement check).
 //
 // runReport parses the command line, reads the book, builds the view with
-// views.h or household.h and writes it with writeTable: the heading row, the
-// data rows and, for the overview, the yearly table and the credit use, the
-// totals row, each cell as the window's grid shows it, converted from the
-// book's Windows-1252 to UTF-8.
+// views.h or household.h and writes it with writeTable (book/viewtext.h), the
+// writer the main window's Export View uses too: the heading row, the data
+// rows and, for the overview, the yearly table and the credit use, the totals
+// row, each cell as the window's grid shows it, converted from the book's
+// Windows-1252 to UTF-8.
 
-#include "book/views.h"
+#include "book/viewtext.h"
 
 #include <string>
 #include <vector>
 
 namespace varnet {
-
-enum class TableFormat {
-    Tabs, // one line per row, cells separated by tabs, LF line ends
-    Csv,  // RFC 4180: quoted where needed, CRLF line ends
-};
-
-// The rows of a view in UTF-8: headings, data rows, then the totals row when
-// the view has one. In tab-separated output a tab, CR or LF inside a cell is
-// written as a blank so that every line keeps its columns.
-std::string writeTable(const GridView& view, TableFormat format);
 
 // Exit codes of the command.
 constexpr int ExitOk = 0;

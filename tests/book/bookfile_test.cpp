@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -441,6 +443,40 @@ TEST_F(BookFileOnDisk, FailedSaveOnAFullDiskKeepsTheOldFile)
     EXPECT_TRUE(open.changed());
     EXPECT_EQ(fileContents(file), old);
     // The backup of the old file fits; the new book does not.
+    EXPECT_EQ(fileContents(file + QStringLiteral(".bak")), old);
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("BOOK.VNT"), QStringLiteral("BOOK.VNT.bak")}));
+}
+
+// A small book is written from QSaveFile's buffer only when the file is
+// closed; a failure then (here the file size limit, as a full disk does) must
+// not put the cut file in place of the book.
+TEST_F(BookFileOnDisk, FailedSaveOfASmallBookKeepsTheOldFile)
+{
+    const QString file = path("BOOK.VNT");
+    const QByteArray old = bytesOf(sampleBook(10));
+    writeFile(file, old);
+    OpenBook open = changedBook(sampleBook(40), file);
+    ASSERT_LT(bytesOf(open.book()).size(), 16 * 1024); // within QSaveFile's buffer
+
+    const qsizetype newSize = bytesOf(open.book()).size();
+    ASSERT_GT(newSize, old.size() + 100);
+
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    // Beyond the limit a write fails with EFBIG instead of ending the process.
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    // The backup of the old file fits under the limit; the new book does not.
+    small.rlim_cur = rlim_t(old.size() + 100);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const SaveReport saved = saveBookFile(open);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_FALSE(saved.ok());
+    EXPECT_FALSE(saved.error().isEmpty());
+    EXPECT_TRUE(open.changed());
+    EXPECT_EQ(fileContents(file), old);
     EXPECT_EQ(fileContents(file + QStringLiteral(".bak")), old);
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("BOOK.VNT"), QStringLiteral("BOOK.VNT.bak")}));
 }

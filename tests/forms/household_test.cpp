@@ -208,7 +208,8 @@ private Q_SLOTS:
             {u"CreditUseItem"_s, u"Credit &Use..."_s, QKeySequence(Qt::CTRL | Qt::Key_2)},
             {u"CheckItem"_s, u"Statement C&heck..."_s, QKeySequence(Qt::CTRL | Qt::Key_3)},
             {u"ExpiryItem"_s, u"E&xpiry..."_s, QKeySequence(Qt::CTRL | Qt::Key_4)},
-            {u"LostSheetItem"_s, u"&Lost-Card Sheet..."_s, QKeySequence(Qt::CTRL | Qt::Key_5)}};
+            {u"LostSheetItem"_s, u"&Lost-Card Sheet..."_s, QKeySequence(Qt::CTRL | Qt::Key_5)},
+            {u"ChartItem"_s, u"&Chart of the Year..."_s, QKeySequence(Qt::CTRL | Qt::Key_6)}};
         QCOMPARE(menu->actions().size(), items.size());
         for (qsizetype i = 0; i < items.size(); ++i) {
             const auto& [name, caption, shortcut] = items[i];
@@ -229,7 +230,7 @@ private Q_SLOTS:
         safety.setSingleShot(true);
         connect(&safety, &QTimer::timeout, this, [] { closeModalWindows(); });
         safety.start(500);
-        for (const Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5})
+        for (const Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6})
             QTest::keyClick(form.get(), key, Qt::ControlModifier);
         QCOMPARE(triggered.count(), 0);
 
@@ -659,7 +660,8 @@ private:
         // The book named on the command line is opened once the window is up,
         // as the start-up does (forms/startup.h).
         form->openCommandLineBook();
-        QCoreApplication::processEvents();
+        // The window takes the keyboard (its shortcuts) once it is active.
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QVERIFY(action(u"DueItem"_s)->isEnabled());
     }
 

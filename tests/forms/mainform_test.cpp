@@ -1510,7 +1510,7 @@ private Q_SLOTS:
     {
         start();
         const QList<QAction*> items = form->findChild<QMenu*>(u"MenuFile"_s)->actions();
-        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.size(), 9);
         QCOMPARE(items.at(1)->objectName(), u"OpenItem"_s);
         QCOMPARE(items.at(2)->objectName(), u"ImportItem"_s);
         QCOMPARE(items.at(2)->text(), u"&Import Statement..."_s);

@@ -3,6 +3,7 @@
 #include "tests/support/windowtest.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -12,10 +13,25 @@
 
 using namespace varnet::platform;
 using namespace varnet::testing;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 const QString VarnetFilter = QStringLiteral("Varnet (*.VNT)|*.VNT");
+const QString TableFilter = QStringLiteral("CSV (*.csv)|*.csv|Tab-separated text (*.tsv)|*.tsv");
+
+// Chooses entry `type` in the dialog's file type list with the arrow keys, as
+// the user does (a choice by program is not a choice the dialog reports).
+void chooseType(QFileDialog* dialog, int type)
+{
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types);
+    while (types->currentIndex() != type) {
+        const int before = types->currentIndex();
+        QTest::keyClick(types, types->currentIndex() < type ? Qt::Key_Down : Qt::Key_Up);
+        QVERIFY(types->currentIndex() != before);
+    }
+}
 
 // The names the dialog's file list shows.
 QStringList shownNames(const QFileDialog* dialog)
@@ -105,6 +121,79 @@ private Q_SLOTS:
         });
         QCOMPARE(askOpenFileName(nullptr, VarnetFilter, QDir::tempPath()), std::nullopt);
         QVERIFY(step.ran());
+    }
+
+    void theTypesExtensionGoesOnTheName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("none is appended") << u"view"_s << 1 << u"view.tsv"_s;
+        QTest::newRow("its own is kept in any case") << u"view.CSV"_s << 0 << u"view.CSV"_s;
+        QTest::newRow("another type's is replaced") << u"view.csv"_s << 1 << u"view.tsv"_s;
+        QTest::newRow("an unknown one stays") << u"May 2026.txt"_s << 0 << u"May 2026.txt.csv"_s;
+        QTest::newRow("a dot inside the name")
+            << u"House - card 1. May"_s << 0 << u"House - card 1. May.csv"_s;
+        QTest::newRow("only the extension") << u".tsv"_s << 0 << u".tsv.csv"_s;
+    }
+
+    void theTypesExtensionGoesOnTheName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, type);
+        QFETCH(QString, named);
+        QCOMPARE(withExtension(typed, parseFileFilter(TableFilter), type), named);
+    }
+
+    // The type the user picks decides the format and the extension, also of a
+    // name typed before the type was changed; the dialog asks nothing about a
+    // file that is there (the program asks through its own messages).
+    void saveDialogReturnsThePathAndTheTypeChosen()
+    {
+        const QDir directory(fixture.path());
+        QFile existing(directory.filePath(u"view.tsv"_s));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+
+        SaveRequest request;
+        request.name = u"ExportDialog"_s;
+        request.caption = u"Export View"_s;
+        request.filter = TableFilter;
+        request.suggested = directory.filePath(u"House - May 2026"_s);
+        const auto step = whenModal(u"ExportDialog"_s, [&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), u"Export View"_s);
+            QCOMPARE(dialog->nameFilters(),
+                     (QStringList{u"CSV (*.csv)"_s, u"Tab-separated text (*.tsv)"_s}));
+            QCOMPARE(QDir(dialog->directory()).absolutePath(), directory.absolutePath());
+            VARNET_FIND(QLineEdit, name, dialog, u"fileNameEdit"_s);
+            QCOMPARE(name->text(), u"House - May 2026.csv"_s);
+            name->setText(u"view.csv"_s);
+            chooseType(dialog, 1);
+            QCOMPARE(name->text(), u"view.tsv"_s);
+            static_cast<QDialog*>(dialog)->accept();
+            // No question of the dialog's own about the file that is there.
+            QVERIFY(!dialog->isVisible());
+        });
+        const std::optional<SaveChoice> chosen = askSaveFile(nullptr, request);
+        QVERIFY(step.ran());
+        QVERIFY(chosen);
+        QCOMPARE(chosen->path, directory.absoluteFilePath(u"view.tsv"_s));
+        QCOMPARE(chosen->type, 1);
+
+        // Cancelled, nothing is chosen.
+        request.type = 1;
+        const auto cancelled = whenModal(u"ExportDialog"_s, [](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->selectedNameFilter(), u"Tab-separated text (*.tsv)"_s);
+            VARNET_FIND(QLineEdit, name, dialog, u"fileNameEdit"_s);
+            QCOMPARE(name->text(), u"House - May 2026.tsv"_s);
+            dialog->reject();
+        });
+        QVERIFY(!askSaveFile(nullptr, request));
+        QVERIFY(cancelled.ran());
     }
 
 private:

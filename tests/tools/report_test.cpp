@@ -583,17 +583,4 @@ TEST(RunReport, ChecksFromABalanceEnteredYearsBefore)
     }
 }
 
-TEST(WriteTable, QuotesCsvFieldsAndKeepsTabLinesWhole)
-{
-    GridView view;
-    view.Headings = {"A", "B"};
-    view.Rows = {
-        {"plain", "comma,here"}, {"say \"hi\"", "two\r\nlines"}, {"tab\there", "\xE9t\xE9"}};
-    EXPECT_EQ(writeTable(view, TableFormat::Csv),
-              "A,B\r\nplain,\"comma,here\"\r\n\"say \"\"hi\"\"\",\"two\r\nlines\"\r\n"
-              "tab\there,\u00E9t\u00E9\r\n");
-    EXPECT_EQ(writeTable(view, TableFormat::Tabs),
-              "A\tB\nplain\tcomma,here\nsay \"hi\"\ttwo  lines\ntab here\t\u00E9t\u00E9\n");
-}
-
 } // namespace
