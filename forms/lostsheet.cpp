@@ -4,10 +4,12 @@
 #include "book/savefile.h"
 #include "forms/householdform.h"
 #include "forms/messenger.h"
+#include "forms/savequestion.h"
 #include "platform/opendialog.h"
 
 #include <QAction>
 #include <QBuffer>
+#include <QDir>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
@@ -166,15 +168,16 @@ void LostSheetPreview::fitToolbar()
 
 void LostSheetPreview::savePdf()
 {
-    const std::optional<QString> path =
-        platform::askSaveFileName(this, u"PDF (*.pdf)|*.pdf", QStringLiteral("lostcards.pdf"),
-                                  QStringLiteral("pdf"), QStringLiteral("Save as PDF"));
-    if (!path)
+    platform::SaveRequest request;
+    request.caption = QStringLiteral("Save as PDF");
+    request.filter = QStringLiteral("PDF (*.pdf)|*.pdf");
+    request.suggested = QDir::current().filePath(QStringLiteral("lostcards.pdf"));
+    const std::optional<platform::SaveChoice> choice =
+        askFileToWrite(m_messenger, this, std::move(request));
+    if (!choice)
         return;
-    if (const Status written = writeLostSheetPdf(m_sheet, *path); !written)
-        m_messenger.tell(QStringLiteral("The sheet could not be saved as ") + *path +
-                             QStringLiteral(":\n\r") + written.error(),
-                         Picture::Exclamation);
+    if (const Status written = writeLostSheetPdf(m_sheet, choice->path); !written)
+        tellNotWritten(m_messenger, QStringLiteral("The sheet"), choice->path, written.error());
 }
 
 } // namespace varnet::forms

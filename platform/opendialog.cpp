@@ -80,28 +80,6 @@ std::optional<QString> askOpenFileName(QWidget* parent, QStringView filter,
     return QDir::cleanPath(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
 }
 
-std::optional<QString> askSaveFileName(QWidget* parent, QStringView filter,
-                                       const QString& suggested, const QString& defaultSuffix,
-                                       const QString& caption)
-{
-    const QFileInfo proposed(QDir::current(), suggested);
-    QFileDialog dialog(parent, caption, proposed.absolutePath());
-    dialog.setObjectName(QStringLiteral("SaveDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    QStringList nameFilters;
-    for (const FileFilter& entry : parseFileFilter(filter))
-        nameFilters.append(qtNameFilter(entry));
-    dialog.setNameFilters(nameFilters);
-    dialog.selectFile(proposed.fileName());
-
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return QDir::cleanPath(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
-}
-
 QString extensionOf(const FileFilter& entry)
 {
     if (entry.patterns.isEmpty())

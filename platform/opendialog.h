@@ -35,15 +35,6 @@ std::optional<QString> askOpenFileName(QWidget* parent, QStringView filter,
                                        const QString& directory = {},
                                        const QString& caption = QStringLiteral("Open"));
 
-// Shows the Save dialog (objectName "SaveDialog") modally, proposing
-// `suggested` (a file name, or a path), and returns the full path of the file
-// to write, or nothing when the user cancelled. A name typed without an
-// extension gets `defaultSuffix` ("pdf"); a file that exists is replaced only
-// when the user agrees in the dialog.
-std::optional<QString> askSaveFileName(QWidget* parent, QStringView filter,
-                                       const QString& suggested, const QString& defaultSuffix,
-                                       const QString& caption = QStringLiteral("Save As"));
-
 // A Save dialog that offers several file types, each its own format.
 struct SaveRequest {
     QString name = QStringLiteral("SaveDialog"); // the dialog's objectName

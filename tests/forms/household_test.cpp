@@ -612,8 +612,9 @@ private Q_SLOTS:
                 // Writing into a folder that is not there fails, and says so.
                 told = whenModal(u"FormDialog"_s, [&](QWidget* message) {
                     VARNET_FIND(platform::Label, label, message, u"MsgLabel"_s);
-                    QVERIFY2(label->text().startsWith(u"The sheet could not be saved as "_s + pdf),
-                             qPrintable(label->text()));
+                    QVERIFY2(
+                        label->text().startsWith(u"The sheet could not be written to "_s + pdf),
+                        qPrintable(label->text()));
                     QVERIFY(!message->findChild<QWidget*>(u"ExImage"_s)->isHidden());
                     clickButton(message, u"OKBtn"_s);
                 });
