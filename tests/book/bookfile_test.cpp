@@ -440,9 +440,8 @@ TEST_F(BookFileOnDisk, FailedSaveOnAFullDiskKeepsTheOldFile)
         << saved.error().toStdString();
     EXPECT_TRUE(open.changed());
     EXPECT_EQ(fileContents(file), old);
-    // The backup of the old file fits; the new book does not.
-    EXPECT_EQ(fileContents(file + QStringLiteral(".bak")), old);
-    EXPECT_EQ(entries(), (QStringList{QStringLiteral("BOOK.VNT"), QStringLiteral("BOOK.VNT.bak")}));
+    // The new book is written before the backup: a failed save makes none.
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("BOOK.VNT")});
 }
 
 // A device that takes `capacity` bytes and then fails.
