@@ -1,11 +1,9 @@
 #include "book/bookio.h"
 
-#include "book/savefile.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -234,23 +232,6 @@ Result<FileStamp> stampOfPath(const QByteArray& path)
     return stampOf(info);
 }
 
-// Writes all of `size` bytes at `offset`; false with errno on an error.
-bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, static_cast<std::size_t>(size), offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
-}
-
 } // namespace
 
 Result<BookFileRead> readBookFile(const QByteArray& path, const RecordFilter& filter,
@@ -363,65 +344,405 @@ Status checkReplaceable(const QString& path)
     return Status::success();
 }
 
+// --- Writing ---------------------------------------------------------------
+
+namespace {
+
+SaveFault& installedFault()
+{
+    static SaveFault fault;
+    return fault;
+}
+
+// The error the seam makes `call` fail with; 0 to let it run.
+int faultOf(SaveCall call, qint64 bytes = 0)
+{
+    const SaveFault& fault = installedFault();
+    return fault ? fault(call, bytes) : 0;
+}
+
+// The system calls of a save, each through the seam. They fail as the
+// system calls do: false (or -1) with errno set.
+
+int openToWrite(const QByteArray& path, int flags, mode_t mode = 0)
+{
+    if (const int error = faultOf(SaveCall::Open)) {
+        errno = error;
+        return -1;
+    }
+    for (;;) {
+        const int fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
+// The most bytes one write hands to the system: a long book is written in
+// pieces, so that a failure can also come after some of it was written.
+constexpr qint64 WritePiece = 256 * 1024;
+
+bool writeAt(int fd, const char* data, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const qint64 piece = std::min(size, WritePiece);
+        if (const int error = faultOf(SaveCall::Write, piece)) {
+            errno = error;
+            return false;
+        }
+        const ssize_t n = ::pwrite(fd, data, static_cast<std::size_t>(piece), offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+qint64 readAt(int fd, char* into, qint64 max, qint64 offset)
+{
+    if (const int error = faultOf(SaveCall::Read)) {
+        errno = error;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t n = ::pread(fd, into, static_cast<std::size_t>(max), offset);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+bool syncFile(int fd)
+{
+    if (const int error = faultOf(SaveCall::Sync)) {
+        errno = error;
+        return false;
+    }
+    for (;;) {
+        if (::fdatasync(fd) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// Closes `fd` in any case: a failed close leaves no descriptor behind.
+bool closeFile(int fd)
+{
+    const int error = faultOf(SaveCall::Close);
+    const int closed = ::close(fd);
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    return closed == 0;
+}
+
+bool renameFile(const QByteArray& from, const QByteArray& to)
+{
+    if (const int error = faultOf(SaveCall::Rename)) {
+        errno = error;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+// posix_fallocate returns its error rather than setting errno.
+int allocate(int fd, qint64 offset, qint64 length)
+{
+    if (const int error = faultOf(SaveCall::Allocate, length))
+        return error;
+    return ::posix_fallocate(fd, offset, length);
+}
+
+bool truncateFile(int fd, qint64 size)
+{
+    if (const int error = faultOf(SaveCall::Truncate)) {
+        errno = error;
+        return false;
+    }
+    for (;;) {
+        if (::ftruncate(fd, size) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// The file a save of `path` writes: the one a symbolic link leads to, so that
+// the link stays a link; the path itself when it is none, or leads nowhere.
+QByteArray finalName(const QString& path)
+{
+    QFileInfo file(path);
+    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth) {
+        const QString target = file.symLinkTarget();
+        if (target.isEmpty())
+            break;
+        file.setFile(target);
+    }
+    return QFile::encodeName(file.isSymLink() ? path : file.filePath());
+}
+
+// A new file beside `place`, under a name no other file has, removed again
+// unless it was renamed into a place (kept).
+class NewFile {
+public:
+    NewFile() = default;
+    ~NewFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_name.isEmpty() && !m_kept)
+            ::unlink(m_name.constData());
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // Creates the file, with the permissions of the file at `like` when there
+    // is one (as the file it replaces had them), else the usual ones for a
+    // new file.
+    bool create(const QByteArray& place, const QByteArray& like)
+    {
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const QByteArray name = place + '.' + randomSuffix();
+            m_fd = openToWrite(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+            if (m_fd >= 0) {
+                m_name = name;
+                struct stat info = {};
+                if (::stat(like.constData(), &info) == 0)
+                    ::fchmod(m_fd, info.st_mode & 07777);
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    bool write(const char* data, qint64 size)
+    {
+        if (!writeAt(m_fd, data, size, m_size))
+            return false;
+        m_size += size;
+        return true;
+    }
+
+    // Puts the bytes on the disk, notes the file as it is then and closes it.
+    bool finish(FileStamp& stamp)
+    {
+        struct stat info = {};
+        if (!syncFile(m_fd) || ::fstat(m_fd, &info) != 0)
+            return false;
+        stamp = stampOf(info);
+        const int fd = m_fd;
+        m_fd = -1;
+        return closeFile(fd);
+    }
+
+    const QByteArray& name() const { return m_name; }
+    // The file is in its place now, under another name.
+    void keep() { m_kept = true; }
+
+private:
+    static QByteArray randomSuffix()
+    {
+        static constexpr char Letters[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        QByteArray suffix(6, Qt::Uninitialized);
+        for (char& c : suffix)
+            c = Letters[QRandomGenerator::global()->bounded(int(sizeof(Letters) - 1))];
+        return suffix;
+    }
+
+    int m_fd = -1;
+    QByteArray m_name;
+    qint64 m_size = 0;
+    bool m_kept = false;
+};
+
+// The reason of a failed call, from errno.
+QString lastError() { return systemError(errno); }
+
+// Writes `bytes` to a new file beside the file at `name`, synced and closed.
+bool writeBeside(NewFile& file, const QByteArray& name, const QByteArray& bytes, FileStamp& stamp)
+{
+    return file.create(name, name) && file.write(bytes.constData(), bytes.size()) &&
+           file.finish(stamp);
+}
+
+// Copies the file at `from` to a new file beside `place`, synced and closed.
+// The reason of a failure is left in `reason`.
+bool copyBeside(NewFile& copy, const QByteArray& from, const QByteArray& place, QString& reason)
+{
+    if (const int error = faultOf(SaveCall::Open)) {
+        reason = QStringLiteral("cannot read %1: %2").arg(displayName(from), systemError(error));
+        return false;
+    }
+    ReadFile old;
+    if (Status opened = old.open(from); !opened) {
+        reason = opened.error();
+        return false;
+    }
+    const bool exists = ::access(place.constData(), F_OK) == 0;
+    if (!copy.create(place, exists ? place : from)) {
+        reason = lastError();
+        return false;
+    }
+    auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(CopyChunk));
+    for (qint64 offset = 0;;) {
+        const qint64 n = readAt(old.fd(), buffer.get(), CopyChunk, offset);
+        if (n < 0) {
+            reason = QStringLiteral("cannot read %1: %2").arg(displayName(from), lastError());
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (!copy.write(buffer.get(), n)) {
+            reason = lastError();
+            return false;
+        }
+        offset += n;
+    }
+    FileStamp ignored;
+    if (!copy.finish(ignored)) {
+        reason = lastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const char* saveCallName(SaveCall call)
+{
+    switch (call) {
+    case SaveCall::Open:
+        return "open";
+    case SaveCall::Read:
+        return "read";
+    case SaveCall::Write:
+        return "write";
+    case SaveCall::Allocate:
+        return "allocate";
+    case SaveCall::Truncate:
+        return "truncate";
+    case SaveCall::Sync:
+        return "sync";
+    case SaveCall::Close:
+        return "close";
+    case SaveCall::Rename:
+        return "rename";
+    }
+    return "?";
+}
+
+SaveFaultScope::SaveFaultScope(SaveFault fault)
+    : m_previous(std::exchange(installedFault(), std::move(fault)))
+{}
+
+SaveFaultScope::~SaveFaultScope() { installedFault() = std::move(m_previous); }
+
 Result<FileStamp> replaceFile(const QString& path, const QByteArray& bytes)
 {
     if (Status replaceable = checkReplaceable(path); !replaceable)
         return Result<FileStamp>::failure(replaceable.error());
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result<FileStamp>::failure(file.errorString());
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const QString reason = n < 0 ? file.errorString()
-                                         : QStringLiteral("only %1 of %2 bytes could be written")
-                                               .arg(done)
-                                               .arg(bytes.size());
-            file.cancelWriting();
-            return Result<FileStamp>::failure(reason);
-        }
-        done += n;
-    }
-    if (Status committed = commitSaveFile(file); !committed)
-        return Result<FileStamp>::failure(committed.error());
-    Result<FileStamp> stamp = stampOfPath(QFile::encodeName(path));
-    if (!stamp)
-        return stamp;
-    stamp.value().hashedLength = bytes.size();
-    stamp.value().hash = hashOfBytes(bytes);
+    const QByteArray name = finalName(path);
+    NewFile file;
+    FileStamp stamp;
+    if (!writeBeside(file, name, bytes, stamp) || !renameFile(file.name(), name))
+        return Result<FileStamp>::failure(lastError());
+    file.keep();
+    stamp.hashedLength = bytes.size();
+    stamp.hash = hashOfBytes(bytes);
     return stamp;
 }
 
-Status copyFile(const QString& path, const QString& copy)
+BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
+                                  const QString& backup)
 {
-    ReadFile from;
-    if (Status opened = from.open(QFile::encodeName(path)); !opened)
-        return opened;
-    if (Status replaceable = checkReplaceable(copy); !replaceable)
-        return replaceable;
-    QSaveFile to(copy);
-    to.setDirectWriteFallback(false);
-    if (!to.open(QIODevice::WriteOnly))
-        return Status::failure(to.errorString());
-    auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(CopyChunk));
-    for (;;) {
-        const qint64 n = from.read(buffer.get(), CopyChunk);
-        if (n < 0) {
-            const int error = errno;
-            to.cancelWriting();
-            return Status::failure(
-                QStringLiteral("cannot read %1: %2").arg(path, systemError(error)));
-        }
-        if (n == 0)
-            break;
-        if (to.write(buffer.get(), n) != n) {
-            const QString reason = to.errorString();
-            to.cancelWriting();
-            return Status::failure(reason);
-        }
+    const auto bookFailed = [](const QString& reason) {
+        return BackedUpReplace::failed(false, reason);
+    };
+    const auto backupFailed = [](const QString& reason) {
+        return BackedUpReplace::failed(true, reason);
+    };
+    if (Status replaceable = checkReplaceable(path); !replaceable)
+        return bookFailed(replaceable.error());
+    const QByteArray name = finalName(path);
+
+    // The new bytes first: a disk too full for them stops the save before
+    // the backup is touched.
+    NewFile file;
+    FileStamp stamp;
+    if (!writeBeside(file, name, bytes, stamp))
+        return bookFailed(lastError());
+    stamp.hashedLength = bytes.size();
+    stamp.hash = hashOfBytes(bytes);
+
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0) {
+        // Nothing to keep: a new file.
+        if (!renameFile(file.name(), name))
+            return bookFailed(lastError());
+        file.keep();
+        return BackedUpReplace::done(stamp);
     }
-    return commitSaveFile(to);
+
+    if (Status replaceable = checkReplaceable(backup); !replaceable)
+        return backupFailed(replaceable.error());
+    const QByteArray backupName = finalName(backup);
+    NewFile copy;
+    if (QString reason; !copyBeside(copy, name, backupName, reason))
+        return backupFailed(reason);
+
+    // The old backup is set aside, not removed, until the file is in place:
+    // a failure after this puts it back.
+    NewFile aside;
+    const bool hadBackup = ::lstat(backupName.constData(), &info) == 0;
+    if (hadBackup) {
+        FileStamp ignored;
+        if (!aside.create(backupName, backupName) || !aside.finish(ignored) ||
+            !renameFile(backupName, aside.name()))
+            return backupFailed(lastError());
+        aside.keep(); // it holds the old backup now
+    }
+    // Puts the backup back as it was; false when it cannot be, and the old
+    // backup stays under the name it was set aside as.
+    const auto restoreBackup = [&] {
+        if (hadBackup)
+            return renameFile(aside.name(), backupName);
+        return ::unlink(backupName.constData()) == 0 || errno == ENOENT;
+    };
+    const auto unrestored = [&](const QString& reason) {
+        return hadBackup ? QStringLiteral("%1 (the old backup is kept as %2)")
+                               .arg(reason, displayName(aside.name()))
+                         : reason;
+    };
+
+    if (!renameFile(copy.name(), backupName)) {
+        const QString reason = lastError();
+        if (!restoreBackup())
+            return backupFailed(unrestored(reason));
+        return backupFailed(reason);
+    }
+    copy.keep();
+    if (!renameFile(file.name(), name)) {
+        const QString reason = lastError();
+        if (!restoreBackup())
+            return bookFailed(unrestored(reason));
+        return bookFailed(reason);
+    }
+    file.keep();
+    if (hadBackup)
+        ::unlink(aside.name().constData());
+    return BackedUpReplace::done(stamp);
 }
 
 bool onlyInPlace(const QString& path)
@@ -442,11 +763,12 @@ Result<FileStamp> writeInPlace(const QString& path, const QByteArray& bytes)
     if (Status replaceable = checkReplaceable(path); !replaceable)
         return Result<FileStamp>::failure(replaceable.error());
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = openToWrite(name, O_RDWR | O_NONBLOCK);
     if (fd < 0)
-        return Result<FileStamp>::failure(systemError(errno));
-    const auto failed = [fd](int error) {
-        ::close(fd);
+        return Result<FileStamp>::failure(lastError());
+    const auto failed = [&fd](int error) {
+        if (fd >= 0)
+            ::close(fd);
         return Result<FileStamp>::failure(systemError(error));
     };
     struct stat info = {};
@@ -456,21 +778,55 @@ Result<FileStamp> writeInPlace(const QString& path, const QByteArray& bytes)
         ::close(fd);
         return Result<FileStamp>::failure(QStringLiteral("it is %1").arg(kindOf(info.st_mode)));
     }
+
+    // The old bytes, to be written back when a step fails after the first
+    // byte was written: there is no other copy of them.
     const qint64 oldSize = info.st_size;
+    QByteArray old(oldSize, Qt::Uninitialized);
+    for (qint64 done = 0; done < oldSize;) {
+        const qint64 n = readAt(fd, old.data() + done, oldSize - done, done);
+        if (n < 0)
+            return failed(errno);
+        if (n == 0) {
+            old.truncate(done);
+            break;
+        }
+        done += n;
+    }
+
     const qint64 newSize = bytes.size();
-    if (newSize > oldSize) {
-        if (const int error = ::posix_fallocate(fd, oldSize, newSize - oldSize); error != 0) {
+    if (newSize > old.size()) {
+        if (const int error = allocate(fd, old.size(), newSize - old.size()); error != 0) {
             // Only zeros past the old end can have been added.
-            [[maybe_unused]] const int cut = ::ftruncate(fd, oldSize);
+            [[maybe_unused]] const bool cut = truncateFile(fd, old.size());
             return failed(error);
         }
     }
-    if (!writeAllAt(fd, bytes.constData(), newSize, 0))
-        return failed(errno);
-    if (::ftruncate(fd, newSize) != 0 || ::fdatasync(fd) != 0 || ::fstat(fd, &info) != 0)
-        return failed(errno);
-    if (::close(fd) != 0)
-        return Result<FileStamp>::failure(systemError(errno));
+    // After a failure from here on: the old bytes back in place, and the
+    // reason, with what became of the file when they could not be.
+    const auto putBack = [&](int error) {
+        const QString reason = systemError(error);
+        if (fd < 0)
+            fd = openToWrite(name, O_RDWR | O_NONBLOCK);
+        const bool restored = fd >= 0 && writeAt(fd, old.constData(), old.size(), 0) &&
+                              truncateFile(fd, old.size()) && syncFile(fd);
+        const int restoreError = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (restored)
+            return Result<FileStamp>::failure(reason);
+        return Result<FileStamp>::failure(
+            QStringLiteral("%1; its old bytes could not be written back either (%2): the file "
+                           "may be damaged")
+                .arg(reason, systemError(restoreError)));
+    };
+    if (!writeAt(fd, bytes.constData(), newSize, 0) || !truncateFile(fd, newSize) ||
+        !syncFile(fd) || ::fstat(fd, &info) != 0)
+        return putBack(errno);
+    const int written = fd;
+    fd = -1;
+    if (!closeFile(written))
+        return putBack(errno);
     FileStamp stamp = stampOf(info);
     stamp.hashedLength = newSize;
     stamp.hash = hashOfBytes(bytes);

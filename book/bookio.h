@@ -13,12 +13,18 @@
 // that ends early rather than ending the process.
 //
 // Writing: replaceFile puts new bytes in place of a file atomically (a
-// temporary file beside it, renamed over it). A file that has no write
-// permission at all is refused, also when the program runs as root, whom the
-// system would let write it. Where the folder cannot hold a new file (no
-// write permission on it) an atomic save is impossible: writeInPlace then
-// writes the file itself, reserving the space first so that a full disk
-// leaves the old bytes whole.
+// temporary file beside it, written, synced and renamed over it);
+// replaceWithBackup does the same and keeps the file's old bytes as its
+// backup, so that a failure at any step leaves both the file and the backup
+// as they were. A file that has no write permission at all is refused, also
+// when the program runs as root, whom the system would let write it. Where
+// the folder cannot hold a new file (no write permission on it) an atomic
+// save is impossible: writeInPlace then writes the file itself, reserving the
+// space first so that a full disk leaves the old bytes whole, and putting the
+// old bytes back when a later step fails.
+//
+// Every call by which these functions change a file goes through one seam
+// (SaveCall, SaveFaultScope), where a test can make any one of them fail.
 //
 // Every read and write gives a FileStamp of the file as it saw it; a save
 // compares the file on disk with it (changedSince) before replacing it.
@@ -29,7 +35,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace varnet {
 
@@ -89,8 +97,45 @@ Status checkReplaceable(const QString& path);
 // Puts `bytes` in place of the file at `path` atomically; on any failure the
 // file that was there is left as it was.
 Result<FileStamp> replaceFile(const QString& path, const QByteArray& bytes);
-// Copies the file at `path` to `copy` atomically (the backup of a book).
-Status copyFile(const QString& path, const QString& copy);
+
+// What replaceWithBackup did.
+class [[nodiscard]] BackedUpReplace {
+public:
+    static BackedUpReplace done(FileStamp stamp) { return BackedUpReplace(stamp, false, {}); }
+    static BackedUpReplace failed(bool inBackup, QString reason)
+    {
+        return BackedUpReplace(std::nullopt, inBackup, std::move(reason));
+    }
+
+    bool ok() const { return m_stamp.has_value(); }
+    // The file as it was written; only when ok().
+    const FileStamp& stamp() const { return *m_stamp; }
+    // The step that failed was the backup's: the file's old bytes could not
+    // be kept, so the file was not touched.
+    bool backupFailed() const { return m_inBackup; }
+    const QString& error() const { return m_reason; }
+
+private:
+    BackedUpReplace(std::optional<FileStamp> stamp, bool inBackup, QString reason)
+        : m_stamp(stamp)
+        , m_inBackup(inBackup)
+        , m_reason(std::move(reason))
+    {}
+
+    std::optional<FileStamp> m_stamp;
+    bool m_inBackup;
+    QString m_reason;
+};
+
+// Puts `bytes` in place of the file at `path` and the file's old bytes in
+// place of `backup`, both atomically and together: the new file and the copy
+// of the old one are written and synced beside their places first, the old
+// backup is set aside, and only then are the two renamed into place, the
+// file last. On any failure the file and the backup are left exactly as they
+// were (when a step after the backup's rename fails, the old backup is
+// renamed back). When there is no file at `path` yet, no backup is made.
+BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
+                                  const QString& backup);
 
 // True when the folder of `path` cannot hold a new file for lack of
 // permission, though the file at `path` may be written: a save can then only
@@ -98,7 +143,46 @@ Status copyFile(const QString& path, const QString& copy);
 bool onlyInPlace(const QString& path);
 // Writes `bytes` over the file at `path` itself. The space for a longer file
 // is reserved before a byte is written, so a full disk leaves the file whole;
-// an error while the bytes are written may leave it damaged.
+// when a later step fails (a write, the sync, the close) the file's old bytes
+// are written back, and the reason says so when even that failed.
 Result<FileStamp> writeInPlace(const QString& path, const QByteArray& bytes);
+
+// --- The seam of the writes -------------------------------------------------
+
+// The calls by which replaceFile, replaceWithBackup and writeInPlace change
+// files. The program writes with no buffer of its own: each write is one
+// system call, the flush of a buffered writer, and a file's bytes are handed
+// to the disk by its sync.
+enum class SaveCall {
+    Open,     // creating a new file beside its place, or opening a file to write or copy
+    Read,     // reading the old file (the backup's copy, the old bytes of a save in place)
+    Write,    // writing bytes to a file
+    Allocate, // reserving the room of a file written in place
+    Truncate, // cutting a file written in place to its size
+    Sync,     // fdatasync: the bytes of a written file on the disk
+    Close,    // closing a written file (which reports what a delayed write found)
+    Rename,   // renaming a file into place, or an old backup aside and back
+};
+inline constexpr int SaveCallCount = 8;
+const char* saveCallName(SaveCall call);
+
+// Asked before each of those calls: 0 lets it run, an errno value makes it
+// fail with that error instead (for a Close the file is closed all the same).
+// `bytes` is what a Write or an Allocate asks for; 0 for the others.
+using SaveFault = std::function<int(SaveCall call, qint64 bytes)>;
+
+// Puts `fault` in place for the scope's life: a test's way to make one call
+// of a save fail and see what the save leaves. One scope at a time, on the
+// thread that saves; the program itself never sets one.
+class SaveFaultScope {
+public:
+    explicit SaveFaultScope(SaveFault fault);
+    ~SaveFaultScope();
+    SaveFaultScope(const SaveFaultScope&) = delete;
+    SaveFaultScope& operator=(const SaveFaultScope&) = delete;
+
+private:
+    SaveFault m_previous;
+};
 
 } // namespace varnet

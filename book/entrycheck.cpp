@@ -34,6 +34,10 @@ EntryRefusal checkEntry(QDate date, QDate today, Currency amount, std::string_vi
 {
     if (date > today)
         return EntryRefusal::FutureDate;
+    // A month key starts with a four-digit year; a record under a key with a
+    // shorter one would belong to no month the program shows.
+    if (date.year() < 1000)
+        return EntryRefusal::EarlyYear;
     if (!isEntryAmount(amount))
         return EntryRefusal::Amount;
     if (!fitsEntryText(first) || !fitsEntryText(second))

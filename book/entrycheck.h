@@ -44,6 +44,7 @@ Text entryDate(QDate date);
 enum class EntryRefusal {
     None,
     FutureDate,  // its date is after today
+    EarlyYear,   // its year has fewer than four digits, which no month key holds
     Amount,      // the entry dialog's number check refuses its amount
     TextTooLong, // one of its texts is longer than MaxEntryTextLength
 };

@@ -378,22 +378,21 @@ SaveReport saveBookFile(OpenBook& book)
     if (const Status replaceable = checkReplaceable(path); !replaceable)
         return failed(replaceable.error());
 
-    Outcome outcome = Outcome::Replaced;
-    Result<FileStamp> written = Result<FileStamp>::failure({});
     if (onlyInPlace(path)) {
-        outcome = Outcome::InPlace;
-        written = writeInPlace(path, bytes.value());
-    } else {
-        if (QFileInfo(path).isFile()) {
-            if (const Status kept = copyFile(path, backupPath(path)); !kept)
-                return SaveReport(Outcome::BackupFailed, kept.error());
-        }
-        written = replaceFile(path, bytes.value());
+        const Result<FileStamp> written = writeInPlace(path, bytes.value());
+        if (!written)
+            return failed(written.error());
+        book.markSaved(written.value());
+        return SaveReport(Outcome::InPlace);
     }
-    if (!written)
-        return failed(written.error());
-    book.markSaved(written.value());
-    return SaveReport(outcome);
+    const BackedUpReplace replaced = replaceWithBackup(path, bytes.value(), backupPath(path));
+    if (!replaced.ok()) {
+        if (replaced.backupFailed())
+            return SaveReport(Outcome::BackupFailed, replaced.error());
+        return failed(replaced.error());
+    }
+    book.markSaved(replaced.stamp());
+    return SaveReport(Outcome::Replaced);
 }
 
 } // namespace varnet

@@ -248,12 +248,13 @@ private:
 // added (HOUSE.VNT.bak).
 QString backupPath(const QString& bookPath);
 
-// Writes the book to its path and marks it saved. The file that was there is
-// first copied, atomically, to its backup; where its folder cannot hold a new
-// file (no permission) the file is written in place instead, without one. A
-// file without any write permission is refused. On failure (also when the
-// book has no path) the book stays changed and the file at its path is left
-// as it was. The caller asks first whether another program's version may be
+// Writes the book to its path and marks it saved. The file that was there
+// becomes its backup, and both are replaced together (replaceWithBackup,
+// bookio.h); where its folder cannot hold a new file (no permission) the file
+// is written in place instead, without one. A file without any write
+// permission is refused. On failure (also when the book has no path) the book
+// stays changed and the file at its path and its backup are left as they
+// were. The caller asks first whether another program's version may be
 // replaced (changedSince).
 SaveReport saveBookFile(OpenBook& book);
 

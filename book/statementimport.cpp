@@ -106,6 +106,8 @@ QString statusText(const ImportRow& row)
     switch (row.Refusal) {
     case EntryRefusal::FutureDate:
         return QStringLiteral("refused: date after today");
+    case EntryRefusal::EarlyYear:
+        return QStringLiteral("refused: date before the year 1000");
     case EntryRefusal::Amount:
         return QStringLiteral("refused: amount too large for an entry");
     case EntryRefusal::TextTooLong:

@@ -1,13 +1,23 @@
 // Feeds arbitrary bytes to the book-file reader. Besides the sanitizers'
 // findings it checks that a read that keeps only some records accepts and
 // refuses exactly what the full read does, for the same reason, and keeps the
-// records asked for; that a read in chunks, cut wherever the input says, and
-// the read of a real file holding the bytes judge them as the read from
-// memory does; and that a book that was read is written and read back as the
-// same book, and that writing it again gives the same bytes.
+// records asked for; that a read in chunks, cut wherever the input says, the
+// read of a real file holding the bytes and the read of a book that starts
+// within a file judge them as the read from memory does; that a book that was
+// read is written and read back as the same book, and that writing it again
+// gives the same bytes; that it is saved to a file (with a backup of the one
+// before) that reads back as the same book, whose stamp tells no change; and
+// that the bytes after a recovery file's first line, taken for its header and
+// book, are either refused or restore a book that can be saved.
 
 #include "book/bookfile.h"
 #include "book/bookio.h"
+#include "book/openbook.h"
+#include "book/recovery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -135,6 +145,85 @@ void checkFileRead(QByteArrayView bytes, const varnet::Result<varnet::CardBook>&
         failed("a file is refused for another reason than its bytes");
     if (whole.ok() && !(read.value().book == whole.value()))
         failed("a file reads as another book than its bytes");
+
+    // The same bytes behind a prefix of the input's choosing, read from where
+    // the book starts.
+    const qint64 offset = bytes.isEmpty() ? 0 : static_cast<std::uint8_t>(bytes[0]) % 17;
+    const QByteArray prefixed = QByteArray(offset, '\xA5') + bytes.toByteArray();
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, prefixed.constData(), static_cast<std::size_t>(prefixed.size()), 0) !=
+            prefixed.size())
+        failed("cannot write the file");
+    const Result<CardBook> at = readBookAt(path, offset);
+    if (at.ok() != whole.ok() || (whole.ok() && !(at.value() == whole.value())))
+        failed("a book within a file is judged otherwise than its bytes");
+}
+
+// A folder for the files of the checks, in memory where the system has one,
+// so that their syncs cost nothing.
+const QString& scratchFolder()
+{
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/varnet-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/varnet-fuzz-XXXXXX"));
+    static const QString path = dir.isValid() ? dir.path() : QString();
+    return path;
+}
+
+// Saves a book that was read as the program saves the open book, twice, and
+// reads the file back.
+void checkSave(const varnet::CardBook& book)
+{
+    using namespace varnet;
+    if (scratchFolder().isEmpty())
+        return;
+    const QString path = scratchFolder() + QStringLiteral("/BOOK.VNT");
+    QFile::remove(path);
+    QFile::remove(backupPath(path));
+    OpenBook open =
+        OpenBook::withUnsavedChanges(book, encodeBookPath(path), "BOOK.VNT", std::nullopt);
+    for (int save = 0; save < 2; ++save) {
+        const SaveReport saved = saveBookFile(open);
+        if (!saved.ok() || open.changed())
+            failed("a book that was read cannot be saved");
+        const Result<BookFileRead> read = readBookFile(path);
+        if (!read || !(read.value().book == book))
+            failed("a saved book reads back differently");
+        if (changedSince(path, open.fileStamp()) || !(read.value().stamp == *open.fileStamp()))
+            failed("a saved file's stamp tells a change");
+        // The second save keeps the first one's file as the backup.
+        if (save == 1) {
+            const Result<CardBook> backup = readCardBook(backupPath(path));
+            if (!backup || !(backup.value() == book))
+                failed("the backup of a saved book is not the book saved before");
+        }
+    }
+}
+
+// The input as what follows a recovery file's first line.
+void checkRecovery(QByteArrayView bytes)
+{
+    using namespace varnet;
+    if (scratchFolder().isEmpty())
+        return;
+    const QString folder = scratchFolder() + QStringLiteral("/recovery");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/book.recovery"));
+    if (!file.open(QIODevice::WriteOnly) || file.write("Varnet recovery\n") != 16 ||
+        file.write(bytes.data(), bytes.size()) != bytes.size())
+        failed("cannot write the recovery file");
+    file.close();
+    for (const RecoveryFile& pending : pendingRecoveries(folder)) {
+        Recovery recovery(folder);
+        Result<OpenBook> restored = recovery.restore(pending);
+        if (!restored)
+            continue;
+        if (!restored.value().changed())
+            failed("a restored book has no changes");
+        if (!writeCardBook(restored.value().book()))
+            failed("a restored book cannot be written");
+    }
 }
 
 } // namespace
@@ -147,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkFilteredRead(bytes, read);
     checkChunkedRead(bytes, read);
     checkFileRead(bytes, read);
+    checkRecovery(bytes);
     if (!read) {
         if (read.error().isEmpty())
             failed("a refused file has no reason");
@@ -165,5 +255,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Result<QByteArray> rewritten = writeCardBook(again.value());
     if (!rewritten || rewritten.value() != written.value())
         failed("writing a book twice gives different bytes");
+    checkSave(read.value());
     return 0;
 }

@@ -442,9 +442,8 @@ TEST_F(BookFileOnDisk, FailedSaveOnAFullDiskKeepsTheOldFile)
         << saved.error().toStdString();
     EXPECT_TRUE(open.changed());
     EXPECT_EQ(fileContents(file), old);
-    // The backup of the old file fits; the new book does not.
-    EXPECT_EQ(fileContents(file + QStringLiteral(".bak")), old);
-    EXPECT_EQ(entries(), (QStringList{QStringLiteral("BOOK.VNT"), QStringLiteral("BOOK.VNT.bak")}));
+    // The new book is written before the backup: a failed save makes none.
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("BOOK.VNT")});
 }
 
 // A small book is written from QSaveFile's buffer only when the file is
@@ -454,7 +453,9 @@ TEST_F(BookFileOnDisk, FailedSaveOfASmallBookKeepsTheOldFile)
 {
     const QString file = path("BOOK.VNT");
     const QByteArray old = bytesOf(sampleBook(10));
+    const QByteArray oldBackup = bytesOf(sampleBook(5));
     writeFile(file, old);
+    writeFile(file + QStringLiteral(".bak"), oldBackup);
     OpenBook open = changedBook(sampleBook(40), file);
     ASSERT_LT(bytesOf(open.book()).size(), 16 * 1024); // within QSaveFile's buffer
 
@@ -466,7 +467,7 @@ TEST_F(BookFileOnDisk, FailedSaveOfASmallBookKeepsTheOldFile)
     // Beyond the limit a write fails with EFBIG instead of ending the process.
     const auto handler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = before;
-    // The backup of the old file fits under the limit; the new book does not.
+    // A copy of the old file would fit under the limit; the new book does not.
     small.rlim_cur = rlim_t(old.size() + 100);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     const SaveReport saved = saveBookFile(open);
@@ -477,7 +478,7 @@ TEST_F(BookFileOnDisk, FailedSaveOfASmallBookKeepsTheOldFile)
     EXPECT_FALSE(saved.error().isEmpty());
     EXPECT_TRUE(open.changed());
     EXPECT_EQ(fileContents(file), old);
-    EXPECT_EQ(fileContents(file + QStringLiteral(".bak")), old);
+    EXPECT_EQ(fileContents(file + QStringLiteral(".bak")), oldBackup);
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("BOOK.VNT"), QStringLiteral("BOOK.VNT.bak")}));
 }
 

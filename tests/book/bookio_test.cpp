@@ -540,4 +540,253 @@ TEST_F(BookIo, AFolderWithoutWritePermissionIsSavedInPlace)
     EXPECT_EQ(contents(book), before);
 }
 
+// --- Faults in a save ------------------------------------------------------
+//
+// Every call by which a save changes files fails in turn (the seam of
+// bookio.h): each failure leaves the book's file and its backup byte for
+// byte as they were, no file of the save behind, the book changed, and the
+// system's reason in the report. A book in place that fails is written
+// back; a save with a backup puts the old backup back.
+
+struct FaultCase {
+    const char* name;
+    bool oldFile;        // a file is at the book's path
+    bool oldBackup;      // and a backup beside it
+    bool readOnlyFolder; // the folder takes no new file: the save is in place
+};
+
+const FaultCase FaultCases[] = {
+    {"replacingWithABackup", true, true, false},
+    {"replacingWithoutABackupYet", true, false, false},
+    {"aNewFile", false, false, false},
+    {"inPlace", true, false, true},
+};
+
+class SaveFaults : public ::testing::TestWithParam<FaultCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void TearDown() override
+    {
+        for (const QString& folder : m_readOnly)
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+
+    // A folder of its own, with the case's files in it; the book's path.
+    QString prepare(const QString& name)
+    {
+        const FaultCase& c = GetParam();
+        const QString folder = m_dir.filePath(name);
+        EXPECT_TRUE(QDir().mkdir(folder));
+        const QString book = folder + QStringLiteral("/HOUSE.VNT");
+        if (c.oldFile) {
+            EXPECT_TRUE(writeBytes(QFile::encodeName(book), m_oldFile));
+        }
+        if (c.oldBackup) {
+            EXPECT_TRUE(writeBytes(QFile::encodeName(backupPath(book)), m_oldBackup));
+        }
+        m_entries = filesIn(folder);
+        if (c.readOnlyFolder) {
+            EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+            m_readOnly.append(folder);
+        }
+        return book;
+    }
+
+    // The files are as prepare() made them.
+    void expectUntouched(const QString& book) const
+    {
+        const FaultCase& c = GetParam();
+        EXPECT_EQ(filesIn(QFileInfo(book).path()), m_entries);
+        if (c.oldFile) {
+            EXPECT_EQ(contents(book), m_oldFile);
+        }
+        if (c.oldBackup) {
+            EXPECT_EQ(contents(backupPath(book)), m_oldBackup);
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QStringList m_readOnly;
+    const QByteArray m_oldFile = bytesOf(sampleBook(300));
+    const QByteArray m_oldBackup = bytesOf(sampleBook(100));
+    QStringList m_entries;
+};
+
+// Longer than the old file, and written in more than one piece.
+constexpr int NewTransactions = 8000;
+
+TEST_P(SaveFaults, EveryCallThatFailsLeavesTheFilesAsTheyWere)
+{
+    if (GetParam().readOnlyFolder)
+        VARNET_WHERE_PERMISSIONS_APPLY();
+
+    // The calls of a save that succeeds.
+    std::vector<SaveCall> calls;
+    {
+        const QString book = prepare(QStringLiteral("calls"));
+        OpenBook open = changedBookAt(book, NewTransactions);
+        const SaveFaultScope counting([&](SaveCall call, qint64) {
+            calls.push_back(call);
+            return 0;
+        });
+        const SaveReport saved = saveBookFile(open);
+        ASSERT_TRUE(saved.ok()) << text(saved.error());
+        EXPECT_EQ(saved.outcome(), GetParam().readOnlyFolder ? SaveReport::Outcome::InPlace
+                                                             : SaveReport::Outcome::Replaced);
+    }
+    const auto count = [&](SaveCall call) { return std::count(calls.begin(), calls.end(), call); };
+    EXPECT_GE(count(SaveCall::Open), 1);
+    EXPECT_GE(count(SaveCall::Write), 2);
+    EXPECT_GE(count(SaveCall::Sync), 1);
+    EXPECT_GE(count(SaveCall::Close), 1);
+    if (GetParam().readOnlyFolder) {
+        EXPECT_EQ(count(SaveCall::Rename), 0);
+        EXPECT_EQ(count(SaveCall::Allocate), 1);
+        EXPECT_EQ(count(SaveCall::Truncate), 1);
+    } else {
+        // The backup aside, the copy into its place, the book into its.
+        EXPECT_EQ(count(SaveCall::Rename), GetParam().oldBackup ? 3 : GetParam().oldFile ? 2 : 1);
+    }
+
+    int backupFailures = 0;
+    for (std::size_t failing = 0; failing < calls.size(); ++failing) {
+        const std::string step = std::to_string(failing + 1) + ": " + saveCallName(calls[failing]);
+        SCOPED_TRACE(step);
+        const QString book = prepare(QStringLiteral("fault%1").arg(failing));
+        OpenBook open = changedBookAt(book, NewTransactions);
+        const CardBook before = open.book();
+        std::size_t seen = 0;
+        const SaveFaultScope fault([&](SaveCall call, qint64) {
+            EXPECT_TRUE(seen != failing || call == calls[failing]) << "another call in its place";
+            return seen++ == failing ? EIO : 0;
+        });
+        const SaveReport saved = saveBookFile(open);
+        EXPECT_FALSE(saved.ok());
+        EXPECT_TRUE(saved.error().contains(qt_error_string(EIO))) << text(saved.error());
+        backupFailures += saved.outcome() == SaveReport::Outcome::BackupFailed;
+        EXPECT_TRUE(open.changed());
+        EXPECT_EQ(open.book(), before);
+        expectUntouched(book);
+    }
+    // Only a save that keeps a backup can fail in it.
+    if (!GetParam().oldFile || GetParam().readOnlyFolder) {
+        EXPECT_EQ(backupFailures, 0);
+    } else {
+        EXPECT_GT(backupFailures, 0);
+    }
+
+    // With no fault, the same save goes through.
+    const QString book = prepare(QStringLiteral("after"));
+    OpenBook open = changedBookAt(book, NewTransactions);
+    ASSERT_TRUE(saveBookFile(open).ok());
+    EXPECT_EQ(contents(book), bytesOf(open.book()));
+    if (GetParam().oldFile && !GetParam().readOnlyFolder) {
+        EXPECT_EQ(contents(backupPath(book)), m_oldFile);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BookIo, SaveFaults, ::testing::ValuesIn(FaultCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A disk with `free` bytes left: writes that would take more fail.
+SaveFault fullDisk(qint64 free)
+{
+    return [free](SaveCall call, qint64 bytes) mutable {
+        if (call != SaveCall::Write && call != SaveCall::Allocate)
+            return 0;
+        if (bytes > free)
+            return ENOSPC;
+        free -= bytes;
+        return 0;
+    };
+}
+
+struct DiskCase {
+    const char* name;
+    // The free space, from the sizes of the new and the old file.
+    qint64 (*free)(qint64 newSize, qint64 oldSize);
+    SaveReport::Outcome outcome;
+};
+
+const DiskCase DiskCases[] = {
+    // The new book would fit in the old one's place, not beside it.
+    {"fitsOnlyInPlace", [](qint64 newSize, qint64) { return newSize - 1; },
+     SaveReport::Outcome::Failed},
+    // The new book fits beside the old one; its backup's copy does not.
+    {"noRoomForTheBackup", [](qint64 newSize, qint64 oldSize) { return newSize + oldSize - 1; },
+     SaveReport::Outcome::BackupFailed},
+    {"roomForBoth", [](qint64 newSize, qint64 oldSize) { return newSize + oldSize; },
+     SaveReport::Outcome::Replaced},
+};
+
+class FullDisk : public BookIo, public ::testing::WithParamInterface<DiskCase> {};
+
+TEST_P(FullDisk, ASaveThatDoesNotFitLeavesTheFilesAsTheyWere)
+{
+    const QString book = file("HOUSE.VNT");
+    const QByteArray oldFile = bytesOf(sampleBook(3000));
+    const QByteArray oldBackup = bytesOf(sampleBook(100));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(book), oldFile));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(backupPath(book)), oldBackup));
+    OpenBook open = changedBookAt(book, 2900);
+    const QByteArray newFile = bytesOf(open.book());
+    ASSERT_LT(newFile.size(), oldFile.size());
+
+    const SaveFaultScope disk(fullDisk(GetParam().free(newFile.size(), oldFile.size())));
+    const SaveReport saved = saveBookFile(open);
+    EXPECT_EQ(saved.outcome(), GetParam().outcome) << text(saved.error());
+    if (saved.ok()) {
+        EXPECT_EQ(contents(book), newFile);
+        EXPECT_EQ(contents(backupPath(book)), oldFile);
+        return;
+    }
+    EXPECT_TRUE(saved.error().contains(qt_error_string(ENOSPC))) << text(saved.error());
+    EXPECT_TRUE(open.changed());
+    EXPECT_EQ(contents(book), oldFile);
+    EXPECT_EQ(contents(backupPath(book)), oldBackup);
+    EXPECT_EQ(filesIn(m_dir.path()),
+              (QStringList{QStringLiteral("HOUSE.VNT"), QStringLiteral("HOUSE.VNT.bak")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BookIo, FullDisk, ::testing::ValuesIn(DiskCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A book whose folder went (a stick pulled out, a folder deleted) is not
+// saved anywhere else, and the reason says what is missing.
+TEST_F(BookIo, ABookWhoseFolderWentIsNotSaved)
+{
+    const QString folder = file("books");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString book = folder + QStringLiteral("/HOUSE.VNT");
+    ASSERT_TRUE(writeBytes(QFile::encodeName(book), bytesOf(sampleBook(10))));
+    OpenBook open = changedBookAt(book, 20);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    const SaveReport saved = saveBookFile(open);
+    EXPECT_EQ(saved.outcome(), SaveReport::Outcome::Failed);
+    EXPECT_TRUE(saved.error().contains(qt_error_string(ENOENT))) << text(saved.error());
+    EXPECT_TRUE(open.changed());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(filesIn(m_dir.path()).isEmpty());
+}
+
+// A book reached through a symbolic link is saved to the file the link leads
+// to, which keeps its backup; the link stays a link.
+TEST_F(BookIo, ASaveThroughASymbolicLinkReplacesTheFileItLeadsTo)
+{
+    const QString target = file("HOUSE.VNT");
+    const QByteArray old = bytesOf(sampleBook(10));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(target), old));
+    const QString link = file("LINK.VNT");
+    ASSERT_EQ(::symlink("HOUSE.VNT", QFile::encodeName(link).constData()), 0);
+
+    OpenBook open = changedBookAt(link, 20);
+    const SaveReport saved = saveBookFile(open);
+    ASSERT_TRUE(saved.ok()) << text(saved.error());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(target), bytesOf(open.book()));
+    EXPECT_EQ(contents(backupPath(link)), old);
+    EXPECT_FALSE(changedSince(link, open.fileStamp()));
+}
+
 } // namespace

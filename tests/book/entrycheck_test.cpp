@@ -69,6 +69,8 @@ TEST(EntryCheck, refusesInItsOrder)
 
     EXPECT_EQ(checkEntry(today, today, fine, longest, ""), EntryRefusal::None);
     EXPECT_EQ(checkEntry(today.addDays(1), today, huge, tooLong, ""), EntryRefusal::FutureDate);
+    EXPECT_EQ(checkEntry(QDate(999, 12, 31), today, huge, tooLong, ""), EntryRefusal::EarlyYear);
+    EXPECT_EQ(checkEntry(QDate(1000, 1, 1), today, fine, longest, ""), EntryRefusal::None);
     EXPECT_EQ(checkEntry(today, today, huge, tooLong, ""), EntryRefusal::Amount);
     EXPECT_EQ(checkEntry(today, today, fine, "", tooLong), EntryRefusal::TextTooLong);
     EXPECT_EQ(checkEntry(today, today, -fine, tooLong, ""), EntryRefusal::TextTooLong);

@@ -125,6 +125,8 @@ TEST(StatementImport, refusesWhatTheEntryDialogWould)
                                line(Today, -3276750, u"too much"),
                                line(Today, 3276749, u"just enough"),
                                line(Today, -100, tooLong.c_str()),
+                               // A statement that writes the year 26 as 0026.
+                               line(QDate(26, 5, 3), -100, u"year 26"),
                            }),
                            Today);
     import.setCard(book.book(), 1);
@@ -135,6 +137,7 @@ TEST(StatementImport, refusesWhatTheEntryDialogWould)
         {ImportStatus::Refused, u"refused: amount too large for an entry"_qs},
         {ImportStatus::New, u"new"_qs},
         {ImportStatus::Refused, u"refused: text over 32767 characters"_qs},
+        {ImportStatus::Refused, u"refused: date before the year 1000"_qs},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);

@@ -30,6 +30,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -37,11 +38,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using namespace varnet;
 using namespace varnet::forms;
@@ -380,6 +384,88 @@ private Q_SLOTS:
         QCOMPARE(readCardBook(path).value(), book.book());
     }
 
+    // --- Faults in a save ------------------------------------------------
+    //
+    // Each call of a save fails in turn (bookio.h's seam), as Save is pressed
+    // in the window: the message dialog tells why, the book keeps its
+    // changes, and the file and its backup stay byte for byte as they were.
+
+    void everyFailingCallOfASaveIsTold_data() { saveFaultRows(false); }
+    void everyFailingCallOfASaveIsTold() { failingCallIsTold(); }
+
+    // The same for a save in place (a folder where no file may be made),
+    // which only a user whom permissions stop can see.
+    void everyFailingCallOfASaveInPlaceIsTold_data() { saveFaultRows(true); }
+    void everyFailingCallOfASaveInPlaceIsTold()
+    {
+        if (!permissionsApply()) {
+            const ChildRun child =
+                runUnprivileged({QString::fromLatin1(QTest::currentTestFunction())});
+            if (!child.started)
+                QSKIP(qPrintable(u"permissions do not apply to root: "_s + child.output));
+            QVERIFY2(child.passed, qPrintable(child.output));
+            QVERIFY2(child.output.contains(u" 0 failed, 0 skipped"_s), qPrintable(child.output));
+            return;
+        }
+        failingCallIsTold();
+    }
+
+    // A disk with room for the new book in place of the old one, not beside
+    // it; a book whose folder went: told, nothing written.
+    void aSaveThatCannotBeWrittenIsTold_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << u"disk"_s << qt_error_string(ENOSPC);
+        QTest::newRow("folder gone") << u"gone"_s << qt_error_string(ENOENT);
+    }
+
+    void aSaveThatCannotBeWrittenIsTold()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+
+        QVERIFY(QDir().mkdir(fixture.filePath(u"books"_s)));
+        const QString path = writeBook(u"books/House.vnt"_s, twoCards());
+        const QByteArray oldFile = contents(path);
+        QVERIFY(saveCardBook(CardBook(), backupPath(path)).ok());
+        const QByteArray oldBackup = contents(backupPath(path));
+        start(path);
+        QVERIFY(renameInstitution(book, 1, "A Longer Name Than Before"));
+
+        std::optional<SaveFaultScope> disk;
+        if (kind == u"disk"_s) {
+            qint64 free = writeCardBook(book.book()).value().size() - 1;
+            disk.emplace([free](SaveCall call, qint64 bytes) mutable {
+                if (call != SaveCall::Write && call != SaveCall::Allocate)
+                    return 0;
+                if (bytes > free)
+                    return ENOSPC;
+                free -= bytes;
+                return 0;
+            });
+        } else {
+            QVERIFY(QDir(fixture.filePath(u"books"_s)).removeRecursively());
+        }
+        const auto told =
+            answerMessage(u"The book could not be saved to "_s + path + u":"_s + Break + Break +
+                              u"cannot save "_s + path + u": "_s + reason + Break + Break +
+                              u"Its changes are still open in Varnet."_s,
+                          u"ExImage"_s, u"OKBtn"_s);
+        clickButton(form.get(), u"Picture4"_s);
+        QVERIFY(told.ran());
+        QVERIFY(book.changed());
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0 - (house.vnt)"_s);
+        if (kind == u"disk"_s) {
+            QCOMPARE(contents(path), oldFile);
+            QCOMPARE(contents(backupPath(path)), oldBackup);
+            QCOMPARE(QDir(fixture.filePath(u"books"_s)).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{u"House.vnt"_s, u"House.vnt.bak"_s}));
+        } else {
+            QVERIFY(!QFileInfo::exists(fixture.filePath(u"books"_s)));
+        }
+    }
+
     // --- Recovery --------------------------------------------------------
 
     void offersTheChangesOfAProgramThatDidNotEnd_data()
@@ -522,6 +608,104 @@ private:
         // recovery offer, then the book named on the command line.
         form->offerRecovery();
         form->openCommandLineBook();
+    }
+
+    // One row for each call of a save of a book with a backup, or of one in
+    // place: which call fails, and whether the save then failed in its
+    // backup. A save with a backup writes the new book first, then the copy
+    // of the old one, sets the old backup aside and renames the two into
+    // place, the book last (bookio.h): the calls after the new book's close,
+    // up to its rename, are the backup's.
+    static void saveFaultRows(bool inPlace)
+    {
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<bool>("inBackup");
+        QTest::addColumn<bool>("reading");
+        if (inPlace && !permissionsApply()) {
+            // Root runs the test again as nobody, who makes the rows.
+            QTest::newRow("as nobody") << -1 << false << false;
+            return;
+        }
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(u"books"_s);
+        const QString path = prepareFaultFolder(folder, inPlace);
+        OpenBook open = OpenBook::withUnsavedChanges(twoCards(), encodeBookPath(path), "House.vnt",
+                                                     std::nullopt);
+        QVERIFY(renameInstitution(open, 1, "A Longer Name Than Before"));
+        std::vector<SaveCall> calls;
+        {
+            const SaveFaultScope counting([&](SaveCall call, qint64) {
+                calls.push_back(call);
+                return 0;
+            });
+            QVERIFY(saveBookFile(open).ok());
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const auto bookClosed = std::find(calls.begin(), calls.end(), SaveCall::Close);
+        QVERIFY(bookClosed != calls.end());
+        const int copyStarts = int(bookClosed - calls.begin()) + 1;
+        for (int i = 0; i < int(calls.size()); ++i) {
+            const SaveCall call = calls[std::size_t(i)];
+            const bool inBackup = !inPlace && i >= copyStarts && i + 1 < int(calls.size());
+            // The backup's copy opens and reads the old file.
+            const bool reading = inBackup && (i == copyStarts || call == SaveCall::Read);
+            QTest::addRow("%d %s", i + 1, saveCallName(call)) << i << inBackup << reading;
+        }
+    }
+
+    // The folder of a fault's save: the book, its backup, and for a save in
+    // place no permission to make files; the book's path.
+    static QString prepareFaultFolder(const QString& folder, bool inPlace)
+    {
+        if (!QDir().mkpath(folder))
+            qFatal("cannot make %s", qPrintable(folder));
+        const QString path = folder + u"/House.vnt"_s;
+        if (!saveCardBook(twoCards(), path).ok() ||
+            (!inPlace && !saveCardBook(CardBook(), backupPath(path)).ok()))
+            qFatal("cannot write the books of %s", qPrintable(folder));
+        if (inPlace)
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    void failingCallIsTold()
+    {
+        QFETCH(int, failing);
+        QFETCH(bool, inBackup);
+        QFETCH(bool, reading);
+
+        const bool inPlace = QByteArrayView(QTest::currentTestFunction()).contains("InPlace");
+        const QString folder = fixture.filePath(u"books"_s);
+        const QString path = prepareFaultFolder(folder, inPlace);
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        const QByteArray oldFile = contents(path);
+        const QByteArray oldBackup = contents(backupPath(path));
+        const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        start(path);
+        QVERIFY(renameInstitution(book, 1, "A Longer Name Than Before"));
+        const CardBook changed = book.book();
+
+        const QString reason = reading ? u"cannot read "_s + path + u": "_s + qt_error_string(EIO)
+                                       : qt_error_string(EIO);
+        const QString text = inBackup
+                                 ? u"The backup House.vnt.bak could not be written: "_s + reason +
+                                       Break + Break + u"The book was not saved."_s
+                                 : u"The book could not be saved to "_s + path + u":"_s + Break +
+                                       Break + u"cannot save "_s + path + u": "_s + reason + Break +
+                                       Break + u"Its changes are still open in Varnet."_s;
+        int seen = 0;
+        const SaveFaultScope fault([&](SaveCall, qint64) { return seen++ == failing ? EIO : 0; });
+        const auto told = answerMessage(text, u"ExImage"_s, u"OKBtn"_s);
+        clickButton(form.get(), u"Picture4"_s);
+        QVERIFY(told.ran());
+        QVERIFY(book.changed());
+        QCOMPARE(book.book(), changed);
+        QCOMPARE(contents(path), oldFile);
+        QCOMPARE(contents(backupPath(path)), oldBackup);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), entries);
     }
 
     QString writeBook(const QString& name, const CardBook& content)
