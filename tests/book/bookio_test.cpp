@@ -5,6 +5,7 @@
 #include "book/bookfile.h"
 #include "book/bookio.h"
 #include "book/openbook.h"
+#include "tests/support/savefaults.h"
 #include "tests/support/unprivileged.h"
 #include "tools/samplebook.h"
 
@@ -31,6 +32,7 @@
 
 using namespace varnet;
 using varnet::testing::ChildRun;
+using varnet::testing::fullDisk;
 using varnet::testing::permissionsApply;
 using varnet::testing::runUnprivileged;
 
@@ -687,19 +689,6 @@ TEST_P(SaveFaults, EveryCallThatFailsLeavesTheFilesAsTheyWere)
 
 INSTANTIATE_TEST_SUITE_P(BookIo, SaveFaults, ::testing::ValuesIn(FaultCases),
                          [](const auto& param) { return std::string(param.param.name); });
-
-// A disk with `free` bytes left: writes that would take more fail.
-SaveFault fullDisk(qint64 free)
-{
-    return [free](SaveCall call, qint64 bytes) mutable {
-        if (call != SaveCall::Write && call != SaveCall::Allocate)
-            return 0;
-        if (bytes > free)
-            return ENOSPC;
-        free -= bytes;
-        return 0;
-    };
-}
 
 struct DiskCase {
     const char* name;

@@ -16,6 +16,7 @@
 #include "tests/forms/messagestep.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
+#include "tests/support/savefaults.h"
 #include "tests/support/unprivileged.h"
 
 #include <QAction>
@@ -435,15 +436,7 @@ private Q_SLOTS:
 
         std::optional<SaveFaultScope> disk;
         if (kind == u"disk"_s) {
-            qint64 free = writeCardBook(book.book()).value().size() - 1;
-            disk.emplace([free](SaveCall call, qint64 bytes) mutable {
-                if (call != SaveCall::Write && call != SaveCall::Allocate)
-                    return 0;
-                if (bytes > free)
-                    return ENOSPC;
-                free -= bytes;
-                return 0;
-            });
+            disk.emplace(fullDisk(writeCardBook(book.book()).value().size() - 1));
         } else {
             QVERIFY(QDir(fixture.filePath(u"books"_s)).removeRecursively());
         }
