@@ -114,6 +114,7 @@ public:
         m_pos += 8;
         return true;
     }
+    // No file name holds a NUL byte, so a name with one is damage.
     bool name(Text& text)
     {
         quint32 size = 0;
@@ -121,7 +122,7 @@ public:
             return false;
         text.assign(m_bytes.data() + m_pos, size);
         m_pos += size;
-        return true;
+        return text.find('\0') == Text::npos;
     }
     qsizetype position() const { return m_pos; }
 

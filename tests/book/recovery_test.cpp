@@ -202,6 +202,16 @@ TEST_F(RecoveryFiles, FilesThatAreNoRecoveryFilesArePassedOverAndKept)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("Varnet recovery\n\xFF\xFF\xFF\xFF");
     }
+    // A book path with a NUL byte in it names no file.
+    const QString nulInName = QDir(m_folder).filePath(QStringLiteral("NUL.VNT.5678.recovery"));
+    {
+        QFile file(nulInName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray path("/a\0b", 4);
+        file.write(QByteArray("Varnet recovery\n\x04\0\0\0", 20) + path +
+                   QByteArray("\0\0\0\0\0", 5)); // no title, no stamp
+        file.write(writeCardBook(CardBook()).value());
+    }
     const QString other = QDir(m_folder).filePath(QStringLiteral("notes.txt"));
     {
         QFile file(other);
@@ -209,6 +219,7 @@ TEST_F(RecoveryFiles, FilesThatAreNoRecoveryFilesArePassedOverAndKept)
     }
     EXPECT_TRUE(pendingRecoveries(m_folder).empty());
     EXPECT_TRUE(QFileInfo::exists(damaged));
+    EXPECT_TRUE(QFileInfo::exists(nulInName));
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_TRUE(pendingRecoveries(m_dir.filePath(QStringLiteral("no such folder"))).empty());
 }
