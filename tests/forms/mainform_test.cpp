@@ -32,6 +32,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using namespace varnet;
@@ -1323,6 +1324,31 @@ private Q_SLOTS:
         QCOMPARE(list(u"lstMonth"_s)->listIndex(), 11);
         QCOMPARE(list(u"lstYear"_s)->listIndex(), 0);
         QCOMPARE(form->selection().drawn(), (Selection::Choice{3, 12, 2022, ViewKind::Overview}));
+    }
+
+    // A figure beyond Currency's range is no amount: its cell in the overview
+    // and the yearly table reads "overflow", as does the total over it; the
+    // other cards and columns add up as ever.
+    void anOverflowedFigureReadsOverflowInTheGridsAndTheirTotals()
+    {
+        CardBook huge = householdBook();
+        const Currency most = Currency::fromRaw(std::numeric_limits<std::int64_t>::max());
+        for (int i = 0; i < 2; ++i)
+            huge.Payments.append(
+                PaymentRecord{most, "Transfer", "Bank", monthKey(2026, 1, 5), "05/21/26"});
+        start(writeBook(u"HUGE.VNT"_s, huge));
+
+        Cells expected = mayOverview();
+        expected[1][1] = u"overflow"_s;
+        QCOMPARE(cellsOf(grid()), expected);
+        QStringList totalsRow = MayTotals;
+        totalsRow[1] = u"overflow"_s;
+        QCOMPARE(rowOf(totals(), 0), totalsRow);
+
+        choose(u"lstDisp"_s, 1);
+        QCOMPARE(rowOf(grid(), 5).mid(0, 3), (QStringList{u"May"_s, u"overflow"_s, u"45.67"_s}));
+        QCOMPARE(totals()->cellText(0, 1), u"overflow"_s);
+        QCOMPARE(totals()->cellText(0, 2), u"45.67"_s);
     }
 
     // A book file holds at most 32767 balance records. A book that has as
