@@ -757,7 +757,9 @@ Result<QByteArray> writeCardBook(const CardBook& book)
 {
     if (book.Balances.count() > MaxBalanceRecords)
         return Result<QByteArray>::failure(
-            QStringLiteral("a book file holds at most %1 balance records, this book has %2")
+            QStringLiteral("a book file holds at most %1 balance records (the interest and "
+                           "balance of a card's month), this book has %2; deleting a card that "
+                           "is no longer needed removes its records")
                 .arg(MaxBalanceRecords)
                 .arg(book.Balances.count()));
     const std::optional<qint64> size = fileSize(book);

@@ -42,16 +42,8 @@ Text monthKey(int year, int card, int month)
 
 int cardOfKey(std::string_view key)
 {
-    if (key.size() < 7)
-        return 0;
-    int card = 0;
-    for (std::size_t i = 4; i < 7; ++i) {
-        const char c = key[i];
-        if (c < '0' || c > '9')
-            return 0;
-        card = card * 10 + (c - '0');
-    }
-    return card;
+    const std::optional<MonthKeyParts> parts = readMonthKey(key);
+    return parts ? parts->Card : 0;
 }
 
 std::optional<MonthKeyParts> readMonthKey(std::string_view key)

@@ -185,9 +185,9 @@ struct CardBook {
 // (1995, card 1, March: "199500103").
 Text monthKey(int year, int card, int month);
 
-// The card number a month key carries: the three digits after the year (a
-// four-digit year is assumed, as the program only offers such years). 0 when the
-// key is too short or those characters are not digits.
+// The card number a month key carries, read whole as readMonthKey reads it
+// (so the key of card 1000 names card 1000, not 100). 0, which no card has,
+// for a text that is no month key.
 int cardOfKey(std::string_view key);
 
 // The year, card and month a key was built from.
@@ -201,10 +201,9 @@ struct MonthKeyParts {
 
 // The parts of `key` when it is exactly monthKey(year, card, month) for a
 // four-digit year and a two-digit month, reading as the card every digit
-// between them (so a card above 999 is read whole, where cardOfKey reads only
-// its first three digits). Nothing for any other text: too short, holding other
-// characters than digits, or not the form monthKey gives (a card number with
-// more than three digits that starts with 0, more than nine card digits).
+// between them (so a card above 999 is read whole). Nothing for any other text: too short, holding
+// other characters than digits, or not the form monthKey gives (a card number with more than three
+// digits that starts with 0, more than nine card digits).
 std::optional<MonthKeyParts> readMonthKey(std::string_view key);
 
 // "Visa", "MC", "Discover", "American Express"; empty for 4 and anything else.

@@ -70,4 +70,57 @@ private:
     std::int64_t m_raw = 0;
 };
 
+// A figure worked out from the book: a sum of amounts, a difference, a total
+// of shown figures. Its exact value may lie beyond Currency's range (only
+// amounts that a damaged or foreign file holds get there); then it has no
+// amount to show and is shown as "overflow" (format.h), never as the end of
+// the range it was cut to. An overflowed figure stays overflowed through every
+// further sum or difference: a total over it is no amount either. A Currency
+// is a figure as it stands, also one at an end of the range.
+class Figure {
+public:
+    constexpr Figure() = default;
+    constexpr Figure(Currency amount)
+        : m_amount(amount)
+    {}
+    static constexpr Figure overflow()
+    {
+        Figure figure;
+        figure.m_overflowed = true;
+        return figure;
+    }
+
+    constexpr bool overflowed() const { return m_overflowed; }
+    constexpr bool isZero() const { return !m_overflowed && m_amount.isZero(); }
+    // The amount; 0 when the figure overflowed, which no caller may take for
+    // an amount.
+    constexpr Currency amount() const { return m_amount; }
+
+    friend constexpr Figure operator+(Figure a, Figure b)
+    {
+        std::int64_t r = 0;
+        if (a.m_overflowed || b.m_overflowed ||
+            __builtin_add_overflow(a.m_amount.raw(), b.m_amount.raw(), &r))
+            return overflow();
+        return Currency::fromRaw(r);
+    }
+    friend constexpr Figure operator-(Figure a, Figure b)
+    {
+        std::int64_t r = 0;
+        if (a.m_overflowed || b.m_overflowed ||
+            __builtin_sub_overflow(a.m_amount.raw(), b.m_amount.raw(), &r))
+            return overflow();
+        return Currency::fromRaw(r);
+    }
+    friend constexpr Figure operator-(Figure a) { return Figure() - a; }
+    constexpr Figure& operator+=(Figure b) { return *this = *this + b; }
+    constexpr Figure& operator-=(Figure b) { return *this = *this - b; }
+
+    friend constexpr bool operator==(Figure, Figure) = default;
+
+private:
+    Currency m_amount;
+    bool m_overflowed = false;
+};
+
 } // namespace varnet

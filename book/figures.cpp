@@ -15,59 +15,45 @@ struct StatementFigures {
     Currency Balance;
 };
 
+// Sums are kept in 128 bits: no count of 64-bit amounts a table can hold
+// reaches its ends, so every sum is exact whatever the order of its records,
+// and taking a record out of it is exact too.
+__extension__ typedef __int128 ExactSum;
+
+// The figure of an exact sum: overflowed when it lies beyond Currency's range.
+Figure figureOf(ExactSum sum)
+{
+    if (sum > std::numeric_limits<std::int64_t>::max() ||
+        sum < std::numeric_limits<std::int64_t>::min())
+        return Figure::overflow();
+    return Currency::fromRaw(static_cast<std::int64_t>(sum));
+}
+
 // The records of one key in one table: the sum of their amounts and their
 // positions, ascending.
 struct KeyRecords {
-    Currency sum;
+    ExactSum sum = 0;
     std::vector<int> positions;
 };
 
-std::uint64_t magnitudeOf(Currency amount)
-{
-    const std::int64_t raw = amount.raw();
-    return raw < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(raw)
-                   : static_cast<std::uint64_t>(raw);
-}
-
-std::uint64_t addSaturated(std::uint64_t a, std::uint64_t b)
-{
-    std::uint64_t sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
-
 // One kind of transaction by key, with the revision of the table it was taken
 // from.
-//
-// A sum is the walk over the table in order, and Currency saturates at the
-// ends of its range, so a record appended at the end is simply added. Taking
-// a record out of a sum is exact only while no partial sum can have reached
-// those ends: while the magnitudes of all amounts together stay within the
-// range. Past that (only a damaged file holds such amounts) a removal or
-// replacement leaves the table to be walked again.
 template <typename Record>
 struct TableIndex {
     KeyMap<KeyRecords> byKey;
     TableRevision revision; // of no table yet
-    std::uint64_t magnitude = 0;
-
-    bool exactWithout() const
-    {
-        return magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    }
 
     void refresh(const Table<Record>& table)
     {
         if (revision == table.revision())
             return;
         byKey.clear(byKey.size());
-        magnitude = 0;
         bool added = false;
         int position = 0;
         for (const Record& record : table) {
             KeyRecords& records = byKey.entry(record.Key, added);
-            records.sum += record.Amount;
+            records.sum += record.Amount.raw();
             records.positions.push_back(++position);
-            magnitude = addSaturated(magnitude, magnitudeOf(record.Amount));
         }
         revision = table.revision();
     }
@@ -94,54 +80,47 @@ struct TableIndex {
         const Record& record = table.at(table.count());
         bool added = false;
         KeyRecords& records = byKey.entry(record.Key, added);
-        records.sum += record.Amount;
+        records.sum += record.Amount.raw();
         records.positions.push_back(table.count());
-        magnitude = addSaturated(magnitude, magnitudeOf(record.Amount));
         revision = table.revision();
     }
 
     void removed(const Table<Record>& table, TableRevision before, const Record& old, int position)
     {
-        KeyRecords* records = revision == before && exactWithout() ? byKey.find(old.Key) : nullptr;
+        KeyRecords* records = revision == before ? byKey.find(old.Key) : nullptr;
         if (!records)
             return;
         if (!takeOut(records->positions, position))
             return;
-        records->sum -= old.Amount;
+        records->sum -= old.Amount.raw();
         // The records behind it move up one place, whatever their key.
         byKey.forEachValue([position](KeyRecords& each) {
             for (auto it = std::upper_bound(each.positions.begin(), each.positions.end(), position);
                  it != each.positions.end(); ++it)
                 --*it;
         });
-        magnitude -= magnitudeOf(old.Amount);
         revision = table.revision();
     }
 
     void replaced(const Table<Record>& table, TableRevision before, const Record& old, int position)
     {
         const Record& now = table.at(position);
-        KeyRecords* oldRecords =
-            revision == before && exactWithout() ? byKey.find(old.Key) : nullptr;
-        const std::uint64_t after =
-            addSaturated(magnitude - magnitudeOf(old.Amount), magnitudeOf(now.Amount));
-        if (!oldRecords ||
-            after > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        KeyRecords* oldRecords = revision == before ? byKey.find(old.Key) : nullptr;
+        if (!oldRecords)
             return;
         if (now.Key != old.Key && !takeOut(oldRecords->positions, position))
             return;
-        oldRecords->sum -= old.Amount;
+        oldRecords->sum -= old.Amount.raw();
         if (now.Key == old.Key) {
-            oldRecords->sum += now.Amount;
+            oldRecords->sum += now.Amount.raw();
         } else {
             bool added = false;
             // May move the entries: oldRecords is not used after this.
             KeyRecords& newRecords = byKey.entry(now.Key, added);
-            newRecords.sum += now.Amount;
+            newRecords.sum += now.Amount.raw();
             std::vector<int>& to = newRecords.positions;
             to.insert(std::lower_bound(to.begin(), to.end(), position), position);
         }
-        magnitude = after;
         revision = table.revision();
     }
 };
@@ -199,7 +178,7 @@ MonthFigures FigureIndex::figures(const CardBook& book, std::string_view key, in
     MonthFigures result;
     const auto sumOf = [key](const auto& table) {
         const KeyRecords* records = table.of(key);
-        return records ? records->sum : Currency();
+        return records ? figureOf(records->sum) : Figure();
     };
     result.Payments = sumOf(sums.payments);
     result.Purchases = sumOf(sums.purchases);
@@ -209,7 +188,7 @@ MonthFigures FigureIndex::figures(const CardBook& book, std::string_view key, in
         result.Balance = statement->Balance;
     }
     const Currency limit = book.Cards.contains(card) ? book.Cards.at(card).CreditLimit : Currency();
-    result.CreditAvailable = limit - result.Balance;
+    result.CreditAvailable = figureOf(ExactSum(limit.raw()) - result.Balance.raw());
     return result;
 }
 

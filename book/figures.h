@@ -8,6 +8,11 @@
 // whose Key is k, or 0 when there is none, and card n's CreditLimit minus that
 // balance. Every view of the main window is built from them.
 //
+// The sums and the credit available are exact: a sum whose partial sums pass
+// an end of Currency's range on the way is still right when the whole fits.
+// One that does not fit (only amounts a damaged or foreign file holds get
+// there) is a Figure that overflowed, and is shown as such.
+//
 // FigureIndex answers from sums per key instead of walking the tables for every
 // card and month, and knows where the records of each key lie, so the monthly
 // statement lists a month without walking the tables either. It remembers the
@@ -28,12 +33,12 @@
 namespace varnet {
 
 struct MonthFigures {
-    Currency Payments;
-    Currency Purchases;
-    Currency Advances;
-    Currency InterestPaid;
+    Figure Payments;
+    Figure Purchases;
+    Figure Advances;
+    Currency InterestPaid; // stored as they are: never beyond the range
     Currency Balance;
-    Currency CreditAvailable; // may be negative
+    Figure CreditAvailable; // may be negative
 
     friend bool operator==(const MonthFigures&, const MonthFigures&) = default;
 };

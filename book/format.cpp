@@ -233,6 +233,25 @@ Text plainDecimal(Currency value)
     return out;
 }
 
+Text formatNumber(Figure value, std::string_view pattern)
+{
+    return value.overflowed() ? Text(OverflowText) : formatNumber(value.amount(), pattern);
+}
+
+Text plainDecimal(Figure value)
+{
+    return value.overflowed() ? Text(OverflowText) : plainDecimal(value.amount());
+}
+
+std::optional<Figure> readFigure(std::string_view text)
+{
+    if (trimmed(text) == OverflowText)
+        return Figure::overflow();
+    if (const std::optional<Currency> amount = readAmount(text))
+        return Figure(*amount);
+    return std::nullopt;
+}
+
 std::optional<Currency> readAmount(std::string_view text)
 {
     const std::string_view s = trimmed(text);

@@ -24,6 +24,19 @@ Text formatNumber(Currency value, std::string_view pattern);
 // (1234.5, 0, -20.25, 0.5).
 Text plainDecimal(Currency value);
 
+// The cell text of a figure that overflowed (currency.h): every view, total,
+// export and report shows it instead of an amount.
+inline constexpr std::string_view OverflowText = "overflow";
+
+// A figure as formatNumber and plainDecimal write its amount, or OverflowText.
+Text formatNumber(Figure value, std::string_view pattern);
+Text plainDecimal(Figure value);
+
+// A cell read back as a figure: OverflowText as a figure that overflowed,
+// otherwise as readAmount reads it. Totals of shown cells add these, so that
+// a total over an overflowed cell overflows too.
+std::optional<Figure> readFigure(std::string_view text);
+
 // A text read as an amount: optional blanks, an optional sign, digits with
 // optional thousands grouping (1,234 and 100,000 but not 12,34), an optional
 // point with decimals, optional blanks. Decimals beyond the fourth are rounded.

@@ -43,6 +43,7 @@ std::vector<Text> texts(std::initializer_list<std::string_view> items)
 }
 
 Text amount(Currency value) { return formatNumber(value, AmountPattern); }
+Text amount(Figure value) { return formatNumber(value, AmountPattern); }
 
 // "1 card" or "2 cards".
 Text counted(std::size_t count, std::string_view one, std::string_view many)
@@ -99,11 +100,19 @@ Text useWords(std::optional<std::int64_t> tenths)
 }
 
 // The cells, mark and bar of a row of credit use: the percentage cell and
-// the state cell follow the limit and the balance.
-HouseholdRow useRow(Text label, Currency limit, Currency balance, Text available)
+// the state cell follow the limit and the balance. A limit or balance that
+// overflowed (a household's sum) has no share to show.
+HouseholdRow useRow(Text label, Figure limitFigure, Figure balanceFigure, Text available)
 {
-    const std::optional<std::int64_t> tenths = usedTenthsOfPercent(balance, limit);
     HouseholdRow row;
+    if (limitFigure.overflowed() || balanceFigure.overflowed()) {
+        row.Cells = {std::move(label),     amount(limitFigure), amount(balanceFigure),
+                     std::move(available), Text(OverflowText),  Text()};
+        return row;
+    }
+    const Currency limit = limitFigure.amount();
+    const Currency balance = balanceFigure.amount();
+    const std::optional<std::int64_t> tenths = usedTenthsOfPercent(balance, limit);
     row.Cells = {std::move(label),
                  tenths ? amount(limit) : Text(NoLimit),
                  amount(balance),
@@ -118,7 +127,7 @@ HouseholdRow useRow(Text label, Currency limit, Currency balance, Text available
 // --- Statement check -------------------------------------------------------
 
 // What a month's records add to the balance.
-Currency movementOf(const MonthFigures& f)
+Figure movementOf(const MonthFigures& f)
 {
     return f.Purchases + f.Advances + f.InterestPaid - f.Payments;
 }
@@ -135,7 +144,7 @@ struct Month {
 // The balance card `card` will have at the start of January of `year`, as far
 // as the book tells: the last balance entered before the year, plus the
 // records of the months after it. Nothing when no balance was entered before.
-std::optional<Currency> balanceBefore(const CardBook& book, FigureIndex& index, int card, int year)
+std::optional<Figure> balanceBefore(const CardBook& book, FigureIndex& index, int card, int year)
 {
     const Month january{year, 1};
     std::optional<Month> last;
@@ -157,7 +166,7 @@ std::optional<Currency> balanceBefore(const CardBook& book, FigureIndex& index, 
     }
     if (!last)
         return std::nullopt;
-    Currency balance = lastBalance;
+    Figure balance = lastBalance;
     for (Month month = last->next(); month < january; month = month.next())
         balance += movementOf(index.figures(book, month.year, card, month.month));
     return balance;
@@ -392,12 +401,12 @@ HouseholdView creditUse(const CardBook& book, FigureIndex& index, int year, int 
 
     // The household's row adds the cells up as they are shown, as the main
     // window's totals do.
-    Currency limits;
-    Currency balances;
-    Currency balancesWithLimit;
-    Currency available;
+    Figure limits;
+    Figure balances;
+    Figure balancesWithLimit;
+    Figure available;
     bool someWithoutLimit = false;
-    const auto shown = [](const Text& cell) { return readAmount(cell).value_or(Currency()); };
+    const auto shown = [](const Text& cell) { return readFigure(cell).value_or(Figure()); };
 
     for (int n = 1; n <= book.Cards.count(); ++n) {
         const CardRecord& card = book.Cards.at(n);
@@ -424,7 +433,12 @@ HouseholdView creditUse(const CardBook& book, FigureIndex& index, int year, int 
         view.Summary = "The book has no cards.";
         return view;
     }
-    const std::optional<std::int64_t> householdUse = usedTenthsOfPercent(balancesWithLimit, limits);
+    if (limits.overflowed() || balancesWithLimit.overflowed()) {
+        view.Summary = "The household's sums overflow: the book holds amounts too large to add up.";
+        return view;
+    }
+    const std::optional<std::int64_t> householdUse =
+        usedTenthsOfPercent(balancesWithLimit.amount(), limits.amount());
     view.Summary =
         householdUse ? "The household uses " + percentText(*householdUse) + " of its credit limits."
                      : Text("No card has a credit limit.");
@@ -461,7 +475,7 @@ HouseholdView statementCheck(const CardBook& book, FigureIndex& index, int card,
     view.Headings = texts({"Month", "Previous Balance", "Purchases", "Advances", "Interest Paid",
                            "Payments", "Expected Balance", "Balance", "Difference", "Check"});
     view.Rows.reserve(12);
-    std::optional<Currency> previous = balanceBefore(book, index, card, year);
+    std::optional<Figure> previous = balanceBefore(book, index, card, year);
     std::size_t entered = 0;
     std::size_t mismatches = 0;
     for (int m = 1; m <= 12; ++m) {
@@ -469,7 +483,7 @@ HouseholdView statementCheck(const CardBook& book, FigureIndex& index, int card,
         const bool isIn = isBalanceEntered(f);
         HouseholdRow row;
         row.Statement = StatementMonth{card, year, m};
-        std::optional<Currency> expected;
+        std::optional<Figure> expected;
         if (previous)
             expected = *previous + movementOf(f);
         CheckState state = CheckState::NotEntered;
@@ -477,9 +491,12 @@ HouseholdView statementCheck(const CardBook& book, FigureIndex& index, int card,
         if (isIn) {
             ++entered;
             if (expected) {
-                const Currency off = f.Balance - *expected;
+                const Figure off = f.Balance - *expected;
                 difference = amount(off);
-                const bool beyondACent = off.raw() > OneCent || off.raw() < -OneCent;
+                // An expected balance that overflowed is no balance a
+                // statement can show.
+                const bool beyondACent = off.overflowed() || off.amount().raw() > OneCent ||
+                                         off.amount().raw() < -OneCent;
                 state = beyondACent ? CheckState::Mismatch : CheckState::Matches;
             } else {
                 state = CheckState::Opening;

@@ -170,7 +170,8 @@ int OpenBook::addCard(const AccountData& account, const InstitutionData& institu
     setAccount(card, account);
     setInstitution(card, institution);
     m_book.Cards.append(std::move(card));
-    m_book.Balances.append(BalanceRecord{});
+    if (!balanceTableFull())
+        m_book.Balances.append(BalanceRecord{});
     markChanged();
     return m_book.Cards.count();
 }
@@ -334,6 +335,8 @@ int OpenBook::findOrCreateBalance(std::string_view key)
 {
     if (const int position = findBalance(key))
         return position;
+    if (balanceTableFull())
+        return 0;
     m_book.Balances.append(BalanceRecord{Currency(), Currency(), Text(key)});
     return m_book.Balances.count();
 }

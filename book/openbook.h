@@ -122,7 +122,9 @@ public:
 
     // Appends a card with these fields, and a balance record of zeros with an
     // empty key, so that the balance table holds a record as soon as the book
-    // has a card. Returns the new card's number (its position).
+    // has a card (unless it holds MaxBalanceRecords already: then it holds
+    // records enough, and no room for another). Returns the new card's number
+    // (its position).
     int addCard(const AccountData& account, const InstitutionData& institution);
     // Removes card `card` with every payment, purchase, advance and balance
     // record of it (by the card number in their keys), keeping each table's
@@ -179,8 +181,14 @@ public:
     // The position of the first balance record whose key is `key`; when there
     // is none, appends a record of zeros with that key first. A record of
     // zeros gives the same figures as no record, so this does not mark the
-    // book changed.
+    // book changed. 0 when there is none and the table holds
+    // MaxBalanceRecords, the most a book file can store: a month without a
+    // record shows zeros, and its figures cannot be entered (the statement
+    // window tells the user why).
     int findOrCreateBalance(std::string_view key);
+    // True when the balance table holds the most records a book file can
+    // store.
+    bool balanceTableFull() const { return m_book.Balances.count() >= MaxBalanceRecords; }
     // Sets the interest paid, the balance and the key of the balance record at
     // `position`.
     bool setMonthFigures(int position, std::string_view key, Currency interestPaid,

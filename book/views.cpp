@@ -25,13 +25,14 @@ std::vector<Text> texts(std::initializer_list<std::string_view> items)
 
 // The totals row: "Totals", then for every column after the first the sum of
 // its cells read back as numbers, so that the total is that of the values on
-// the screen. A cell that is not a number adds nothing.
+// the screen. A cell that is not a number adds nothing; an overflowed cell, or
+// a total beyond Currency's range, makes the total overflow.
 std::vector<Text> totalsOf(const std::vector<std::vector<Text>>& rows, std::size_t columns)
 {
-    std::vector<Currency> sums(columns);
+    std::vector<Figure> sums(columns);
     for (const auto& row : rows)
         for (std::size_t c = 1; c < columns && c < row.size(); ++c)
-            if (const auto value = readAmount(row[c]))
+            if (const auto value = readFigure(row[c]))
                 sums[c] += *value;
     std::vector<Text> totals;
     totals.reserve(columns);

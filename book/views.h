@@ -46,8 +46,10 @@ struct GridView {
     std::vector<std::vector<Text>> Rows;
     // The totals row of the overview and the yearly table: "Totals", then for
     // each further column the sum of that column's cells as displayed (each
-    // already rounded to two decimals), as plain decimal text. Empty for the
-    // views that hide the totals row.
+    // already rounded to two decimals), as plain decimal text; "overflow"
+    // (OverflowText, format.h) where a cell of the column overflowed or the
+    // sum lies beyond Currency's range. Empty for the views that hide the
+    // totals row.
     std::vector<Text> Totals;
     // The lines of the main window's card list, one per card in card order, for
     // the views that refill it (overview, yearly table, card details). The

@@ -13,9 +13,9 @@ std::array<ChartMonth, 12> yearChart(const CardBook& book, FigureIndex& index, i
     const GridView table = yearTable(book, index, year, card);
     for (std::size_t m = 0; m < months.size() && m < table.Rows.size(); ++m) {
         const auto& row = table.Rows[m];
-        months[m].Payments = readAmount(row[1]).value_or(Currency());
-        months[m].Purchases = readAmount(row[2]).value_or(Currency());
-        months[m].Advances = readAmount(row[3]).value_or(Currency());
+        months[m].Payments = readFigure(row[1]).value_or(Figure());
+        months[m].Purchases = readFigure(row[2]).value_or(Figure());
+        months[m].Advances = readFigure(row[3]).value_or(Figure());
     }
     if (!book.Cards.contains(card))
         return months;

@@ -20,10 +20,12 @@
 
 namespace varnet {
 
+// A figure that overflowed in the yearly table overflows here too: it has no
+// bar to draw.
 struct ChartMonth {
-    Currency Payments;
-    Currency Purchases;
-    Currency Advances;
+    Figure Payments;
+    Figure Purchases;
+    Figure Advances;
     std::optional<Currency> Balance;
 
     friend bool operator==(const ChartMonth&, const ChartMonth&) = default;

@@ -438,9 +438,16 @@ void AddForm::refresh()
     fill(m_purList, book.Purchases, m_book.purchasesOf(monthKey));
     fill(m_advList, book.Advances, m_book.advancesOf(monthKey));
 
-    const BalanceRecord& balance = book.Balances.at(m_book.findOrCreateBalance(monthKey));
-    m_intBox->setText(plain(balance.InterestPaid));
-    m_balBox->setText(plain(balance.Balance));
+    // A book whose balance table is full has no record for a new month: its
+    // figures are zeros, as a record of zeros would give.
+    if (const int position = m_book.findOrCreateBalance(monthKey)) {
+        const BalanceRecord& balance = book.Balances.at(position);
+        m_intBox->setText(plain(balance.InterestPaid));
+        m_balBox->setText(plain(balance.Balance));
+    } else {
+        m_intBox->setText(QStringLiteral("0"));
+        m_balBox->setText(QStringLiteral("0"));
+    }
 }
 
 void AddForm::cardSelected(int position)
@@ -643,6 +650,22 @@ void AddForm::enterFigures()
 {
     if (!m_book.hasCard(m_shown.card))
         return;
+    const std::string monthKey = key();
+    const int position = m_book.findOrCreateBalance(monthKey);
+    if (position == 0) {
+        // Told before the dialog opens, so that nothing typed is lost.
+        m_messenger.tell(
+            QStringLiteral("The interest and balance of ") + text(monthName(m_shown.month)) +
+                QLatin1Char(' ') + QString::number(m_shown.year) +
+                QStringLiteral(" cannot be entered: this book holds the "
+                               "interest and balance of ") +
+                QString::number(MaxBalanceRecords) +
+                QStringLiteral(" months, the most a book file can store.") + Break + Break +
+                QStringLiteral("Deleting a card that is no longer needed makes "
+                               "room for more."),
+            Picture::Exclamation);
+        return;
+    }
     if (!m_figuresDialog)
         m_figuresDialog = std::make_unique<IntForm>(m_messenger, this);
     const CardRecord& card = m_book.book().Cards.at(m_shown.card);
@@ -650,11 +673,8 @@ void AddForm::enterFigures()
                                m_shown.year, card.CreditLimit};
     const std::optional<IntForm::Figures> figures =
         m_figuresDialog->askFigures(month, m_intBox->text(), m_balBox->text());
-    if (figures) {
-        const std::string monthKey = key();
-        m_book.setMonthFigures(m_book.findOrCreateBalance(monthKey), monthKey,
-                               figures->interestPaid, figures->balance);
-    }
+    if (figures)
+        m_book.setMonthFigures(position, monthKey, figures->interestPaid, figures->balance);
     refresh();
 }
 

@@ -59,7 +59,7 @@ const QString SaveFilter = QStringLiteral("PNG picture (*.png)|*.png|SVG drawing
 struct Bar {
     const char16_t* name;
     quint32 color; // &H00BBGGRR&
-    Currency ChartMonth::*figure;
+    Figure ChartMonth::*figure;
 };
 constexpr std::array<Bar, 3> Bars = {{
     {u"Payments", 0x00327D2E, &ChartMonth::Payments},
@@ -70,8 +70,11 @@ const QString BalanceName = QStringLiteral("Statement balance");
 constexpr quint32 BalanceColor = 0x00282EC6;
 
 QString amountText(Currency value) { return fromAnsi(formatNumber(value, AmountPattern)); }
+QString amountText(Figure value) { return fromAnsi(formatNumber(value, AmountPattern)); }
 
 double valueOf(Currency value) { return double(value.raw()) / 10000.0; }
+// A figure that overflowed draws no bar; its texts say "overflow".
+double valueOf(Figure value) { return value.overflowed() ? 0.0 : valueOf(value.amount()); }
 
 QString monthText(int month) { return fromAnsi(monthName(month)); }
 

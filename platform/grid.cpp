@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -328,6 +330,25 @@ protected:
             font.setPointSizeF(font.pointSizeF() * factor);
         option->font = font;
         option->fontMetrics = QFontMetrics(font);
+        // Cut in the middle by the cell's edges, a long number reads as
+        // another number: a text that does not fit even smaller shows where
+        // it is cut, and its whole on a tooltip.
+        if (option->fontMetrics.horizontalAdvance(option->text) > available)
+            option->textElideMode = Qt::ElideRight;
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event && event->type() == QEvent::ToolTip && view && index.isValid()) {
+            QStyleOptionViewItem cell = option;
+            initStyleOption(&cell, index);
+            if (cell.textElideMode == Qt::ElideRight) {
+                QToolTip::showText(event->globalPos(), cell.text, view);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 };
 

@@ -6,23 +6,35 @@
 #include "book/cardbook.h"
 #include "book/figures.h"
 
+#include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
 namespace varnet {
 
+// The exact sum of the amounts of `table`'s records of `key`: overflowed when
+// it does not fit a Currency, whatever the partial sums did on the way.
+template <typename Record>
+Figure scannedSum(const Table<Record>& table, std::string_view key)
+{
+    __extension__ typedef __int128 Exact;
+    Exact sum = 0;
+    for (const Record& r : table)
+        if (r.Key == key)
+            sum += r.Amount.raw();
+    if (sum > std::numeric_limits<std::int64_t>::max() ||
+        sum < std::numeric_limits<std::int64_t>::min())
+        return Figure::overflow();
+    return Currency::fromRaw(static_cast<std::int64_t>(sum));
+}
+
 inline MonthFigures scannedFigures(const CardBook& book, std::string_view key, int card)
 {
     MonthFigures f;
-    for (const auto& r : book.Payments)
-        if (r.Key == key)
-            f.Payments += r.Amount;
-    for (const auto& r : book.Purchases)
-        if (r.Key == key)
-            f.Purchases += r.Amount;
-    for (const auto& r : book.Advances)
-        if (r.Key == key)
-            f.Advances += r.Amount;
+    f.Payments = scannedSum(book.Payments, key);
+    f.Purchases = scannedSum(book.Purchases, key);
+    f.Advances = scannedSum(book.Advances, key);
     for (const auto& r : book.Balances)
         if (r.Key == key) {
             f.InterestPaid = r.InterestPaid;
@@ -30,7 +42,7 @@ inline MonthFigures scannedFigures(const CardBook& book, std::string_view key, i
             break;
         }
     const Currency limit = book.Cards.contains(card) ? book.Cards.at(card).CreditLimit : Currency();
-    f.CreditAvailable = limit - f.Balance;
+    f.CreditAvailable = Figure(limit) - f.Balance;
     return f;
 }
 

@@ -18,10 +18,11 @@ TEST(MonthKey, BuildsYearCardMonth)
     EXPECT_EQ(monthKey(1995, 1234, 1), "1995123401");
 }
 
-TEST(MonthKey, CardOfKeyReadsTheThreeDigitsAfterTheYear)
+TEST(MonthKey, CardOfKeyReadsTheWholeCardNumber)
 {
     EXPECT_EQ(cardOfKey("199500103"), 1);
     EXPECT_EQ(cardOfKey("199512310"), 123);
+    EXPECT_EQ(cardOfKey(monthKey(1995, 1000, 3)), 1000);
     EXPECT_EQ(cardOfKey(""), 0);
     EXPECT_EQ(cardOfKey("1995x0103"), 0);
 }

@@ -163,15 +163,15 @@ TEST(OpenBook, EveryEditMarksTheBookChangedAndTheFiguresFollowIt)
 }
 
 // Amounts near the ends of Currency's range, as only a damaged file holds
-// them: sums saturate there, so taking a record out of a sum would not give
-// what a walk over the table gives; the index walks such a table again.
+// them: partial sums pass the ends of the range, yet every figure stays the
+// exact sum, through each edit.
 TEST(OpenBook, FiguresFollowEditsOfAmountsAtTheEndsOfTheRange)
 {
     const Currency huge = Currency::fromRaw(std::numeric_limits<std::int64_t>::max() - 5);
     const Text key = monthKey(1995, 1, 3);
     CardBook book;
     book.Cards.append().CreditLimit = units(100);
-    // huge + 10 saturates: the walk gives 5 + 2 - 1, not 10 + 2 - 1.
+    // huge + 10 passes the end of the range; the sum is still 10 + 2 - 1.
     for (const Currency amount : {huge, units(10), -huge, units(2), units(-1)}) {
         book.Payments.append({amount, "", "", key, ""});
         book.Purchases.append({amount, "", "", key, ""});
@@ -184,6 +184,8 @@ TEST(OpenBook, FiguresFollowEditsOfAmountsAtTheEndsOfTheRange)
         EXPECT_EQ(mismatchesOf(open, monthKey(1995, 1, 4), 1), 0);
     };
     expectMatch("as opened");
+    // A sum that saturated on the way used to give 5 + 2 - 1 here.
+    EXPECT_EQ(open.monthFigures(1995, 1, 3).Payments, Figure(units(11)));
     ASSERT_TRUE(open.removePayment(2));
     expectMatch("a payment removed");
     ASSERT_TRUE(open.replacePurchase(2, {units(7), "", "", key, ""}));

@@ -459,6 +459,39 @@ private Q_SLOTS:
         }
     }
 
+    // A book the file format cannot hold (more balance records than its
+    // 16-bit count takes; only a book made outside the editing functions
+    // has them) is refused before anything is written, and the user told why.
+    void aBookTheFormatCannotHoldIsRefusedBeforeAnythingIsWritten()
+    {
+        const QString path = writeBook(u"House.vnt"_s, twoCards());
+        QVERIFY(saveCardBook(CardBook(), backupPath(path)).ok());
+        const QByteArray oldFile = contents(path);
+        const QByteArray oldBackup = contents(backupPath(path));
+        start(path);
+        CardBook tooMany = book.book();
+        while (tooMany.Balances.count() <= MaxBalanceRecords)
+            tooMany.Balances.append(BalanceRecord{{}, {}, monthKey(2026, 1, 5)});
+        book = OpenBook::withUnsavedChanges(tooMany, book.path(), book.title(), book.fileStamp());
+
+        const auto told = answerMessage(
+            u"The book could not be saved to "_s + path + u":"_s + Break + Break +
+                u"cannot save "_s + path +
+                u": a book file holds at most 32767 balance records (the interest and balance "
+                u"of a card's month), this book has 32768; deleting a card that is no longer "
+                u"needed removes its records"_s +
+                Break + Break + u"Its changes are still open in Varnet."_s,
+            u"ExImage"_s, u"OKBtn"_s);
+        clickButton(form.get(), u"Picture4"_s);
+        QVERIFY(told.ran());
+        QVERIFY(book.changed());
+        QCOMPARE(book.book().Balances.count(), 32768);
+        QCOMPARE(contents(path), oldFile);
+        QCOMPARE(contents(backupPath(path)), oldBackup);
+        QCOMPARE(QDir(fixture.filePath(QString())).entryList({u"House*"_s}, QDir::Files),
+                 (QStringList{u"House.vnt"_s, u"House.vnt.bak"_s}));
+    }
+
     // --- Recovery --------------------------------------------------------
 
     void offersTheChangesOfAProgramThatDidNotEnd_data()

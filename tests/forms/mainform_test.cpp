@@ -32,6 +32,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using namespace varnet;
@@ -1325,22 +1326,51 @@ private Q_SLOTS:
         QCOMPARE(form->selection().drawn(), (Selection::Choice{3, 12, 2022, ViewKind::Overview}));
     }
 
+    // A figure beyond Currency's range is no amount: its cell in the overview
+    // and the yearly table reads "overflow", as does the total over it; the
+    // other cards and columns add up as ever.
+    void anOverflowedFigureReadsOverflowInTheGridsAndTheirTotals()
+    {
+        CardBook huge = householdBook();
+        const Currency most = Currency::fromRaw(std::numeric_limits<std::int64_t>::max());
+        for (int i = 0; i < 2; ++i)
+            huge.Payments.append(
+                PaymentRecord{most, "Transfer", "Bank", monthKey(2026, 1, 5), "05/21/26"});
+        start(writeBook(u"HUGE.VNT"_s, huge));
+
+        Cells expected = mayOverview();
+        expected[1][1] = u"overflow"_s;
+        QCOMPARE(cellsOf(grid()), expected);
+        QStringList totalsRow = MayTotals;
+        totalsRow[1] = u"overflow"_s;
+        QCOMPARE(rowOf(totals(), 0), totalsRow);
+
+        choose(u"lstDisp"_s, 1);
+        QCOMPARE(rowOf(grid(), 5).mid(0, 3), (QStringList{u"May"_s, u"overflow"_s, u"45.67"_s}));
+        QCOMPARE(totals()->cellText(0, 1), u"overflow"_s);
+        QCOMPARE(totals()->cellText(0, 2), u"45.67"_s);
+    }
+
     // A book file holds at most 32767 balance records. A book that has as
-    // many gets one more when the statement shows a new month; saving it is
-    // refused with the reason, and the book stays open with its changes.
-    void tooManyBalanceRecordsToSaveAreReported()
+    // many gets no record for a new month: the statement shows zeros, takes
+    // the month's purchases, and tells why its interest and balance cannot
+    // be entered before the dialog opens; the book then saves as ever.
+    void aFullBalanceTableTakesNoMoreAndStillSaves()
     {
         CardBook full = householdBook();
         while (full.Balances.count() < 32767)
             full.Balances.append(BalanceRecord{{}, {}, monthKey(2020, 1, 1)});
         const QString path = writeBook(u"FULL.VNT"_s, full);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray saved = file.readAll();
-        file.close();
         start(path);
+        const QString refusal = u"The interest and balance of January 2026 cannot be entered: "
+                                u"this book holds the interest and balance of 32767 months, the "
+                                u"most a book file can store."_s +
+                                Break + Break +
+                                u"Deleting a card that is no longer needed makes room for more."_s;
         const auto entered = whenStatement([&](AddForm* statement) {
             statement->findChild<ComboList*>(u"lstMonth"_s)->setListIndex(0);
+            QCOMPARE(statement->findChild<QLabel*>(u"IntBox"_s)->text(), u"0"_s);
+            QCOMPARE(statement->findChild<QLabel*>(u"BalBox"_s)->text(), u"0"_s);
             const auto typed = whenModal(u"Add2Form"_s, [](QWidget* dialog) {
                 QTest::keyClicks(dialog->findChild<platform::TextBox*>(u"AmtBox"_s), u"9"_s);
                 QTest::keyClicks(dialog->findChild<platform::TextBox*>(u"DayBox"_s), u"10"_s);
@@ -1348,28 +1378,22 @@ private Q_SLOTS:
             });
             clickButton(statement, u"Picture2"_s);
             QVERIFY(typed.ran());
+            const auto told = answerMessage(refusal, u"ExImage"_s, u"OKBtn"_s);
+            QTest::mouseDClick(statement->findChild<QWidget*>(u"BalBox"_s), Qt::LeftButton);
+            QVERIFY(told.ran());
             clickButton(statement, u"OKBtn"_s);
         });
         clickButton(form.get(), u"Picture5"_s);
         QVERIFY(entered.ran());
-        QCOMPARE(book.book().Balances.count(), 32768);
-
-        const auto refused = whenModal(u"FormDialog"_s, [](QWidget* dialog) {
-            VARNET_FIND(platform::Label, label, dialog, u"MsgLabel"_s);
-            QVERIFY2(label->text().contains(u"at most 32767 balance records"_s),
-                     qPrintable(label->text()));
-            QVERIFY2(label->text().contains(u"still open"_s), qPrintable(label->text()));
-            QCOMPARE(visibleOf(dialog, {u"QImage"_s, u"ExImage"_s, u"InfoImage"_s}),
-                     QStringList{u"ExImage"_s});
-            clickButton(dialog, u"OKBtn"_s);
-        });
-        clickButton(form.get(), u"Picture4"_s);
-        QVERIFY(refused.ran());
-        QVERIFY(book.changed());
+        QCOMPARE(book.book().Balances.count(), 32767);
         QCOMPARE(book.book().Purchases.at(book.book().Purchases.count()).Amount,
                  Currency::fromUnits(9));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), saved);
+
+        clickButton(form.get(), u"Picture4"_s);
+        QVERIFY(!book.changed());
+        const Result<CardBook> saved = readCardBook(path);
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        QCOMPARE(saved.value(), book.book());
     }
 
     void pressEffect_data()

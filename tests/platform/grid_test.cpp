@@ -1,13 +1,17 @@
 #include "platform/grid.h"
 #include "platform/twips.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 using namespace varnet::platform;
+using namespace Qt::Literals::StringLiterals;
 
 class GridTest : public QObject {
     Q_OBJECT
@@ -245,6 +249,40 @@ private Q_SLOTS:
         QCOMPARE(isBar(cell.left() + track / 2 + 10), fraction > 0.5);
         for (int x = cell.right() - textWidth; x < cell.right(); ++x)
             QVERIFY2(!isBar(x), "the bar runs under the text");
+    }
+
+    // A text too wide for its cell even in the smaller font shows where it
+    // is cut rather than a middle part (a number would read as another) and
+    // its whole text on a tooltip; one that fits has no tooltip.
+    void aTextTooWideShowsItsCutAndItsWholeOnATooltip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits") << u"1,234.50"_s << false;
+        QTest::newRow("too wide") << u"922,337,203,685,477.58"_s << true;
+    }
+
+    void aTextTooWideShowsItsCutAndItsWholeOnATooltip()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        QWidget window;
+        window.resize(400, 200);
+        auto* grid = addControl<Grid>(&window, QStringLiteral("Grid"), 0, 0, 6000, 3000);
+        grid->setCols(1);
+        grid->setColWidth(0, 1200);
+        grid->setRows(1);
+        grid->appendRow(text);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QToolTip::hideText();
+        QWidget* viewport = grid->view()->viewport();
+        const QPoint at = grid->view()->visualRect(grid->view()->model()->index(0, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), cut ? text : QString());
+        QToolTip::hideText();
     }
 
     void reportsActivatedRows()

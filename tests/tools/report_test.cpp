@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -476,6 +477,35 @@ INSTANTIATE_TEST_SUITE_P(
                   {"BOOK", "due", "--today=24-03-01"},
                   "malformed day '24-03-01' (expected YYYY-MM-DD)"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A sum beyond Currency's range reads "overflow" in every form of the
+// report, and so does a total over it; an amount at the end of the range is
+// printed as the amount it is, and the total of it and 20.00 overflows.
+TEST_F(ReportProcess, AnOverflowedFigureReadsOverflow)
+{
+    CardBook huge = smallBook();
+    const Currency most = Currency::fromRaw(std::numeric_limits<std::int64_t>::max());
+    huge.Payments.append({most, "", "", monthKey(2024, 1, 3), ""});
+    huge.Purchases.append({most, "", "", monthKey(2024, 2, 3), ""});
+    const std::string path = writeFile("HUGE.VNT", writeCardBook(huge).value());
+
+    const Outcome tabs = report({path, "overview", "2024-03"});
+    EXPECT_EQ(tabs.exitCode, ExitOk);
+    EXPECT_EQ(tabs.out, "Credit Cards\tPayments\tPurchases\tAdvances\tInterest Paid\tBalance\t"
+                        "Credit Available\n"
+                        "Caf\xC3\xA9 Bank  Visa\toverflow\t20.00\t0.00\t2.00\t1,600.00\t-100.00\n"
+                        "Discover\t1.00\t922,337,203,685,477.58\t0.00\t0.00\t0.00\t500.00\n"
+                        "Totals\toverflow\toverflow\t0\t2\t1600\t400\n");
+    const Outcome csv = report({"--csv", path, "year", "1", "2024"});
+    EXPECT_EQ(csv.exitCode, ExitOk);
+    EXPECT_NE(csv.out.find("March,overflow,20.00,0.00,2.00\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("Totals,overflow,20,0,2\r\n"), std::string::npos) << csv.out;
+    const Outcome check = report({path, "check", "1", "2024"});
+    EXPECT_NE(check.out.find("March\t\t20.00\t0.00\t2.00\toverflow\t\t1,600.00\t\topening "
+                             "balance\n"),
+              std::string::npos)
+        << check.out;
+}
 
 // The report reads only the records of the keys its view shows; the views must
 // still be those of the whole book, also with a second balance record for a
