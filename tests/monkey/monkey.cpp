@@ -29,6 +29,7 @@
 #include <QHelpContentWidget>
 #include <QHelpIndexModel>
 #include <QHelpIndexWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -131,10 +132,23 @@ bool endsWindow(const QAbstractButton* button)
            text == QStringLiteral("Close") || text == QStringLiteral("No");
 }
 
-bool endsProgram(const QObject* control)
+// How often, beside other controls, the monkey uses a control of the main
+// window: the commands that lead into the statement window and the card
+// dialogs more, those that leave the book or the program less, so that a run
+// spends its steps deep in the windows rather than starting over.
+double preference(const QObject* control)
 {
-    return control->objectName() == QStringLiteral("Picture7") ||
-           control->objectName() == QStringLiteral("ExitItem");
+    static const std::map<QString, double> preferences = {
+        {QStringLiteral("Picture5"), 5.0},      {QStringLiteral("AccBankMonthItem"), 3.0},
+        {QStringLiteral("AddItem"), 1.5},       {QStringLiteral("ImportItem"), 1.5},
+        {QStringLiteral("DelItem"), 0.7},       {QStringLiteral("Picture2"), 0.3},
+        {QStringLiteral("NewItem"), 0.3},       {QStringLiteral("Picture3"), 0.5},
+        {QStringLiteral("OpenItem"), 0.5},      {QStringLiteral("PrintItem"), 0.4},
+        {QStringLiteral("LostSheetItem"), 0.4}, {QStringLiteral("ItemHelp"), 0.4},
+        {QStringLiteral("Picture7"), 0.05},     {QStringLiteral("ExitItem"), 0.1},
+    };
+    const auto found = preferences.find(control->objectName());
+    return found == preferences.end() ? 1.0 : found->second;
 }
 
 // The print preview's own Print button opens the print dialog, and from it
@@ -228,9 +242,32 @@ void Monkey::writeSampleBook()
     }
 }
 
+// Statements to import: the test suite's own, and one of the run's months.
+void Monkey::writeStatements()
+{
+    const QDir fixtures(QStringLiteral(VARNET_TEST_DATA "/statements"));
+    for (const QString& name : fixtures.entryList(QDir::Files, QDir::Name))
+        QFile::copy(fixtures.filePath(name), QDir(m_folder).filePath(name));
+    QFile qif(QDir(m_folder).filePath(QStringLiteral("month.qif")));
+    if (!qif.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    QByteArray text = "!Type:CCard\n";
+    const QDate first = m_today.addMonths(-2);
+    for (int i = 0, count = 5 + pick(30); i < count; ++i) {
+        const QDate day = first.addDays(pick(int(first.daysTo(m_today)) + 1));
+        const int cents = (pick(2) == 0 ? -1 : 1) * (1 + pick(50000));
+        text += "D" + day.toString(QStringLiteral("MM/dd/yyyy")).toLatin1() + "\n";
+        text += "T" + QByteArray::number(cents / 100) + "." +
+                QByteArray::number(std::abs(cents % 100)).rightJustified(2, '0') + "\n";
+        text += "PShop " + QByteArray::number(pick(12)) + "\n^\n";
+    }
+    qif.write(text);
+}
+
 int Monkey::run()
 {
     writeSampleBook();
+    writeStatements();
     startWatchdog(m_options.hangSeconds);
     startProgram();
     m_ticks.start();
@@ -333,7 +370,12 @@ bool Monkey::checkBook()
         fault = checkRoundTrip(*m_book);
     if (fault.isEmpty())
         return true;
-    fail(QStringLiteral("broken invariant after step %1: %2").arg(m_step).arg(fault));
+    const QWidget* modal = QApplication::activeModalWidget();
+    fail(QStringLiteral("broken invariant after step %1 (window on top: %2, loop level %3): %4")
+             .arg(m_step)
+             .arg(modal ? nameOf(modal) : QStringLiteral("none"))
+             .arg(QThread::currentThread()->loopLevel())
+             .arg(fault));
     return false;
 }
 
@@ -359,7 +401,7 @@ void Monkey::tick()
     // A modal window that was just closed hides at once, but its loop ends
     // only when the code that opened it has run on (a redraw, a message):
     // until then the program is not back where input is taken.
-    if (unwinding())
+    if (unwinding() || clicking())
         return;
     QWidget* window = inputWindow();
     if (!window)
@@ -399,7 +441,10 @@ void Monkey::tick()
     ++m_step;
     Step step = chooseStep(window);
     ++m_windowSteps[nameOf(window)];
-    const QString line = QStringLiteral("[%1] %2").arg(nameOf(window), step.what);
+    QString line = QStringLiteral("[%1] %2").arg(nameOf(window), step.what);
+    // A message says in the log what it asked.
+    if (const auto* label = window->findChild<QLabel*>(QStringLiteral("MsgLabel")))
+        line += QStringLiteral(" (message: \"%1\")").arg(label->text().simplified().left(80));
     recordStep(m_step, line.toUtf8().constData());
     if (m_log)
         m_log->write(QString::number(m_step) + u' ' + line);
@@ -453,7 +498,37 @@ bool Monkey::unwinding()
     // A loop of the program's own that waits for something else than a
     // window (none does so now) is let be after a while.
     m_unwindingTicks = waiting ? m_unwindingTicks + 1 : 0;
+    if (m_unwindingTicks == 1000 && m_log) {
+        QString windows;
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                windows += u' ' + nameOf(widget) +
+                           (widget->isModal() ? QStringLiteral("(modal)") : QString());
+        m_log->write(QStringLiteral("(loop level %1 with %2 modal windows:%3)")
+                         .arg(QThread::currentThread()->loopLevel())
+                         .arg(modal)
+                         .arg(windows));
+    }
     return waiting && m_unwindingTicks < 10000;
+}
+
+// A button pressed from the keyboard (Space, its Alt key) clicks itself a
+// tenth of a second later, from a timer; the next step waits for that click,
+// as a user sees the button come up before going on, and so that the click
+// lands where it does in every run.
+bool Monkey::clicking()
+{
+    bool down = false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+                if (button->isDown() && button->isVisible()) {
+                    down = true;
+                    break;
+                }
+    m_clickingTicks = down ? m_clickingTicks + 1 : 0;
+    // A button held down by a step's mouse press stays down: that is let be.
+    return down && m_clickingTicks < 20000;
 }
 
 QWidget* Monkey::inputWindow() const
@@ -542,13 +617,14 @@ Monkey::Step Monkey::onWindow(QWidget* window)
     weights[Menu] = hasMenus ? 18 : 0;
     // Closed by the window manager: a dialog now and then, the program
     // rarely, so that runs get deep between restarts.
-    weights[Close] = main ? 0.1 : 1.0;
+    // A print preview has no button of its own to close it.
+    weights[Close] = main ? 0.1 : qobject_cast<QPrintPreviewDialog*>(window) ? 5.0 : 1.0;
 
     switch (weighted(weights)) {
     case Button: {
         std::vector<double> chances;
         for (const QAbstractButton* button : buttons)
-            chances.push_back(endsProgram(button) ? 0.05 : endsWindow(button) ? 0.3 : 1.0);
+            chances.push_back(endsWindow(button) ? 0.3 : preference(button));
         return clickStep(buttons[qsizetype(weighted(chances))], chance(0.1));
     }
     case Item:
@@ -625,7 +701,7 @@ Monkey::Step Monkey::onMenuBar(QWidget* window)
         return keyStep(window, true);
     std::vector<double> chances;
     for (const Item& item : items)
-        chances.push_back(endsProgram(item.action) ? 0.1 : 1.0);
+        chances.push_back(preference(item.action));
     const Item& item = items[weighted(chances)];
     return {QStringLiteral("menu %1").arg(item.path), [action = QPointer<QAction>(item.action)] {
                 if (action && action->isEnabled())

@@ -82,6 +82,7 @@ private:
     };
 
     void writeSampleBook();
+    void writeStatements();
     void startProgram();
     void endProgram();
     void tick();
@@ -90,6 +91,7 @@ private:
     void finish();
 
     bool unwinding();
+    bool clicking();
     QWidget* inputWindow() const;
     Step chooseStep(QWidget* window);
     Step onWindow(QWidget* window);
@@ -128,6 +130,7 @@ private:
     int m_restarts = 0;
     int m_windingDown = 0;
     int m_unwindingTicks = 0;
+    int m_clickingTicks = 0;
 
     // For the report: how often each window took a step.
     std::map<QString, std::int64_t> m_windowSteps;
