@@ -8,9 +8,11 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace varnet::monkey {
@@ -67,16 +69,17 @@ QString checkKeys(const Table<Record>& table, const char* name, int cards, bool 
                   Positions& positions)
 {
     int position = 0;
-    for (const Record& record : table) {
-        ++position;
-        positions[record.Key].push_back(position);
-        if (emptyAllowed && record.Key.empty())
+    for (const Record& record : table)
+        positions[record.Key].push_back(++position);
+    // A key is checked once, however many records carry it.
+    for (const auto& [key, at] : positions) {
+        if (emptyAllowed && key.empty())
             continue;
-        if (const QString fault = keyFault(record.Key, cards); !fault.isEmpty())
+        if (const QString fault = keyFault(key, cards); !fault.isEmpty())
             return QStringLiteral("%1 %2: key %3 %4")
                 .arg(QLatin1StringView(name))
-                .arg(position)
-                .arg(quoted(record.Key), fault);
+                .arg(at.front())
+                .arg(quoted(key), fault);
     }
     return {};
 }
@@ -89,22 +92,20 @@ QString listed(const std::vector<int>& positions)
     return u'[' + texts.join(u',') + u']';
 }
 
-// The keys a table's positions are asked for: its own, and those of the
-// other tables, which it must list as holding nothing.
+// The positions the book lists for every key of any table: those of its
+// records with that key, none for a key its table does not hold.
 template <typename Lookup>
-QString checkPositions(const Positions& own, const std::vector<const Positions*>& others,
-                       const char* name, Lookup lookup)
+QString checkPositions(const Positions& own, const std::vector<const Text*>& keys, const char* name,
+                       Lookup lookup)
 {
-    for (const auto& [key, positions] : own)
-        if (const std::vector<int> found = lookup(key); found != positions)
+    static const std::vector<int> none;
+    for (const Text* key : keys) {
+        const auto held = own.find(*key);
+        const std::vector<int>& positions = held == own.end() ? none : held->second;
+        if (const std::vector<int> found = lookup(*key); found != positions)
             return QStringLiteral("%1 of key %2: the book lists %3, the table holds %4")
-                .arg(QLatin1StringView(name), quoted(key), listed(found), listed(positions));
-    for (const Positions* table : others)
-        for (const auto& entry : *table)
-            if (!own.contains(entry.first))
-                if (const std::vector<int> found = lookup(entry.first); !found.empty())
-                    return QStringLiteral("%1 of key %2: the book lists %3, the table holds none")
-                        .arg(QLatin1StringView(name), quoted(entry.first), listed(found));
+                .arg(QLatin1StringView(name), quoted(*key), listed(found), listed(positions));
+    }
     return {};
 }
 
@@ -134,9 +135,9 @@ struct Walked {
     Currency balance;
 };
 
-std::map<Text, Walked> walk(const CardBook& book)
+std::unordered_map<Text, Walked> walk(const CardBook& book)
 {
-    std::map<Text, Walked> byKey;
+    std::unordered_map<Text, Walked> byKey;
     for (const PaymentRecord& record : book.Payments)
         byKey[record.Key].payments.add(record.Amount);
     for (const PurchaseRecord& record : book.Purchases)
@@ -159,7 +160,7 @@ struct Expected {
     std::optional<Currency> payments, purchases, advances, interestPaid, balance, available;
 };
 
-Expected expected(const CardBook& book, const std::map<Text, Walked>& walked, int card,
+Expected expected(const CardBook& book, const std::unordered_map<Text, Walked>& walked, int card,
                   const Text& key)
 {
     static const Walked none;
@@ -215,18 +216,23 @@ QString checkTables(const OpenBook& open)
         if (!fault.isEmpty())
             return fault;
 
-    if (QString fault = checkPositions(payments, {&purchases, &advances, &balances}, "payments",
-                                       [&open](const Text& key) { return open.paymentsOf(key); });
-        !fault.isEmpty())
-        return fault;
-    if (QString fault = checkPositions(purchases, {&payments, &advances, &balances}, "purchases",
-                                       [&open](const Text& key) { return open.purchasesOf(key); });
-        !fault.isEmpty())
-        return fault;
-    if (QString fault = checkPositions(advances, {&payments, &purchases, &balances}, "advances",
-                                       [&open](const Text& key) { return open.advancesOf(key); });
-        !fault.isEmpty())
-        return fault;
+    std::vector<const Text*> keys;
+    for (const Positions* table : {&payments, &purchases, &advances, &balances})
+        for (const auto& entry : *table)
+            keys.push_back(&entry.first);
+    std::sort(keys.begin(), keys.end(), [](const Text* a, const Text* b) { return *a < *b; });
+    keys.erase(std::unique(keys.begin(), keys.end(),
+                           [](const Text* a, const Text* b) { return *a == *b; }),
+               keys.end());
+    for (const QString& fault :
+         {checkPositions(payments, keys, "payments",
+                         [&open](const Text& key) { return open.paymentsOf(key); }),
+          checkPositions(purchases, keys, "purchases",
+                         [&open](const Text& key) { return open.purchasesOf(key); }),
+          checkPositions(advances, keys, "advances",
+                         [&open](const Text& key) { return open.advancesOf(key); })})
+        if (!fault.isEmpty())
+            return fault;
     for (const auto& [key, positions] : balances)
         if (const int found = open.findBalance(key); found != positions.front())
             return QStringLiteral("balance record of key %1: the book finds %2, the first is %3")
@@ -239,7 +245,7 @@ QString checkTables(const OpenBook& open)
 QString checkFigures(const OpenBook& open, int firstYear, int lastYear)
 {
     const CardBook& book = open.book();
-    const std::map<Text, Walked> walked = walk(book);
+    const std::unordered_map<Text, Walked> walked = walk(book);
     for (int card = 1; card <= book.Cards.count(); ++card) {
         for (int year = firstYear; year <= lastYear; ++year) {
             for (int month = 1; month <= 12; ++month) {
@@ -285,7 +291,7 @@ QString checkOverview(const OpenBook& open, int year, int month)
             .arg(year)
             .arg(view.Rows.size())
             .arg(book.Cards.count());
-    const std::map<Text, Walked> walked = walk(book);
+    const std::unordered_map<Text, Walked> walked = walk(book);
     for (int card = 1; card <= book.Cards.count(); ++card) {
         const std::vector<Text>& row = view.Rows[static_cast<std::size_t>(card - 1)];
         const Expected want = expected(book, walked, card, monthKey(year, card, month));

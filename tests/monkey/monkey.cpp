@@ -329,12 +329,28 @@ bool Monkey::checkBook()
 {
     if (!m_book)
         return true;
-    QString fault = checkTables(*m_book);
-    if (fault.isEmpty())
-        fault = checkFigures(*m_book, m_today.year() - 4, m_today.year());
+    // The walks give the same answer until a table changes (every write to
+    // a table changes its revision, cardbook.h) or another month is drawn:
+    // most steps change neither, and are not walked again.
+    const CardBook& tables = m_book->book();
+    Selection::Choice drawn;
+    if (m_program && m_started)
+        drawn = m_program->mainForm().selection().drawn();
+    const Walked walked{
+        {{tables.Cards.revision(), tables.Payments.revision(), tables.Purchases.revision(),
+          tables.Advances.revision(), tables.Balances.revision()}},
+        drawn.year,
+        drawn.month};
+    QString fault;
+    if (!(walked == m_walked)) {
+        fault = checkTables(*m_book);
+        if (fault.isEmpty())
+            fault = checkFigures(*m_book, m_today.year() - 4, m_today.year());
+        if (fault.isEmpty() && m_program && m_started)
+            fault = checkOverview(*m_book, drawn.year, drawn.month);
+        m_walked = walked;
+    }
     if (fault.isEmpty() && m_program && m_started) {
-        const Selection::Choice& drawn = m_program->mainForm().selection().drawn();
-        fault = checkOverview(*m_book, drawn.year, drawn.month);
         // The grid of the main window shows that overview whenever the
         // window takes input: every change of the book happens in a window
         // over it and redraws it when that closes.
@@ -401,7 +417,11 @@ void Monkey::tick()
     // A modal window that was just closed hides at once, but its loop ends
     // only when the code that opened it has run on (a redraw, a message):
     // until then the program is not back where input is taken.
-    if (unwinding() || clicking())
+    // While the program is busy on its own the monkey looks again every few
+    // milliseconds rather than at every turn of the loop.
+    const bool waiting = unwinding() || clicking();
+    m_ticks.setInterval(waiting ? 2 : 0);
+    if (waiting)
         return;
     QWidget* window = inputWindow();
     if (!window)
@@ -509,7 +529,7 @@ bool Monkey::unwinding()
                          .arg(modal)
                          .arg(windows));
     }
-    return waiting && m_unwindingTicks < 10000;
+    return waiting && m_unwindingTicks < 2000;
 }
 
 // A button pressed from the keyboard (Space, its Alt key) clicks itself a
@@ -518,17 +538,26 @@ bool Monkey::unwinding()
 // lands where it does in every run.
 bool Monkey::clicking()
 {
+    // Only in the window that takes the next step: a button under a modal
+    // window stays down while the window its press opened is up.
+    QList<QWidget*> windows;
+    if (QWidget* top = QApplication::activePopupWidget())
+        windows = {top};
+    else if (QWidget* modal = QApplication::activeModalWidget())
+        windows = {modal};
+    else
+        windows = QApplication::topLevelWidgets();
     bool down = false;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
+    for (QWidget* window : windows)
+        // The file dialog shows its view mode as a button held down; the
+        // monkey uses no button of it from the keyboard.
+        if (window->isVisible() && !qobject_cast<QFileDialog*>(window))
             for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
-                if (button->isDown() && button->isVisible()) {
+                if (button->isDown() && button->isVisible() && button->window() == window)
                     down = true;
-                    break;
-                }
     m_clickingTicks = down ? m_clickingTicks + 1 : 0;
     // A button held down by a step's mouse press stays down: that is let be.
-    return down && m_clickingTicks < 20000;
+    return down && m_clickingTicks < 1000;
 }
 
 QWidget* Monkey::inputWindow() const

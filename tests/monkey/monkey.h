@@ -27,6 +27,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -115,6 +117,16 @@ private:
     QString m_bookPath;
     QDate m_today;
     std::mt19937_64 m_random;
+
+    // What the checks last walked: the tables' revisions and the month of
+    // the overview.
+    struct Walked {
+        std::array<TableRevision, 5> tables;
+        int year = 0;
+        int month = 0;
+        friend bool operator==(const Walked&, const Walked&) = default;
+    };
+    Walked m_walked;
 
     std::unique_ptr<OpenBook> m_book;
     std::unique_ptr<forms::Messenger> m_messenger;
