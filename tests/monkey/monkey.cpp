@@ -1,5 +1,6 @@
 #include "tests/monkey/monkey.h"
 
+#include "book/ansi.h"
 #include "book/bookfile.h"
 #include "book/openbook.h"
 #include "book/selection.h"
@@ -320,7 +321,6 @@ void Monkey::fail(const QString& fault)
 {
     std::fprintf(stderr, "\nvarnet-monkey: %s\n", qPrintable(fault));
     printFlightRecord("fault");
-    std::fprintf(stderr, "The sandbox is kept: %s\n", qPrintable(m_folder));
     m_exitCode = 1;
     m_finishing = true;
 }
@@ -365,10 +365,12 @@ bool Monkey::checkBook()
                 fault = QStringLiteral("the main window's grid has %1 rows for the overview's %2")
                             .arg(grid ? grid->rows() - 1 : -1)
                             .arg(view.Rows.size());
-            for (int row = 0; fault.isEmpty() && row < int(view.Rows.size()); ++row)
-                for (int col = 0; col < 7; ++col)
-                    if (grid->cellText(row + 1, col) !=
-                        QString::fromLatin1(view.Rows[std::size_t(row)][std::size_t(col)]))
+            for (int row = 0; fault.isEmpty() && row < int(view.Rows.size()); ++row) {
+                const std::vector<Text>& cells = view.Rows[std::size_t(row)];
+                for (int col = 0; fault.isEmpty() && col < int(cells.size()); ++col) {
+                    // The book's texts are Windows-1252, as the window shows them.
+                    const QString want = fromAnsi(cells[std::size_t(col)]);
+                    if (grid->cellText(row + 1, col) != want)
                         fault = QStringLiteral("the main window's grid shows \"%1\" in row %2, "
                                                "column %3, where the overview of %4/%5 has "
                                                "\"%6\"")
@@ -377,8 +379,9 @@ bool Monkey::checkBook()
                                     .arg(col)
                                     .arg(drawn.month)
                                     .arg(drawn.year)
-                                    .arg(QString::fromLatin1(
-                                        view.Rows[std::size_t(row)][std::size_t(col)]));
+                                    .arg(want);
+                }
+            }
         }
     }
     const bool roundTrip = m_finishing || (m_step > 0 && m_step % m_options.roundTripEvery == 0);
