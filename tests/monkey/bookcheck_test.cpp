@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace varnet::monkey {
@@ -38,6 +39,9 @@ struct Breakage {
     std::function<void(CardBook&)> breakBook;
     const char* found; // a part of the fault's text
 };
+
+// The case's name in the test's output, rather than its bytes.
+void PrintTo(const Breakage& breakage, std::ostream* out) { *out << breakage.name; }
 
 class BrokenBook : public ::testing::TestWithParam<Breakage> {};
 
