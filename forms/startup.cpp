@@ -35,9 +35,9 @@ void Program::continueStart()
 }
 
 std::unique_ptr<Program> startProgram(OpenBook& book, Messenger& messenger,
-                                      const QString& commandLineBook)
+                                      const QString& commandLineBook, MainForm::Clock today)
 {
-    auto program = std::make_unique<Program>(book, messenger, commandLineBook);
+    auto program = std::make_unique<Program>(book, messenger, commandLineBook, std::move(today));
     program->start();
     return program;
 }

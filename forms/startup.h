@@ -69,8 +69,9 @@ private:
 };
 
 // Creates the program's windows and starts them (Program::start()); the
-// caller runs the event loop.
+// caller runs the event loop. `today` gives the day the windows count from
+// (the system's when empty); a run that must repeat exactly fixes it.
 std::unique_ptr<Program> startProgram(OpenBook& book, Messenger& messenger,
-                                      const QString& commandLineBook);
+                                      const QString& commandLineBook, MainForm::Clock today = {});
 
 } // namespace varnet::forms

@@ -1,0 +1,40 @@
+#pragma once
+
+// What must hold of the open book after every step of the monkey, checked by
+// plain walks over the tables. The walks share no code with the figure index
+// (book/figures.h) or the views (book/views.h) they check, so that a fault
+// there cannot hide itself. Each check returns the first thing it found
+// broken, or an empty text.
+
+#include <QString>
+
+namespace varnet {
+class OpenBook;
+}
+
+namespace varnet::monkey {
+
+// Each table is dense and 1-based (positions 1..count() reach every record,
+// in order); every key of a payment, purchase, advance or balance record is a
+// month key in the form monthKey builds, of a month 1..12, naming a card of the
+// book (a balance record may also have the empty key a new card's first
+// record carries); and the positions the book lists for a key
+// (paymentsOf, purchasesOf, advancesOf, findBalance) are exactly those of the
+// records with that key, in table order.
+QString checkTables(const OpenBook& book);
+
+// For every card and every month of the years firstYear..lastYear, the
+// figures the book gives (monthFigures) equal the sums of a walk over the
+// tables. Sums that could pass the ends of the Currency range are not
+// compared: how those saturate is the figures' own rule.
+QString checkFigures(const OpenBook& book, int firstYear, int lastYear);
+
+// The overview of `month` of `year` (book/views.h) holds, for each card, its
+// label and the walk's figures as the views format amounts.
+QString checkOverview(const OpenBook& book, int year, int month);
+
+// The book written to bytes and read back is the same book. A book the format
+// cannot hold (writeCardBook refuses it) passes: the save refuses it too.
+QString checkRoundTrip(const OpenBook& book);
+
+} // namespace varnet::monkey

@@ -1,0 +1,81 @@
+// The monkey's checks must fail on the faults they are there to catch, or a
+// clean run proves nothing: each case breaks one invariant of a sound book.
+
+#include "tests/monkey/bookcheck.h"
+
+#include "book/openbook.h"
+#include "tools/samplebook.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace varnet::monkey {
+namespace {
+
+constexpr int FirstYear = 2020;
+
+CardBook sample() { return generateSampleBook(3, 2, 200, 7, FirstYear); }
+
+OpenBook opened(CardBook book) { return OpenBook(std::move(book), "HOUSE.VNT", "HOUSE.VNT"); }
+
+TEST(BookCheck, ASoundBookPassesEveryCheck)
+{
+    OpenBook book = opened(sample());
+    // A card's first balance record carries the empty key.
+    book.addCard(AccountData{}, InstitutionData{});
+    book.addPayment({Currency::fromUnits(5), "Check", "Bank", monthKey(2021, 4, 3), "03/01/21"});
+    book.deleteCard(2);
+    EXPECT_EQ(checkTables(book), QString());
+    EXPECT_EQ(checkFigures(book, FirstYear, FirstYear + 1), QString());
+    EXPECT_EQ(checkOverview(book, 2021, 3), QString());
+    EXPECT_EQ(checkRoundTrip(book), QString());
+}
+
+struct Breakage {
+    const char* name;
+    std::function<void(CardBook&)> breakBook;
+    const char* found; // a part of the fault's text
+};
+
+// The case's name in the test's output, rather than its bytes.
+void PrintTo(const Breakage& breakage, std::ostream* out) { *out << breakage.name; }
+
+class BrokenBook : public ::testing::TestWithParam<Breakage> {};
+
+TEST_P(BrokenBook, IsFound)
+{
+    CardBook book = sample();
+    GetParam().breakBook(book);
+    const OpenBook open = opened(std::move(book));
+    const QString fault = checkTables(open);
+    EXPECT_TRUE(fault.contains(QString::fromLatin1(GetParam().found))) << qPrintable(fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BrokenBook,
+    ::testing::Values(
+        Breakage{"MissingCard", [](CardBook& b) { b.Payments.edit(1).Key = monthKey(2020, 4, 1); },
+                 "names card 4 of a book of 3"},
+        Breakage{"MonthThirteen",
+                 [](CardBook& b) { b.Purchases.edit(2).Key = monthKey(2020, 1, 13); },
+                 "names month 13"},
+        Breakage{"NotAKey", [](CardBook& b) { b.Advances.edit(1).Key = "2020x0103"; },
+                 "is no month key"},
+        Breakage{"EmptyPaymentKey", [](CardBook& b) { b.Payments.edit(3).Key.clear(); },
+                 "is no month key"},
+        Breakage{"CardZero", [](CardBook& b) { b.Balances.edit(1).Key = monthKey(2020, 0, 1); },
+                 "names card 0"}),
+    [](const ::testing::TestParamInfo<Breakage>& each) { return std::string(each.param.name); });
+
+TEST(BookCheck, AnEmptyBalanceKeyIsACardsFirstRecord)
+{
+    CardBook book = sample();
+    book.Balances.edit(1).Key.clear();
+    EXPECT_EQ(checkTables(opened(std::move(book))), QString());
+}
+
+} // namespace
+} // namespace varnet::monkey
