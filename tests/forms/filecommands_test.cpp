@@ -53,6 +53,22 @@ using namespace varnet::forms;
 using namespace varnet::testing;
 using namespace Qt::Literals::StringLiterals;
 
+// Permissions do not stop root: as root, the test function runs again as an
+// unprivileged user, and its result there is the result. EXPECTED is a part
+// of the child's totals line that says all of it ran.
+#define RUN_UNPRIVILEGED_AS_ROOT(expected)                                                         \
+    do {                                                                                           \
+        if (!permissionsApply()) {                                                                 \
+            const ChildRun child =                                                                 \
+                runUnprivileged({QString::fromLatin1(QTest::currentTestFunction())});              \
+            if (!child.started)                                                                    \
+                QSKIP(qPrintable(u"permissions do not apply to root: "_s + child.output));         \
+            QVERIFY2(child.passed, qPrintable(child.output));                                      \
+            QVERIFY2(child.output.contains(expected), qPrintable(child.output));                   \
+            return;                                                                                \
+        }                                                                                          \
+    } while (false)
+
 namespace {
 
 const QDate June15(2026, 6, 15);
@@ -351,16 +367,7 @@ private Q_SLOTS:
     // it is saved in place, and the user told so once.
     void savesInPlaceWhereTheFolderTakesNoNewFile()
     {
-        if (!permissionsApply()) {
-            const ChildRun child =
-                runUnprivileged({QString::fromLatin1(QTest::currentTestFunction())});
-            if (!child.started)
-                QSKIP(qPrintable(u"permissions do not apply to root: "_s + child.output));
-            QVERIFY2(child.passed, qPrintable(child.output));
-            QVERIFY2(child.output.contains(u"Totals: 3 passed, 0 failed, 0 skipped"_s),
-                     qPrintable(child.output));
-            return;
-        }
+        RUN_UNPRIVILEGED_AS_ROOT(u"Totals: 3 passed, 0 failed, 0 skipped"_s);
         const QString folder = fixture.filePath(u"books"_s);
         QVERIFY(QDir().mkdir(folder));
         const QString path = writeBook(u"books/House.vnt"_s, twoCards());
@@ -399,15 +406,7 @@ private Q_SLOTS:
     void everyFailingCallOfASaveInPlaceIsTold_data() { saveFaultRows(true); }
     void everyFailingCallOfASaveInPlaceIsTold()
     {
-        if (!permissionsApply()) {
-            const ChildRun child =
-                runUnprivileged({QString::fromLatin1(QTest::currentTestFunction())});
-            if (!child.started)
-                QSKIP(qPrintable(u"permissions do not apply to root: "_s + child.output));
-            QVERIFY2(child.passed, qPrintable(child.output));
-            QVERIFY2(child.output.contains(u" 0 failed, 0 skipped"_s), qPrintable(child.output));
-            return;
-        }
+        RUN_UNPRIVILEGED_AS_ROOT(u" 0 failed, 0 skipped"_s);
         failingCallIsTold();
     }
 
