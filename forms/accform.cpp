@@ -20,9 +20,6 @@ using namespace platform;
 
 namespace {
 
-// Message texts break lines with line feed then carriage return.
-const QString Break = QStringLiteral("\n\r");
-
 // The formats the boxes take when the focus leaves them.
 constexpr std::string_view InterestFormat = "00.00";
 constexpr std::string_view LimitFormat = "###,###.00";
@@ -193,7 +190,7 @@ std::optional<AccountData> AccForm::checkedAccount()
     const Text interestText = textOf(m_intBox);
     const Currency leading = leadingNumber(interestText);
     if (leading > Currency::fromUnits(99) || leading < Currency())
-        return fail(Break + QStringLiteral("Interest Rate must be between 0 and 99"),
+        return fail(LineBreak + QStringLiteral("Interest Rate must be between 0 and 99"),
                     Picture::Exclamation, m_intBox);
     const std::optional<Currency> interest = readAmount(interestText);
     if (!interest)

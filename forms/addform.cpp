@@ -28,9 +28,6 @@ using namespace platform;
 
 namespace {
 
-// Message texts break lines with line feed then carriage return.
-const QString Break = QStringLiteral("\n\r");
-
 // The year list offers this year and the four years before it.
 constexpr int YearsBack = 4;
 
@@ -522,7 +519,7 @@ void AddForm::modeChosen(int index)
     if (chosen != Mode::Add && m_mode == Mode::Add)
         m_messenger.tell(QStringLiteral("Payment, Advance, and Purchase icons are disabled while "
                                         "'Editing' and 'Deleting'") +
-                             Break + Break +
+                             LineBreak + LineBreak +
                              QStringLiteral("Double click on items to Edit or Delete."),
                          Picture::Information);
     m_mode = chosen;
@@ -611,8 +608,8 @@ void AddForm::deleteRecord(EntryKind kind, int position)
     switch (kind) {
     case EntryKind::Payment: {
         const PaymentRecord& payment = book.Payments.at(position);
-        question = QStringLiteral("Delete Payment ?") + Break + Break + plain(payment.Amount) +
-                   gap + text(payment.Place) + gap + text(payment.Method);
+        question = QStringLiteral("Delete Payment ?") + LineBreak + LineBreak +
+                   plain(payment.Amount) + gap + text(payment.Place) + gap + text(payment.Method);
         break;
     }
     case EntryKind::Purchase: {
@@ -660,7 +657,7 @@ void AddForm::enterFigures()
                 QStringLiteral(" cannot be entered: this book holds the "
                                "interest and balance of ") +
                 QString::number(MaxBalanceRecords) +
-                QStringLiteral(" months, the most a book file can store.") + Break + Break +
+                QStringLiteral(" months, the most a book file can store.") + LineBreak + LineBreak +
                 QStringLiteral("Deleting a card that is no longer needed makes "
                                "room for more."),
             Picture::Exclamation);

@@ -10,13 +10,6 @@
 
 namespace varnet::forms {
 
-namespace {
-
-// Message texts break lines with line feed then carriage return.
-const QString Break = QStringLiteral("\n\r");
-
-} // namespace
-
 CardCommands::CardCommands(OpenBook& book, Messenger& messenger, QWidget* window)
     : m_book(book)
     , m_messenger(messenger)
@@ -72,7 +65,7 @@ QString CardCommands::deleteQuestion(const CardRecord& card)
         line = QStringLiteral("     ") + fromAnsi(cardLabel(card, "    "));
         break;
     }
-    return QStringLiteral("    Delete ?") + Break + Break + line;
+    return QStringLiteral("    Delete ?") + LineBreak + LineBreak + line;
 }
 
 CardCommands::Outcome CardCommands::deleteCard()

@@ -25,9 +25,6 @@ const QString BookFilter = QStringLiteral("Varnet (*.VNT)|*.VNT");
 // The longest a change waits before its recovery file is written.
 constexpr std::chrono::milliseconds RecoveryInterval = std::chrono::minutes(2);
 
-// Message texts break lines with line feed then carriage return.
-const QString Break = QStringLiteral("\n\r");
-
 QString text(const Text& bytes) { return fromAnsi(bytes); }
 
 // The file a name chosen in NewForm names, which the user agreed to replace
@@ -166,16 +163,17 @@ bool FileCommands::mayReplace(const QString& path)
     return m_messenger.showMessage(text(m_book.title()) +
                                        QStringLiteral(" was changed outside Varnet since it was "
                                                       "opened.") +
-                                       Break + Break + QStringLiteral("Replace it?"),
+                                       LineBreak + LineBreak + QStringLiteral("Replace it?"),
                                    Picture::Exclamation, Buttons::YesNo) == Answer::Yes;
 }
 
 void FileCommands::tellSaveFailure(const QString& reason)
 {
     QString message = QStringLiteral("The book could not be saved to ") +
-                      decodeBookPath(m_book.path()) + QStringLiteral(":") + Break + Break + reason;
+                      decodeBookPath(m_book.path()) + QStringLiteral(":") + LineBreak + LineBreak +
+                      reason;
     if (m_book.changed())
-        message += Break + Break + QStringLiteral("Its changes are still open in Varnet.");
+        message += LineBreak + LineBreak + QStringLiteral("Its changes are still open in Varnet.");
     m_messenger.tell(message, Picture::Exclamation);
 }
 
@@ -203,8 +201,8 @@ bool FileCommands::save()
         break;
     case SaveReport::Outcome::BackupFailed:
         m_messenger.tell(QStringLiteral("The backup ") + text(m_book.title()) +
-                             QStringLiteral(".bak could not be written: ") + saved.error() + Break +
-                             Break + QStringLiteral("The book was not saved."),
+                             QStringLiteral(".bak could not be written: ") + saved.error() +
+                             LineBreak + LineBreak + QStringLiteral("The book was not saved."),
                          Picture::Exclamation);
         return false;
     case SaveReport::Outcome::Failed:
@@ -220,10 +218,10 @@ bool FileCommands::mayEnd(Ending ending)
     const QString title = text(m_book.title());
     const QString question =
         ending == Ending::Exit
-            ? QStringLiteral("    Save ") + Break + Break + QStringLiteral("     ") + title +
-                  Break + Break + QStringLiteral("     before closing it?")
-            : QStringLiteral("    Save ") + Break + Break + QStringLiteral("     ") +
-                  title.toUpper() + Break + Break + QStringLiteral(" before closing it?");
+            ? QStringLiteral("    Save ") + LineBreak + LineBreak + QStringLiteral("     ") +
+                  title + LineBreak + LineBreak + QStringLiteral("     before closing it?")
+            : QStringLiteral("    Save ") + LineBreak + LineBreak + QStringLiteral("     ") +
+                  title.toUpper() + LineBreak + LineBreak + QStringLiteral(" before closing it?");
     if (!offerToSave(question))
         return false;
     // The program ends: changes the user chose not to save go with it.

@@ -27,9 +27,6 @@ using namespace platform;
 
 namespace {
 
-// Message texts break lines with line feed then carriage return.
-const QString Break = QStringLiteral("\n\r");
-
 enum Column { ImportCol, DateCol, AmountCol, KindCol, FirstCol, PlaceCol, StatusCol, ColCount };
 
 struct ColumnLayout {
@@ -590,8 +587,8 @@ bool ImportForm::eventFilter(QObject* watched, QEvent* event)
 void ImportForm::okClicked()
 {
     if (!m_import) {
-        m_messenger.tell(QStringLiteral("    The file cannot be read with these columns:") + Break +
-                             Break + QStringLiteral("    ") + m_problem,
+        m_messenger.tell(QStringLiteral("    The file cannot be read with these columns:") +
+                             LineBreak + LineBreak + QStringLiteral("    ") + m_problem,
                          Picture::Exclamation);
         m_dateList->setFocus();
         return;

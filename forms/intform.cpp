@@ -15,9 +15,6 @@ using namespace platform;
 
 namespace {
 
-// Message texts break lines with line feed then carriage return.
-const QString Break = QStringLiteral("\n\r");
-
 const QString EnterLater =
     QStringLiteral("If you don't know yet then enter 0 and enter correct amount later.");
 
@@ -111,13 +108,13 @@ void IntForm::okClicked()
     const Text balanceText = toAnsi(m_txtBal->text());
     if (interestText.empty()) {
         refuse(QStringLiteral("Enter interest paid for this month from Monthly Statement.") +
-                   Break + Break + EnterLater,
+                   LineBreak + LineBreak + EnterLater,
                m_txtInt);
         return;
     }
     if (balanceText.empty()) {
-        refuse(QStringLiteral("Enter Balance for this month from Monthly Statement.") + Break +
-                   Break + EnterLater,
+        refuse(QStringLiteral("Enter Balance for this month from Monthly Statement.") + LineBreak +
+                   LineBreak + EnterLater,
                m_txtBal);
         return;
     }
@@ -132,8 +129,8 @@ void IntForm::okClicked()
         return;
     }
     if (*balance > m_creditLimit) {
-        refuse(QStringLiteral("Balance cannot be greater than the 'Credit Limit'.") + Break +
-                   Break + QStringLiteral("The limit for this credit card is ") +
+        refuse(QStringLiteral("Balance cannot be greater than the 'Credit Limit'.") + LineBreak +
+                   LineBreak + QStringLiteral("The limit for this credit card is ") +
                    fromAnsi(formatNumber(m_creditLimit, "###,##0.00")),
                m_txtBal);
         return;

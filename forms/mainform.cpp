@@ -52,9 +52,6 @@ const QString Caption = QStringLiteral("Varnet 1.0");
 // The program's help file (a Qt Help collection), beside the program.
 const QString HelpFileName = QStringLiteral("varnet10.qhc");
 
-// Message texts break lines with line feed then carriage return.
-const QString Break = QStringLiteral("\n\r");
-
 // The year lists offer this year and the four years before it.
 constexpr int YearsBack = 4;
 
@@ -62,9 +59,9 @@ QString text(const Text& bytes) { return fromAnsi(bytes); }
 
 QString futureMonthMessage(int blanksBeforeInformation)
 {
-    return QStringLiteral("      Cannot display") + Break + Break +
+    return QStringLiteral("      Cannot display") + LineBreak + LineBreak +
            QString(blanksBeforeInformation, QLatin1Char(' ')) + QStringLiteral("information") +
-           Break + Break + QStringLiteral("      for future months.");
+           LineBreak + LineBreak + QStringLiteral("      for future months.");
 }
 
 } // namespace
@@ -492,7 +489,7 @@ void MainForm::importCommand()
     const QString name = QFileInfo(*path).fileName();
     if (!source) {
         m_messenger.tell(QStringLiteral("    ") + name + QStringLiteral(" cannot be imported.") +
-                             Break + Break + QStringLiteral("    ") + source.error(),
+                             LineBreak + LineBreak + QStringLiteral("    ") + source.error(),
                          Picture::Exclamation);
         return;
     }
@@ -890,9 +887,9 @@ bool MainForm::showDetails(ViewKind kind)
         const QString message =
             m_book.hasCard(card)
                 ? text(noDataMessage(m_book.book().Cards.at(card), month, m_selection->year()))
-                : QStringLiteral("    No data exists for: ") + Break + Break +
-                      QStringLiteral("      ") + Break + QStringLiteral("      ") + text(month) +
-                      QStringLiteral(", ") + QString::number(m_selection->year());
+                : QStringLiteral("    No data exists for: ") + LineBreak + LineBreak +
+                      QStringLiteral("      ") + LineBreak + QStringLiteral("      ") +
+                      text(month) + QStringLiteral(", ") + QString::number(m_selection->year());
         m_messenger.tell(message, Picture::Information);
         setListsBack();
         return false;

@@ -18,6 +18,10 @@
 
 namespace varnet::forms {
 
+// A message marks a line break with line feed and carriage return, in that
+// order; the message dialog shows it as one break.
+inline const QString LineBreak = QStringLiteral("\n\r");
+
 class Messenger {
 public:
     Messenger();

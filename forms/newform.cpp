@@ -14,13 +14,6 @@ namespace varnet::forms {
 
 using namespace platform;
 
-namespace {
-
-// Message texts break lines with line feed then carriage return.
-const QString Break = QStringLiteral("\n\r");
-
-} // namespace
-
 NewForm::NewForm(Messenger& messenger, QWidget* parent)
     : Form(QStringLiteral("NewForm"), Kind::Dialog, parent)
     , m_messenger(messenger)
@@ -93,8 +86,8 @@ void NewForm::okClicked()
     // the next Save, unread: only when the user says so.
     if (QFileInfo::exists(fromAnsi(path))) {
         const bool replace = m_messenger.ask(QStringLiteral("    ") + fromAnsi(path) +
-                                             QStringLiteral(" already exists.") + Break + Break +
-                                             QStringLiteral("    Replace it?"));
+                                             QStringLiteral(" already exists.") + LineBreak +
+                                             LineBreak + QStringLiteral("    Replace it?"));
         if (!replace) {
             m_nameBox->setFocus();
             return;

@@ -10,15 +10,13 @@ namespace varnet::forms {
 
 namespace {
 
-// Message texts break lines with line feed then carriage return.
-const QString Break = QStringLiteral("\n\r");
-
 QString problemMessage(HelpForm::Problem problem, const QString& helpFile)
 {
     const QString path = QDir::toNativeSeparators(helpFile);
     if (problem == HelpForm::Problem::Missing)
-        return QStringLiteral("The help file cannot be found:") + Break + Break + path;
-    return QStringLiteral("The help file cannot be read:") + Break + Break + path + Break + Break +
+        return QStringLiteral("The help file cannot be found:") + LineBreak + LineBreak + path;
+    return QStringLiteral("The help file cannot be read:") + LineBreak + LineBreak + path +
+           LineBreak + LineBreak +
            QStringLiteral("It may be damaged. Installing Varnet again restores it.");
 }
 

@@ -6,13 +6,6 @@
 
 namespace varnet::forms {
 
-namespace {
-
-// Message texts break lines with line feed then carriage return.
-const QString Break = QStringLiteral("\n\r");
-
-} // namespace
-
 std::optional<platform::SaveChoice> askFileToWrite(Messenger& messenger, QWidget* parent,
                                                    platform::SaveRequest request)
 {
@@ -24,11 +17,11 @@ std::optional<platform::SaveChoice> askFileToWrite(Messenger& messenger, QWidget
         if (!file.exists())
             return choice;
         if (file.isDir()) {
-            messenger.tell(QStringLiteral("    ") + choice->path + Break + Break +
+            messenger.tell(QStringLiteral("    ") + choice->path + LineBreak + LineBreak +
                                QStringLiteral("    is a folder. Choose a file name."),
                            Picture::Exclamation);
         } else if (messenger.ask(QStringLiteral("    ") + file.fileName() +
-                                 QStringLiteral(" already exists.") + Break + Break +
+                                 QStringLiteral(" already exists.") + LineBreak + LineBreak +
                                  QStringLiteral("    Replace it?"))) {
             return choice;
         }
@@ -41,9 +34,9 @@ void tellNotWritten(Messenger& messenger, const QString& what, const QString& pa
                     const QString& reason)
 {
     QString text = what + QStringLiteral(" could not be written to ") + path + QStringLiteral(":") +
-                   Break + Break + reason;
+                   LineBreak + LineBreak + reason;
     if (QFileInfo(path).isFile())
-        text += Break + Break + QStringLiteral("The file that was there is unchanged.");
+        text += LineBreak + LineBreak + QStringLiteral("The file that was there is unchanged.");
     messenger.tell(text, Picture::Exclamation);
 }
 

@@ -27,8 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString Break = u"\n\r"_s;
-
 Currency hundredths(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
 QString focusName()
@@ -183,7 +181,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("rateHundredths");
         QTest::addColumn<int>("day");
 
-        const QString range = Break + u"Interest Rate must be between 0 and 99"_s;
+        const QString range = LineBreak + u"Interest Rate must be between 0 and 99"_s;
         const QString rateNumbers = u"Enter numbers only in the 'Interest Rate' box."_s;
         const QString limitNumbers = u"Enter numbers only in the 'Credit Limit' box."_s;
         const QString validDay = u"Enter a valid day in the 'Payment Due' box."_s;

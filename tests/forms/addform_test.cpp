@@ -37,11 +37,10 @@ using platform::TextBox;
 namespace {
 
 const QDate June15(2026, 6, 15);
-const QString Break = QStringLiteral("\n\r");
 const QString FutureMonth = u"\n\rCannot display 'Monthly Statement' for future months"_s;
 const QString EditMessage =
-    u"Payment, Advance, and Purchase icons are disabled while 'Editing' and 'Deleting'"_s + Break +
-    Break + u"Double click on items to Edit or Delete."_s;
+    u"Payment, Advance, and Purchase icons are disabled while 'Editing' and 'Deleting'"_s +
+    LineBreak + LineBreak + u"Double click on items to Edit or Delete."_s;
 
 Currency amount(const char* text) { return *readAmount(text); }
 
@@ -454,7 +453,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("question");
 
         QTest::newRow("payment") << 1 << 5 << u"PayList"_s << 1
-                                 << u"Delete Payment ?"_s + Break + Break +
+                                 << u"Delete Payment ?"_s + LineBreak + LineBreak +
                                         u"1234.5    Bank    Money Order"_s;
         QTest::newRow("purchase, the texts as stored")
             << 1 << 3 << u"PurList"_s << 1 << u"Delete 20    Clothing      Macy's      03/09/26"_s;
@@ -641,8 +640,9 @@ private Q_SLOTS:
         // Deleting the only payment empties its table; closing fills it again.
         show(2, 4);
         setMode(AddForm::Mode::Delete);
-        const auto asked = answerMessage(u"Delete Payment ?"_s + Break + Break + u"0        "_s,
-                                         u"ExImage"_s, u"YesBtn"_s);
+        const auto asked =
+            answerMessage(u"Delete Payment ?"_s + LineBreak + LineBreak + u"0        "_s,
+                          u"ExImage"_s, u"YesBtn"_s);
         doubleClickLine(u"PayList"_s, 0);
         QVERIFY(asked.ran());
         QCOMPARE(book.book().Payments.count(), 0);

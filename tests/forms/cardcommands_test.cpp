@@ -37,7 +37,6 @@ using platform::Grid;
 namespace {
 
 const QDate June15(2026, 6, 15);
-const QString Break = u"\n\r"_s;
 
 Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
@@ -454,7 +453,7 @@ private Q_SLOTS:
         startWithBook(cardsOfEveryKind());
         ModalStep asked;
         const auto chosen = chooseLine(line, [&] {
-            asked = answerQuestion(u"    Delete ?"_s + Break + Break + cardLine, false);
+            asked = answerQuestion(u"    Delete ?"_s + LineBreak + LineBreak + cardLine, false);
         });
         action(u"DelItem"_s)->trigger();
         QVERIFY(chosen.ran());
@@ -496,7 +495,7 @@ private Q_SLOTS:
         choose(u"lstCard"_s, 2);
         ModalStep asked;
         const auto chosen = chooseLine(1, [&] {
-            asked = answerQuestion(u"    Delete ?"_s + Break + Break + u"Discover"_s, true);
+            asked = answerQuestion(u"    Delete ?"_s + LineBreak + LineBreak + u"Discover"_s, true);
         });
         action(u"DelItem"_s)->trigger();
         QVERIFY(chosen.ran());

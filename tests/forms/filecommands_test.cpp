@@ -72,7 +72,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QDate June15(2026, 6, 15);
-const QString Break = QStringLiteral("\n\r");
 
 CardBook twoCards()
 {
@@ -249,7 +248,7 @@ private Q_SLOTS:
 
         const auto asked = answerMessage(u"House.vnt was changed outside Varnet since it was "
                                          "opened."_s +
-                                             Break + Break + u"Replace it?"_s,
+                                             LineBreak + LineBreak + u"Replace it?"_s,
                                          u"ExImage"_s, yes ? u"YesBtn"_s : u"NoBtn"_s);
         const bool saved = form->saveCommand();
         QVERIFY(asked.ran());
@@ -292,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(saveCardBook(twoCards(), later).ok());
         const auto asked = answerMessage(u"LATER.VNT was changed outside Varnet since it was "
                                          "opened."_s +
-                                             Break + Break + u"Replace it?"_s,
+                                             LineBreak + LineBreak + u"Replace it?"_s,
                                          u"ExImage"_s, u"NoBtn"_s);
         QVERIFY(!form->saveCommand());
         QVERIFY(asked.ran());
@@ -324,7 +323,7 @@ private Q_SLOTS:
         QVERIFY(renameInstitution(book, 1, "Changed"));
         const auto told = answerMessage(u"The backup House.vnt.bak could not be written: it is a "
                                         "folder"_s +
-                                            Break + Break + u"The book was not saved."_s,
+                                            LineBreak + LineBreak + u"The book was not saved."_s,
                                         u"ExImage"_s, u"OKBtn"_s);
         QVERIFY(!form->saveCommand());
         QVERIFY(told.ran());
@@ -351,10 +350,10 @@ private Q_SLOTS:
         start(path);
         if (changed)
             QVERIFY(renameInstitution(book, 1, "Changed"));
-        QString text = u"The book could not be saved to "_s + path + u":"_s + Break + Break +
-                       u"cannot save "_s + path + u": the file is read-only"_s;
+        QString text = u"The book could not be saved to "_s + path + u":"_s + LineBreak +
+                       LineBreak + u"cannot save "_s + path + u": the file is read-only"_s;
         if (changed)
-            text += Break + Break + u"Its changes are still open in Varnet."_s;
+            text += LineBreak + LineBreak + u"Its changes are still open in Varnet."_s;
         const auto told = answerMessage(text, u"ExImage"_s, u"OKBtn"_s);
         QVERIFY(!form->saveCommand());
         QVERIFY(told.ran());
@@ -440,9 +439,9 @@ private Q_SLOTS:
             QVERIFY(QDir(fixture.filePath(u"books"_s)).removeRecursively());
         }
         const auto told =
-            answerMessage(u"The book could not be saved to "_s + path + u":"_s + Break + Break +
-                              u"cannot save "_s + path + u": "_s + reason + Break + Break +
-                              u"Its changes are still open in Varnet."_s,
+            answerMessage(u"The book could not be saved to "_s + path + u":"_s + LineBreak +
+                              LineBreak + u"cannot save "_s + path + u": "_s + reason + LineBreak +
+                              LineBreak + u"Its changes are still open in Varnet."_s,
                           u"ExImage"_s, u"OKBtn"_s);
         clickButton(form.get(), u"Picture4"_s);
         QVERIFY(told.ran());
@@ -474,12 +473,12 @@ private Q_SLOTS:
         book = OpenBook::withUnsavedChanges(tooMany, book.path(), book.title(), book.fileStamp());
 
         const auto told = answerMessage(
-            u"The book could not be saved to "_s + path + u":"_s + Break + Break +
+            u"The book could not be saved to "_s + path + u":"_s + LineBreak + LineBreak +
                 u"cannot save "_s + path +
                 u": a book file holds at most 32767 balance records (the interest and balance "
                 u"of a card's month), this book has 32768; deleting a card that is no longer "
                 u"needed removes its records"_s +
-                Break + Break + u"Its changes are still open in Varnet."_s,
+                LineBreak + LineBreak + u"Its changes are still open in Varnet."_s,
             u"ExImage"_s, u"OKBtn"_s);
         clickButton(form.get(), u"Picture4"_s);
         QVERIFY(told.ran());
@@ -575,9 +574,10 @@ private Q_SLOTS:
         if (ending == u"save"_s) {
             clickButton(form.get(), u"Picture4"_s);
         } else if (ending == u"exit"_s) {
-            const auto asked = answerQuestion(u"    Save "_s + Break + Break + u"     House.vnt"_s +
-                                                  Break + Break + u"     before closing it?"_s,
-                                              false);
+            const auto asked =
+                answerQuestion(u"    Save "_s + LineBreak + LineBreak + u"     House.vnt"_s +
+                                   LineBreak + LineBreak + u"     before closing it?"_s,
+                               false);
             action(u"ExitItem"_s)->trigger();
             QVERIFY(asked.ran());
         } else {
@@ -715,12 +715,12 @@ private:
 
         const QString reason = reading ? u"cannot read "_s + path + u": "_s + qt_error_string(EIO)
                                        : qt_error_string(EIO);
-        const QString text = inBackup
-                                 ? u"The backup House.vnt.bak could not be written: "_s + reason +
-                                       Break + Break + u"The book was not saved."_s
-                                 : u"The book could not be saved to "_s + path + u":"_s + Break +
-                                       Break + u"cannot save "_s + path + u": "_s + reason + Break +
-                                       Break + u"Its changes are still open in Varnet."_s;
+        const QString text =
+            inBackup ? u"The backup House.vnt.bak could not be written: "_s + reason + LineBreak +
+                           LineBreak + u"The book was not saved."_s
+                     : u"The book could not be saved to "_s + path + u":"_s + LineBreak +
+                           LineBreak + u"cannot save "_s + path + u": "_s + reason + LineBreak +
+                           LineBreak + u"Its changes are still open in Varnet."_s;
         int seen = 0;
         const SaveFaultScope fault([&](SaveCall, qint64) { return seen++ == failing ? EIO : 0; });
         const auto told = answerMessage(text, u"ExImage"_s, u"OKBtn"_s);

@@ -32,7 +32,6 @@ using platform::HelpCommand;
 namespace {
 
 const QString BuiltHelp = QStringLiteral(VARNET_BUILT_HELP);
-const QString Break = QStringLiteral("\n\r");
 
 QByteArray contentsOf(const QString& path)
 {
@@ -309,9 +308,9 @@ private Q_SLOTS:
         for (const HelpCommand command :
              {HelpCommand::Contents, HelpCommand::PartialKey, HelpCommand::Context}) {
             const auto told =
-                answerMessage(message + Break + Break + QDir::toNativeSeparators(path) +
+                answerMessage(message + LineBreak + LineBreak + QDir::toNativeSeparators(path) +
                                   (bytes.isNull() ? QString()
-                                                  : Break + Break +
+                                                  : LineBreak + LineBreak +
                                                         u"It may be damaged. Installing "
                                                         u"Varnet again restores it."_s),
                               u"InfoImage"_s, u"OKBtn"_s);
@@ -333,8 +332,8 @@ private Q_SLOTS:
     {
         const QString path = fixture.filePath(u"varnet10.qhc"_s);
         QVERIFY(QFile::copy(BuiltHelp, path));
-        const auto told = answerMessage(u"The help file cannot be read:"_s + Break + Break +
-                                            QDir::toNativeSeparators(path) + Break + Break +
+        const auto told = answerMessage(u"The help file cannot be read:"_s + LineBreak + LineBreak +
+                                            QDir::toNativeSeparators(path) + LineBreak + LineBreak +
                                             u"It may be damaged. Installing Varnet again "
                                             u"restores it."_s,
                                         u"InfoImage"_s, u"OKBtn"_s);
@@ -370,8 +369,8 @@ private Q_SLOTS:
         QCOMPARE(contentsOf(path), contentsOf(BuiltHelp));
         QVERIFY(QFile::remove(path));
 
-        const auto told = answerMessage(u"The help file cannot be found:"_s + Break + Break +
-                                            QDir::toNativeSeparators(path),
+        const auto told = answerMessage(u"The help file cannot be found:"_s + LineBreak +
+                                            LineBreak + QDir::toNativeSeparators(path),
                                         u"InfoImage"_s, u"OKBtn"_s);
         QVERIFY(!platform::showHelp(nullptr, path, HelpCommand::Contents));
         QVERIFY(told.ran());

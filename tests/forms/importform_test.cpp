@@ -37,7 +37,6 @@ using platform::Grid;
 namespace {
 
 const QDate June15(2026, 6, 15);
-const QString Break = QStringLiteral("\n\r");
 
 QByteArray fixture(const QString& name)
 {
@@ -300,7 +299,7 @@ private Q_SLOTS:
                          u"Grocers\" in column 3 is not a date."_s);
                 QCOMPARE(grid->rows(), 1);
                 const ModalStep told = answerMessage(
-                    u"    The file cannot be read with these columns:"_s + Break + Break +
+                    u"    The file cannot be read with these columns:"_s + LineBreak + LineBreak +
                         u"    Line 1: \"Hollow Oak Grocers\" in column 3 is not a date."_s,
                     u"ExImage"_s, u"OKBtn"_s);
                 clickButton(dialog, u"OKBtn"_s);

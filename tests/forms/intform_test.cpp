@@ -28,12 +28,11 @@ using platform::TextBox;
 
 namespace {
 
-const QString Break = QStringLiteral("\n\r");
 const QString Later = u"If you don't know yet then enter 0 and enter correct amount later."_s;
 const QString NoInterest =
-    u"Enter interest paid for this month from Monthly Statement."_s + Break + Break + Later;
+    u"Enter interest paid for this month from Monthly Statement."_s + LineBreak + LineBreak + Later;
 const QString NoBalance =
-    u"Enter Balance for this month from Monthly Statement."_s + Break + Break + Later;
+    u"Enter Balance for this month from Monthly Statement."_s + LineBreak + LineBreak + Later;
 
 Currency amount(const char* text) { return *readAmount(text); }
 
@@ -138,8 +137,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // empty: accepted
         QTest::addColumn<QString>("focus");
 
-        const QString overLimit = u"Balance cannot be greater than the 'Credit Limit'."_s + Break +
-                                  Break + u"The limit for this credit card is 2,000.00"_s;
+        const QString overLimit = u"Balance cannot be greater than the 'Credit Limit'."_s +
+                                  LineBreak + LineBreak +
+                                  u"The limit for this credit card is 2,000.00"_s;
         QTest::newRow("both empty") << QString() << QString() << NoInterest << u"txtInt"_s;
         QTest::newRow("no balance") << u"1"_s << QString() << NoBalance << u"txtBal"_s;
         QTest::newRow("interest not a number")

@@ -47,7 +47,6 @@ using Cells = QList<QStringList>;
 namespace {
 
 const QDate June15(2026, 6, 15);
-const QString Break = QStringLiteral("\n\r");
 
 Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
@@ -206,13 +205,14 @@ ModalStep chooseInOpenDialog(const QString& path, std::function<void()> afterAcc
 
 QString futureMonthMessage(int blanks)
 {
-    return u"      Cannot display"_s + Break + Break + QString(blanks, u' ') + u"information"_s +
-           Break + Break + u"      for future months."_s;
+    return u"      Cannot display"_s + LineBreak + LineBreak + QString(blanks, u' ') +
+           u"information"_s + LineBreak + LineBreak + u"      for future months."_s;
 }
 
 QString noDataMessage(const QString& cardLine, const QString& month)
 {
-    return u"    No data exists for: "_s + Break + Break + cardLine + Break + u"      "_s + month;
+    return u"    No data exists for: "_s + LineBreak + LineBreak + cardLine + LineBreak +
+           u"      "_s + month;
 }
 
 } // namespace
@@ -740,10 +740,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
 
         const QString open = u"Save house.vnt before closing it?"_s;
-        const QString exit = u"    Save "_s + Break + Break + u"     House.vnt"_s + Break + Break +
-                             u"     before closing it?"_s;
-        const QString close = u"    Save "_s + Break + Break + u"     HOUSE.VNT"_s + Break + Break +
-                              u" before closing it?"_s;
+        const QString exit = u"    Save "_s + LineBreak + LineBreak + u"     House.vnt"_s +
+                             LineBreak + LineBreak + u"     before closing it?"_s;
+        const QString close = u"    Save "_s + LineBreak + LineBreak + u"     HOUSE.VNT"_s +
+                              LineBreak + LineBreak + u" before closing it?"_s;
         for (const bool yes : {true, false}) {
             const char* answer = yes ? "Yes" : "No";
             QTest::addRow("Open, %s", answer) << u"OpenItem"_s << yes << open;
@@ -934,7 +934,7 @@ private Q_SLOTS:
         start();
 
         const QString replace =
-            u"    HOUSE.VNT already exists."_s + Break + Break + u"    Replace it?"_s;
+            u"    HOUSE.VNT already exists."_s + LineBreak + LineBreak + u"    Replace it?"_s;
         ModalStep asked;
         const auto named = whenModal(u"NewForm"_s, [&](QWidget* dialog) {
             VARNET_FIND(platform::TextBox, nameBox, dialog, u"NameBox"_s);
@@ -1110,7 +1110,7 @@ private Q_SLOTS:
         // Exit and the close handling do not end the program, and Open and New
         // do not go on, when the save the user asked for failed.
         const QString ownCase =
-            u"    Save "_s + Break + Break + u"     HOUSE.VNT"_s + Break + Break;
+            u"    Save "_s + LineBreak + LineBreak + u"     HOUSE.VNT"_s + LineBreak + LineBreak;
         const QList<std::pair<QString, QString>> commands = {
             {u"ExitItem"_s, ownCase + u"     before closing it?"_s},
             {u"close"_s, ownCase + u" before closing it?"_s},
@@ -1155,7 +1155,7 @@ private Q_SLOTS:
         QSignalSpy ended(form.get(), &MainForm::programEnded);
         ModalStep named;
         const auto asked = answerQuestion(
-            u"    Save "_s + Break + Break + u"     "_s + Break + Break +
+            u"    Save "_s + LineBreak + LineBreak + u"     "_s + LineBreak + LineBreak +
                 (command == u"close"_s ? u" before closing it?"_s : u"     before closing it?"_s),
             true, [&] { named = cancelNewForm(); });
         if (command == u"close"_s)
@@ -1365,7 +1365,7 @@ private Q_SLOTS:
         const QString refusal = u"The interest and balance of January 2026 cannot be entered: "
                                 u"this book holds the interest and balance of 32767 months, the "
                                 u"most a book file can store."_s +
-                                Break + Break +
+                                LineBreak + LineBreak +
                                 u"Deleting a card that is no longer needed makes room for more."_s;
         const auto entered = whenStatement([&](AddForm* statement) {
             statement->findChild<ComboList*>(u"lstMonth"_s)->setListIndex(0);
@@ -1633,7 +1633,7 @@ private Q_SLOTS:
         damaged.close();
         ModalStep told;
         chooseStatement(damaged.fileName(), [&] {
-            told = answerMessage(u"    broken.qif cannot be imported."_s + Break + Break +
+            told = answerMessage(u"    broken.qif cannot be imported."_s + LineBreak + LineBreak +
                                      u"    Line 6: \"abc\" is not an amount."_s,
                                  u"ExImage"_s, u"OKBtn"_s);
         });

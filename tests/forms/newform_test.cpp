@@ -28,12 +28,6 @@ using namespace varnet::forms;
 using namespace varnet::testing;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-const QString Break = QStringLiteral("\n\r");
-
-} // namespace
-
 class NewFormTest : public QObject {
     Q_OBJECT
 
@@ -194,7 +188,7 @@ private Q_SLOTS:
             existing.write("a book");
         }
         const QString replace =
-            u"    HOUSE.VNT already exists."_s + Break + Break + u"    Replace it?"_s;
+            u"    HOUSE.VNT already exists."_s + LineBreak + LineBreak + u"    Replace it?"_s;
         ModalStep asked;
         const std::optional<std::string> chosen =
             run([&](QWidget* dialog, platform::TextBox* nameBox) {

@@ -44,7 +44,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString BuiltHelp = QStringLiteral(VARNET_BUILT_HELP);
-const QString Break = QStringLiteral("\n\r");
 
 // The About box stands in the middle of its screen: within a pixel of
 // rounding, and of half its frame, which the desktop adds once it is shown.
@@ -297,8 +296,8 @@ private Q_SLOTS:
         MainForm& mainForm = program->mainForm();
         const QString missing = fixture.filePath(u"varnet10.qhc"_s);
         platform::setApplicationHelpFile(missing);
-        const QString message =
-            u"The help file cannot be found:"_s + Break + Break + QDir::toNativeSeparators(missing);
+        const QString message = u"The help file cannot be found:"_s + LineBreak + LineBreak +
+                                QDir::toNativeSeparators(missing);
 
         const auto contents = answerMessage(message, u"InfoImage"_s, u"OKBtn"_s);
         helpItem(0)->trigger();
