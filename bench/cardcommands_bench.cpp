@@ -6,13 +6,11 @@
 // for an added card the statement window's OK) to the end of the paint that
 // follows the command.
 
+#include "bench/mainwindow.h"
 #include "book/bookfile.h"
-#include "book/cardbook.h"
 #include "book/openbook.h"
 #include "forms/mainform.h"
-#include "forms/messenger.h"
 #include "platform/controls.h"
-#include "tools/samplebook.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,42 +18,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDate>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
-#include <memory>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QDate Today(2026, 6, 15);
-
-struct Window {
-    QTemporaryDir dir;
-    QString path;
-    varnet::CardBook sample;
-    varnet::OpenBook book;
-    std::unique_ptr<varnet::forms::Messenger> messenger;
-    std::unique_ptr<varnet::forms::MainForm> form;
-
+struct Window : varnet::bench::MainWindow {
     explicit Window(int transactions)
-        : path(dir.filePath(QStringLiteral("BENCH.VNT")))
-        , sample(varnet::generateSampleBook(10, 5, transactions, 1, Today.year() - 4))
-    {
-        if (!varnet::saveCardBook(sample, path))
-            std::abort();
-        messenger = std::make_unique<varnet::forms::Messenger>();
-        form =
-            std::make_unique<varnet::forms::MainForm>(book, *messenger, path, [] { return Today; });
-        form->showModeless();
-        QCoreApplication::processEvents();
-        if (book.cardCount() != 10)
-            std::abort();
-    }
+        : MainWindow(10, transactions)
+    {}
 
     QAction* action(const QString& name) const { return form->findChild<QAction*>(name); }
 

@@ -12,56 +12,27 @@
 // - First view after an edit: one payment changed, then the due dates opened;
 //   the figure index re-sums the payments first.
 
-#include "book/bookfile.h"
-#include "book/cardbook.h"
-#include "book/openbook.h"
+#include "bench/mainwindow.h"
 #include "forms/checkform.h"
 #include "forms/credituseform.h"
 #include "forms/dueform.h"
 #include "forms/expiryform.h"
 #include "forms/mainform.h"
-#include "forms/messenger.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
-#include "tools/samplebook.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDate>
-#include <QTemporaryDir>
 #include <QTimer>
-
-#include <memory>
 
 namespace {
 
-const QDate Today(2026, 6, 15);
-
-struct Window {
-    QTemporaryDir dir;
-    varnet::OpenBook book;
-    std::unique_ptr<varnet::forms::Messenger> messenger;
-    std::unique_ptr<varnet::forms::MainForm> form;
-
+struct Window : varnet::bench::MainWindow {
     explicit Window(int transactions)
-    {
-        const QString path = dir.filePath(QStringLiteral("BENCH.VNT"));
-        const varnet::CardBook sample =
-            varnet::generateSampleBook(10, 5, transactions, 1, Today.year() - 4);
-        if (!varnet::saveCardBook(sample, path))
-            std::abort();
-        messenger = std::make_unique<varnet::forms::Messenger>();
-        form =
-            std::make_unique<varnet::forms::MainForm>(book, *messenger, path, [] { return Today; });
-        form->showModeless();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        if (book.cardCount() != 10)
-            std::abort();
-    }
+        : MainWindow(10, transactions)
+    {}
 };
 
 Window& window()

@@ -3,53 +3,29 @@
 // window runs offscreen; each iteration makes one selection the way the user
 // would, which redraws the view from the book, and then lets the window paint.
 
-#include "book/bookfile.h"
-#include "book/cardbook.h"
-#include "book/openbook.h"
+#include "bench/mainwindow.h"
 #include "forms/mainform.h"
-#include "forms/messenger.h"
 #include "platform/controls.h"
-#include "tools/samplebook.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDate>
-#include <QTemporaryDir>
-
-#include <memory>
 
 namespace {
 
-const QDate Today(2026, 6, 15);
-
-struct Window {
-    QTemporaryDir dir;
-    varnet::OpenBook book;
-    std::unique_ptr<varnet::forms::Messenger> messenger;
-    std::unique_ptr<varnet::forms::MainForm> form;
+struct Window : varnet::bench::MainWindow {
     varnet::platform::ComboList* lstDisp = nullptr;
     varnet::platform::ComboList* lstMonth = nullptr;
     varnet::platform::ComboList* lstCard = nullptr;
 
     explicit Window(int transactions)
+        : MainWindow(10, transactions)
     {
-        const QString path = dir.filePath(QStringLiteral("BENCH.VNT"));
-        const varnet::CardBook sample =
-            varnet::generateSampleBook(10, 5, transactions, 1, Today.year() - 4);
-        if (!varnet::saveCardBook(sample, path))
-            std::abort();
-        messenger = std::make_unique<varnet::forms::Messenger>();
-        form =
-            std::make_unique<varnet::forms::MainForm>(book, *messenger, path, [] { return Today; });
-        form->showModeless();
-        form->openCommandLineBook();
-        QCoreApplication::processEvents();
         lstDisp = form->findChild<varnet::platform::ComboList*>(QStringLiteral("lstDisp"));
         lstMonth = form->findChild<varnet::platform::ComboList*>(QStringLiteral("lstMonth"));
         lstCard = form->findChild<varnet::platform::ComboList*>(QStringLiteral("lstCard"));
-        if (!lstDisp || !lstMonth || !lstCard || book.cardCount() != 10)
+        if (!lstDisp || !lstMonth || !lstCard)
             std::abort();
     }
 };

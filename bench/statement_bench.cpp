@@ -11,57 +11,35 @@
 //   main window's overview drawn as it is when the window closes
 //                                        BM_AddAndClose, BM_EditAndClose, BM_DeleteAndClose
 
-#include "book/bookfile.h"
-#include "book/cardbook.h"
-#include "book/openbook.h"
+#include "bench/mainwindow.h"
 #include "forms/addform.h"
 #include "forms/mainform.h"
-#include "forms/messenger.h"
 #include "platform/controls.h"
-#include "tools/samplebook.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDate>
-#include <QTemporaryDir>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
-const QDate Today(2026, 6, 15);
 constexpr int Transactions = 1000000;
 constexpr int Cards = 10;
 
-struct Windows {
-    QTemporaryDir dir;
-    varnet::OpenBook book;
-    std::unique_ptr<varnet::forms::Messenger> messenger;
-    std::unique_ptr<varnet::forms::MainForm> main;
+struct Windows : varnet::bench::MainWindow {
     varnet::forms::AddForm* statement = nullptr;
     varnet::platform::ComboList* lstCard = nullptr;
     varnet::platform::ComboList* lstMonth = nullptr;
     varnet::platform::ComboList* lstYear = nullptr;
 
     Windows()
+        : MainWindow(Cards, Transactions)
     {
-        const QString path = dir.filePath(QStringLiteral("BENCH.VNT"));
-        const varnet::CardBook sample =
-            varnet::generateSampleBook(Cards, 5, Transactions, 1, Today.year() - 4);
-        if (!varnet::saveCardBook(sample, path))
-            std::abort();
-        messenger = std::make_unique<varnet::forms::Messenger>();
-        main =
-            std::make_unique<varnet::forms::MainForm>(book, *messenger, path, [] { return Today; });
-        main->showModeless();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        main->loadStatementWindow();
-        statement = main->findChild<varnet::forms::AddForm*>(QStringLiteral("AddForm"));
-        if (!statement || book.cardCount() != Cards)
+        form->loadStatementWindow();
+        statement = form->findChild<varnet::forms::AddForm*>(QStringLiteral("AddForm"));
+        if (!statement)
             std::abort();
         lstCard = statement->findChild<varnet::platform::ComboList*>(QStringLiteral("lstCard"));
         lstMonth = statement->findChild<varnet::platform::ComboList*>(QStringLiteral("lstMonth"));
@@ -135,7 +113,7 @@ void drawAfterChange(Windows& w)
 {
     w.statement->refresh();
     QCoreApplication::processEvents();
-    w.main->redrawView();
+    w.form->redrawView();
     QCoreApplication::processEvents();
 }
 
