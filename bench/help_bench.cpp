@@ -102,7 +102,7 @@ void BM_KeywordSearchOnTheOpenWindow(benchmark::State& bench)
     bool other = false;
     for (auto _ : bench) {
         // Two keywords in turn, each found in one entry of the index only.
-        const QString keyword = other ? QStringLiteral("zip") : QStringLiteral("bal");
+        const QString keyword = other ? QStringLiteral("zip") : QStringLiteral("interest pa");
         const QString title = other ? QStringLiteral("The Institution dialog")
                                     : QStringLiteral("Entering the interest and balance");
         other = !other;
