@@ -1,6 +1,7 @@
 #include "book/cardbook.h"
 #include "book/figures.h"
 #include "book/household.h"
+#include "tests/support/cents.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 using namespace varnet;
+using varnet::testing::cents;
 
 // Dates print as dates when a comparison fails.
 QT_BEGIN_NAMESPACE
@@ -21,8 +23,6 @@ QT_END_NAMESPACE
 namespace {
 
 using Row = std::vector<Text>;
-
-Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
 CardRecord card(Integer kind, const char* institution)
 {

@@ -6,6 +6,7 @@
 #include "book/ofxstatement.h"
 #include "book/qifstatement.h"
 #include "book/statementfile.h"
+#include "tests/support/cents.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace varnet;
+using varnet::testing::cents;
 
 namespace varnet {
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -35,8 +37,6 @@ QByteArray fixture(const char* name)
     return file.readAll();
 }
 
-Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
-
 // The fields of a line a reader must give.
 struct Expected {
     QDate date;
@@ -51,7 +51,7 @@ void expectLines(const Statement& statement, const std::vector<Expected>& expect
 {
     ASSERT_EQ(statement.Lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "line " << i + 1);
+        SCOPED_TRACE(::testing::Message() << "line " << i + 1);
         const StatementLine& line = statement.Lines[i];
         EXPECT_EQ(line.Date, expected[i].date);
         EXPECT_EQ(line.Amount, cents(expected[i].amountCents));
@@ -68,9 +68,9 @@ QDate may(int day) { return QDate(2026, 5, day); }
 
 TEST(OfxStatement, readsACardStatementInSgml)
 {
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const Result<Statement> read = readOfx(fixture("card.ofx"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(read) << read.error().toStdString();
     EXPECT_EQ(read.value().Format, u"OFX");
     EXPECT_EQ(read.value().AccountNumber, u"XXXXXXXXXXXX4321");
@@ -287,7 +287,7 @@ std::function<QByteArray(QByteArray)> cutAt(const char* marker)
     return [=](QByteArray bytes) { return bytes.left(bytes.indexOf(marker)); };
 }
 
-class DamagedStatement : public testing::TestWithParam<Damage> {};
+class DamagedStatement : public ::testing::TestWithParam<Damage> {};
 
 Result<Statement> readAny(const char* file, const QByteArray& bytes)
 {
@@ -305,16 +305,16 @@ TEST_P(DamagedStatement, isRefusedWholeNamingTheFault)
 {
     const Damage& damage = GetParam();
     const QByteArray bytes = damage.damage(fixture(damage.file));
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const Result<Statement> read = readAny(damage.file, bytes);
-    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(read) << "read " << read.value().Lines.size() << " lines";
     EXPECT_EQ(read.error().toStdString().substr(0, damage.reason.size()), damage.reason)
         << read.error().toStdString();
     EXPECT_EQ(printed, "") << "the reader let its library print";
 }
 
-std::string damageName(const testing::TestParamInfo<Damage>& param) { return param.param.name; }
+std::string damageName(const ::testing::TestParamInfo<Damage>& param) { return param.param.name; }
 
 const Damage Damages[] = {
     // OFX: the structure check.
@@ -398,7 +398,7 @@ const Damage Damages[] = {
      "Line 4: the row has both a charge and a credit."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Statements, DamagedStatement, testing::ValuesIn(Damages), damageName);
+INSTANTIATE_TEST_SUITE_P(Statements, DamagedStatement, ::testing::ValuesIn(Damages), damageName);
 
 // --- Dates and amounts -----------------------------------------------------
 
@@ -409,7 +409,7 @@ struct DateCase {
     QDate date; // invalid: refused
 };
 
-class NumericDate : public testing::TestWithParam<DateCase> {};
+class NumericDate : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(NumericDate, reads)
 {
@@ -444,8 +444,8 @@ const DateCase DateCases[] = {
     {"empty", u"", DateOrder::MDY, QDate()},
 };
 
-INSTANTIATE_TEST_SUITE_P(Statements, NumericDate, testing::ValuesIn(DateCases),
-                         [](const testing::TestParamInfo<DateCase>& param) {
+INSTANTIATE_TEST_SUITE_P(Statements, NumericDate, ::testing::ValuesIn(DateCases),
+                         [](const ::testing::TestParamInfo<DateCase>& param) {
                              return param.param.name;
                          });
 
@@ -457,7 +457,7 @@ struct AmountCase {
     bool valid;
 };
 
-class StatementAmount : public testing::TestWithParam<AmountCase> {};
+class StatementAmount : public ::testing::TestWithParam<AmountCase> {};
 
 TEST_P(StatementAmount, reads)
 {
@@ -489,8 +489,8 @@ const AmountCase AmountCases[] = {
     {"signOnly", u"-", u'.', 0, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Statements, StatementAmount, testing::ValuesIn(AmountCases),
-                         [](const testing::TestParamInfo<AmountCase>& param) {
+INSTANTIATE_TEST_SUITE_P(Statements, StatementAmount, ::testing::ValuesIn(AmountCases),
+                         [](const ::testing::TestParamInfo<AmountCase>& param) {
                              return param.param.name;
                          });
 

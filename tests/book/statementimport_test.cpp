@@ -3,6 +3,7 @@
 
 #include "book/openbook.h"
 #include "book/statementimport.h"
+#include "tests/support/cents.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,12 +13,11 @@
 #include <string>
 
 using namespace varnet;
+using varnet::testing::cents;
 
 namespace {
 
 const QDate Today(2026, 6, 15);
-
-Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
 StatementLine line(QDate date, std::int64_t amountCents, const char16_t* description,
                    StatementHint hint = StatementHint::None, const char16_t* memo = u"")
@@ -245,7 +245,7 @@ struct AccountCase {
     int card; // with the current card 1
 };
 
-class AccountMatch : public testing::TestWithParam<AccountCase> {};
+class AccountMatch : public ::testing::TestWithParam<AccountCase> {};
 
 TEST_P(AccountMatch, findsTheCard)
 {
@@ -261,8 +261,8 @@ const AccountCase AccountCases[] = {
     {"maskedTooShort", u"XXXX321", 1},          {"none", u"", 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(StatementImport, AccountMatch, testing::ValuesIn(AccountCases),
-                         [](const testing::TestParamInfo<AccountCase>& param) {
+INSTANTIATE_TEST_SUITE_P(StatementImport, AccountMatch, ::testing::ValuesIn(AccountCases),
+                         [](const ::testing::TestParamInfo<AccountCase>& param) {
                              return param.param.name;
                          });
 

@@ -2,14 +2,14 @@
 #include "book/format.h"
 #include "book/views.h"
 #include "book/yearchart.h"
+#include "tests/support/cents.h"
 
 #include <gtest/gtest.h>
 
 using namespace varnet;
+using varnet::testing::cents;
 
 namespace {
-
-Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
 // Card 2 in 2025: sums that round, two statements of one month, a statement
 // of zeros, and records of the same months of card 1 and of 2024 around them.

@@ -14,6 +14,7 @@
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "tests/forms/messagestep.h"
+#include "tests/support/cents.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
@@ -37,8 +38,6 @@ using platform::Grid;
 namespace {
 
 const QDate June15(2026, 6, 15);
-
-Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
 CardRecord card(Integer kind, const char* institution, std::int64_t limitCents)
 {

@@ -14,6 +14,7 @@
 #include "forms/mainform.h"
 #include "platform/controls.h"
 #include "tests/forms/messagestep.h"
+#include "tests/support/cents.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
@@ -43,8 +44,6 @@ using platform::ComboList;
 namespace {
 
 const QDate June15(2026, 6, 15);
-
-Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
 // Two cards. Card 1 in 2026: two payments of 1.004 in March (shown 2.01), a
 // purchase above a thousand, a negative advance; statements in January,

@@ -16,6 +16,7 @@
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "tests/forms/messagestep.h"
+#include "tests/support/cents.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
@@ -48,8 +49,6 @@ using Cells = QList<QStringList>;
 namespace {
 
 const QDate June15(2026, 6, 15);
-
-Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
 // Three cards on 15 June 2026: a Visa overdue since the 10th, expiring this
 // month, with a statement check of 2026 that is off in March; a Discover due

@@ -14,6 +14,7 @@
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "tests/forms/messagestep.h"
+#include "tests/support/cents.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
@@ -45,8 +46,6 @@ QByteArray fixture(const QString& name)
         qFatal("no fixture %s", qPrintable(name));
     return file.readAll();
 }
-
-Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
 // Two cards; the second has the account the OFX fixture names by its last
 // four digits, and the May 3 purchase of that statement.

@@ -15,6 +15,7 @@
 #include "platform/grid.h"
 #include "platform/look.h"
 #include "tests/forms/messagestep.h"
+#include "tests/support/cents.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
@@ -47,8 +48,6 @@ using Cells = QList<QStringList>;
 namespace {
 
 const QDate June15(2026, 6, 15);
-
-Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
 CardRecord card(Integer kind, const char* institution, std::int64_t limitCents)
 {

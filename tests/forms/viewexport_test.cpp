@@ -14,6 +14,7 @@
 #include "forms/printpreview.h"
 #include "platform/controls.h"
 #include "tests/forms/messagestep.h"
+#include "tests/support/cents.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
@@ -47,8 +48,6 @@ using platform::ComboList;
 namespace {
 
 const QDate June15(2026, 6, 15);
-
-Currency cents(std::int64_t value) { return Currency::fromRaw(value * 100); }
 
 // Two cards whose texts hold what CSV must quote and what tab-separated text
 // must flatten (commas, quotes, line breaks of the book's kind, a tab) and
