@@ -112,18 +112,17 @@ QString checkPositions(const Positions& own, const std::vector<const Text*>& key
 // Sums of many 64-bit amounts are exact in 128 bits.
 __extension__ using Wide = __int128;
 
-// An exact sum, with the sum of the sizes beside it, so that the comparison
-// knows whether a running Currency sum could have saturated on its way.
+// An exact sum: it is a Currency when its value fits one, whatever the
+// partial sums did on the way, and a figure that overflowed otherwise.
 struct Sum {
     Wide value = 0;
-    Wide size = 0;
 
-    void add(Currency amount)
+    void add(Currency amount) { value += amount.raw(); }
+    bool fits() const
     {
-        value += amount.raw();
-        size += amount.raw() < 0 ? -Wide(amount.raw()) : Wide(amount.raw());
+        return value >= std::numeric_limits<std::int64_t>::min() &&
+               value <= std::numeric_limits<std::int64_t>::max();
     }
-    bool fits() const { return size <= std::numeric_limits<std::int64_t>::max(); }
 };
 
 struct Walked {

@@ -25,8 +25,8 @@ QString checkTables(const OpenBook& book);
 
 // For every card and every month of the years firstYear..lastYear, the
 // figures the book gives (monthFigures) equal the sums of a walk over the
-// tables. Sums that could pass the ends of the Currency range are not
-// compared: how those saturate is the figures' own rule.
+// tables, summed exactly: a sum beyond the Currency range is a figure that
+// overflowed, whatever the order of its records.
 QString checkFigures(const OpenBook& book, int firstYear, int lastYear);
 
 // The overview of `month` of `year` (book/views.h) holds, for each card, its

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -69,6 +71,24 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"CardZero", [](CardBook& b) { b.Balances.edit(1).Key = monthKey(2020, 0, 1); },
                  "names card 0"}),
     [](const ::testing::TestParamInfo<Breakage>& each) { return std::string(each.param.name); });
+
+// Sums are exact: amounts that pass the end of the range on the way and come
+// back make an ordinary figure, and only a sum beyond the range overflows.
+TEST(BookCheck, SumsAtTheEndsOfTheRangeAreComparedExactly)
+{
+    const Currency top = Currency::fromRaw(std::numeric_limits<std::int64_t>::max());
+    OpenBook book = opened(sample());
+    const Text backAgain = monthKey(2021, 1, 5);
+    for (const Currency amount : {top, top, -top})
+        book.addPayment({amount, "Check", "Bank", backAgain, "05/01/21"});
+    const Text beyond = monthKey(2021, 2, 5);
+    for (const Currency amount : {top, Currency::fromUnits(1)})
+        book.addPurchase({amount, "Goods", "Shop", beyond, "05/01/21"});
+    ASSERT_EQ(book.monthFigures(2021, 1, 5).Payments, Figure(top));
+    ASSERT_TRUE(book.monthFigures(2021, 2, 5).Purchases.overflowed());
+    EXPECT_EQ(checkFigures(book, FirstYear, FirstYear + 1), QString());
+    EXPECT_EQ(checkOverview(book, 2021, 5), QString());
+}
 
 TEST(BookCheck, AnEmptyBalanceKeyIsACardsFirstRecord)
 {
