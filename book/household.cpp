@@ -42,7 +42,7 @@ std::vector<Text> texts(std::initializer_list<std::string_view> items)
     return out;
 }
 
-Text amount(Currency value) { return formatNumber(value, AmountPattern); }
+// An amount, or a sum that overflowed, as the Household windows show it.
 Text amount(Figure value) { return formatNumber(value, AmountPattern); }
 
 // "1 card" or "2 cards".
