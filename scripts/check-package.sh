@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Checks what a build installs and packages.
 #
-#   scripts/check-package.sh install BUILD_DIR [--help-files]
+#   scripts/check-package.sh install BUILD_DIR
 #       `cmake --install` into a scratch DESTDIR gives exactly the expected
-#       files (with --help-files: the help too), the PNG icons have their
-#       sizes and the manual pages render without warnings.
+#       files, the help among them, the PNG icons have their sizes and the
+#       manual pages render without warnings.
 #   scripts/check-package.sh desktop BUILD_DIR
 #       the .desktop file, the AppStream metainfo and the book file type pass
 #       their validators, and the desktop's file-type database takes both
 #       *.VNT and *.vnt for the type the program opens.
-#   scripts/check-package.sh deb BUILD_DIR [--help-files] [DEB]
+#   scripts/check-package.sh deb BUILD_DIR [DEB]
 #       the Debian package (DEB, or one cpack builds now) holds the same files
 #       under /usr and declares the dependencies the program needs.
 #
@@ -17,17 +17,9 @@
 # skipped; scripts/deps.sh installs them.
 set -euo pipefail
 
-mode=${1:?usage: check-package.sh install|desktop|deb BUILD_DIR [--help-files] [DEB]}
+mode=${1:?usage: check-package.sh install|desktop|deb BUILD_DIR [DEB]}
 build=$(cd "${2:?missing BUILD_DIR}" && pwd)
-shift 2
-help_files=false
-deb=
-for arg in "$@"; do
-  case $arg in
-    --help-files) help_files=true ;;
-    *) deb=$arg ;;
-  esac
-done
+deb=${3:-}
 
 app_id=io.github.varnet.Varnet
 expected=(
@@ -45,10 +37,9 @@ expected=(
   share/man/man1/varnet.1.gz
   share/metainfo/$app_id.metainfo.xml
   share/mime/packages/varnet-book.xml
+  share/varnet/varnet10.qch
+  share/varnet/varnet10.qhc
 )
-if $help_files; then
-  expected+=(share/varnet/varnet10.qch share/varnet/varnet10.qhc)
-fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
