@@ -1,5 +1,5 @@
 #include "app/commandline.h"
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
 #include "forms/mainform.h"
 #include "forms/messenger.h"
 #include "forms/startup.h"

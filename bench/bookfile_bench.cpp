@@ -5,9 +5,9 @@
 // memory. Also a read that keeps only one month's records, as varnet-report
 // does, and the open book's own open and save (the file's stamp, the backup).
 
-#include "book/bookfile.h"
-#include "book/keymap.h"
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
+#include "book/file/bookfile.h"
+#include "book/records/keymap.h"
 #include "tools/samplebook.h"
 
 #include <QFile>

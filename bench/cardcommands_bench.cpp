@@ -7,8 +7,8 @@
 // follows the command.
 
 #include "bench/mainwindow.h"
-#include "book/bookfile.h"
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
+#include "book/file/bookfile.h"
 #include "forms/mainform.h"
 #include "platform/controls.h"
 

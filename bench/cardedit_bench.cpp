@@ -4,8 +4,8 @@
 // the deletion changed. Adding a card and editing one are measured beside
 // them: they touch no transaction.
 
-#include "book/openbook.h"
-#include "book/views.h"
+#include "book/editing/openbook.h"
+#include "book/figures/views.h"
 #include "tools/samplebook.h"
 
 #include <benchmark/benchmark.h>

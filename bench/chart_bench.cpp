@@ -9,7 +9,7 @@
 // and prints it. QT_QPA_PLATFORM=xcb with a DISPLAY measures on a display;
 // offscreen is the default.
 
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
 #include "forms/chartform.h"
 #include "forms/messenger.h"
 #include "tools/samplebook.h"

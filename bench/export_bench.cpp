@@ -5,10 +5,10 @@
 // one card's month, about 1,700 transactions of all kinds. Also the same text
 // written to memory, without the file.
 
-#include "book/cardbook.h"
-#include "book/figures.h"
-#include "book/views.h"
-#include "book/viewtext.h"
+#include "book/figures/figures.h"
+#include "book/figures/views.h"
+#include "book/figures/viewtext.h"
+#include "book/records/cardbook.h"
 #include "tools/samplebook.h"
 
 #include <benchmark/benchmark.h>

@@ -3,10 +3,10 @@
 // whose figure index is built, as the first view after a change (which
 // re-sums the changed table), and as the first view of a book just read.
 
-#include "book/cardbook.h"
-#include "book/figures.h"
-#include "book/openbook.h"
-#include "book/views.h"
+#include "book/editing/openbook.h"
+#include "book/figures/figures.h"
+#include "book/figures/views.h"
+#include "book/records/cardbook.h"
 #include "tools/samplebook.h"
 
 #include <benchmark/benchmark.h>

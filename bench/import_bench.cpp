@@ -3,11 +3,11 @@
 // (keys, refusals, duplicates), the import window's preview shown and
 // accepted, and storing the rows in the book.
 
-#include "book/csvstatement.h"
-#include "book/ofxstatement.h"
-#include "book/openbook.h"
-#include "book/qifstatement.h"
-#include "book/statementimport.h"
+#include "book/editing/openbook.h"
+#include "book/import/csvstatement.h"
+#include "book/import/ofxstatement.h"
+#include "book/import/qifstatement.h"
+#include "book/import/statementimport.h"
 #include "forms/importform.h"
 #include "forms/messenger.h"
 #include "tools/samplebook.h"

@@ -1,6 +1,6 @@
 #include "bench/mainwindow.h"
 
-#include "book/bookfile.h"
+#include "book/file/bookfile.h"
 #include "tools/samplebook.h"
 
 #include <QCoreApplication>

@@ -8,8 +8,8 @@
 //   varnet::bench::MainWindow w(10, 100000);
 //   w.form->findChild<QAction*>(u"NewItem"_s)->trigger();
 
-#include "book/cardbook.h"
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
+#include "book/records/cardbook.h"
 #include "forms/mainform.h"
 #include "forms/messenger.h"
 

@@ -6,7 +6,7 @@
 // overview, and the process's resident memory at that moment and
 // at its peak. Then it quits. Used by bench/startup.sh.
 
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
 #include "forms/aboutform.h"
 #include "forms/mainform.h"
 #include "forms/messenger.h"

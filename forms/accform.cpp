@@ -1,8 +1,8 @@
 #include "forms/accform.h"
 
-#include "book/ansi.h"
-#include "book/cardbook.h"
-#include "book/format.h"
+#include "book/records/ansi.h"
+#include "book/records/cardbook.h"
+#include "book/records/format.h"
 #include "forms/messenger.h"
 #include "platform/controls.h"
 #include "platform/look.h"

@@ -24,7 +24,7 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
 #endif
 
 #include <optional>

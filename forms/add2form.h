@@ -14,7 +14,7 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/statement.h"
+#include "book/editing/statement.h"
 #endif
 #include "platform/form.h"
 

@@ -1,7 +1,7 @@
 #include "forms/bankform.h"
 
-#include "book/ansi.h"
-#include "book/cardbook.h"
+#include "book/records/ansi.h"
+#include "book/records/cardbook.h"
 #include "platform/controls.h"
 #include "platform/look.h"
 #include "platform/twips.h"

@@ -1,8 +1,8 @@
 #include "forms/cardavform.h"
 
-#include "book/ansi.h"
-#include "book/cardbook.h"
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
+#include "book/records/ansi.h"
+#include "book/records/cardbook.h"
 #include "forms/messenger.h"
 #include "platform/controls.h"
 #include "platform/look.h"

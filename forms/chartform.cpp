@@ -1,9 +1,9 @@
 #include "forms/chartform.h"
 
-#include "book/ansi.h"
-#include "book/format.h"
-#include "book/openbook.h"
-#include "book/savefile.h"
+#include "book/editing/openbook.h"
+#include "book/file/savefile.h"
+#include "book/records/ansi.h"
+#include "book/records/format.h"
 #include "forms/savequestion.h"
 #include "platform/controls.h"
 #include "platform/look.h"

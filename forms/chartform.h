@@ -16,7 +16,7 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/yearchart.h"
+#include "book/figures/yearchart.h"
 #endif
 #include "platform/form.h"
 

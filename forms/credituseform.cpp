@@ -1,9 +1,9 @@
 #include "forms/credituseform.h"
 
-#include "book/ansi.h"
-#include "book/cardbook.h"
-#include "book/household.h"
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
+#include "book/figures/household.h"
+#include "book/records/ansi.h"
+#include "book/records/cardbook.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/twips.h"

@@ -1,7 +1,7 @@
 #include "forms/dueform.h"
 
-#include "book/household.h"
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
+#include "book/figures/household.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 

@@ -1,9 +1,9 @@
 #include "forms/filecommands.h"
 
-#include "book/ansi.h"
-#include "book/bookio.h"
-#include "book/openbook.h"
-#include "book/recovery.h"
+#include "book/editing/openbook.h"
+#include "book/editing/recovery.h"
+#include "book/file/bookio.h"
+#include "book/records/ansi.h"
 #include "forms/messenger.h"
 #include "forms/newform.h"
 #include "platform/opendialog.h"

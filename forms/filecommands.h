@@ -19,8 +19,8 @@
 // changes are saved or dropped. offerRecovery() offers, at start-up, the
 // changes a program left there when it ended without saving them.
 
-#include "book/cardbook.h"
-#include "book/records.h"
+#include "book/records/cardbook.h"
+#include "book/records/records.h"
 
 #include <QString>
 

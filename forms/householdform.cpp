@@ -1,8 +1,8 @@
 #include "forms/householdform.h"
 
-#include "book/ansi.h"
-#include "book/household.h"
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
+#include "book/figures/household.h"
+#include "book/records/ansi.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/look.h"

@@ -18,7 +18,7 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/household.h"
+#include "book/figures/household.h"
 #endif
 #include "platform/form.h"
 

@@ -19,8 +19,8 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/csvstatement.h"
-#include "book/statementimport.h"
+#include "book/import/csvstatement.h"
+#include "book/import/statementimport.h"
 #endif
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "forms/intform.h"
 
-#include "book/ansi.h"
-#include "book/format.h"
+#include "book/records/ansi.h"
+#include "book/records/format.h"
 #include "forms/messenger.h"
 #include "platform/controls.h"
 #include "platform/look.h"

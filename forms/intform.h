@@ -9,7 +9,7 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/currency.h"
+#include "book/records/currency.h"
 #endif
 #include "platform/form.h"
 

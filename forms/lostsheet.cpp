@@ -1,7 +1,7 @@
 #include "forms/lostsheet.h"
 
-#include "book/ansi.h"
-#include "book/savefile.h"
+#include "book/file/savefile.h"
+#include "book/records/ansi.h"
 #include "forms/householdform.h"
 #include "forms/messenger.h"
 #include "forms/savequestion.h"

@@ -12,8 +12,8 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/bookfile.h"
-#include "book/views.h"
+#include "book/figures/views.h"
+#include "book/file/bookfile.h"
 #endif
 
 #include <QDate>

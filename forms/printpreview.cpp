@@ -1,6 +1,6 @@
 #include "forms/printpreview.h"
 
-#include "book/savefile.h"
+#include "book/file/savefile.h"
 #include "forms/savequestion.h"
 #include "platform/twips.h"
 

@@ -14,7 +14,7 @@
 // The preview keeps its printer, and with it the paper, the margins and the
 // printer chosen, between showings.
 
-#include "book/bookfile.h"
+#include "book/file/bookfile.h"
 
 #include <QPageLayout>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "forms/viewcommands.h"
 
-#include "book/ansi.h"
-#include "book/viewtext.h"
+#include "book/figures/viewtext.h"
+#include "book/records/ansi.h"
 #include "forms/householdform.h"
 #include "forms/printpreview.h"
 #include "forms/savequestion.h"

@@ -13,7 +13,7 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/views.h"
+#include "book/figures/views.h"
 #endif
 #include "platform/tablepages.h"
 

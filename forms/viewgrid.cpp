@@ -1,7 +1,7 @@
 #include "forms/viewgrid.h"
 
-#include "book/ansi.h"
-#include "book/views.h"
+#include "book/figures/views.h"
+#include "book/records/ansi.h"
 #include "platform/grid.h"
 #include "platform/look.h"
 #include "platform/twips.h"

@@ -10,10 +10,10 @@
 // that the bytes after a recovery file's first line, taken for its header and
 // book, are either refused or restore a book that can be saved.
 
-#include "book/bookfile.h"
-#include "book/bookio.h"
-#include "book/openbook.h"
-#include "book/recovery.h"
+#include "book/editing/openbook.h"
+#include "book/editing/recovery.h"
+#include "book/file/bookfile.h"
+#include "book/file/bookio.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,11 +6,11 @@
 // import holds only records of its card with month keys of that card, with
 // figures that follow them, and can still be saved and read back.
 
-#include "book/csvstatement.h"
-#include "book/openbook.h"
-#include "book/qifstatement.h"
-#include "book/statementfile.h"
-#include "book/statementimport.h"
+#include "book/editing/openbook.h"
+#include "book/import/csvstatement.h"
+#include "book/import/qifstatement.h"
+#include "book/import/statementfile.h"
+#include "book/import/statementimport.h"
 
 #include <QDate>
 

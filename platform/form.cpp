@@ -223,4 +223,12 @@ WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 void beep() { QApplication::beep(); }
 
+void setClientSizeTwips(QWidget* window, int width, int height)
+{
+    if (auto* form = qobject_cast<Form*>(window))
+        form->setClientSizeTwips(width, height);
+    else
+        window->setFixedSize(twips(width), twips(height));
+}
+
 } // namespace varnet::platform

@@ -146,4 +146,9 @@ public:
 // The system beep.
 void beep();
 
+// Gives a window a fixed client area (the area below the caption and the menu
+// bar) of width x height twips (Form::setClientSizeTwips for a Form); the user
+// cannot resize it. The sizes of every window of the program are client sizes.
+void setClientSizeTwips(QWidget* window, int width, int height);
+
 } // namespace varnet::platform

@@ -1,7 +1,5 @@
 #include "platform/twips.h"
 
-#include "platform/form.h"
-
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -15,14 +13,6 @@ QRect twipsRect(int left, int top, int width, int height)
 void placeTwips(QWidget* control, int left, int top, int width, int height)
 {
     control->setGeometry(twipsRect(left, top, width, height));
-}
-
-void setClientSizeTwips(QWidget* window, int width, int height)
-{
-    if (auto* form = qobject_cast<Form*>(window))
-        form->setClientSizeTwips(width, height);
-    else
-        window->setFixedSize(twips(width), twips(height));
 }
 
 int widthTwips(const QWidget* widget) { return toTwips(widget->width()); }

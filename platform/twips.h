@@ -33,11 +33,6 @@ QRect twipsRect(int left, int top, int width, int height);
 // container's client area, all four in twips.
 void placeTwips(QWidget* control, int left, int top, int width, int height);
 
-// Gives a window a fixed client area (the area below the caption and the menu
-// bar) of width x height twips; the user cannot resize it. The sizes of every
-// window of the program are client sizes.
-void setClientSizeTwips(QWidget* window, int width, int height);
-
 // Width and height of a widget in twips.
 int widthTwips(const QWidget* widget);
 int heightTwips(const QWidget* widget);

@@ -5,7 +5,8 @@
 // The book covers Y years from January of the first year; without --first-year
 // it ends with this year, so that the program's year lists show it.
 
-#include "book/bookfile.h"
+#include "book/file/bookfile.h"
+#include "book/file/bookio.h"
 #include "tools/samplebook.h"
 
 #include <QCommandLineParser>

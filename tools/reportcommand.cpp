@@ -1,11 +1,11 @@
 #include "tools/reportcommand.h"
 
-#include "book/bookfile.h"
-#include "book/bookio.h"
-#include "book/cardbook.h"
-#include "book/figures.h"
-#include "book/household.h"
-#include "book/keymap.h"
+#include "book/figures/figures.h"
+#include "book/figures/household.h"
+#include "book/file/bookfile.h"
+#include "book/file/bookio.h"
+#include "book/records/cardbook.h"
+#include "book/records/keymap.h"
 
 #include <QDate>
 #include <QString>

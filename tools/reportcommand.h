@@ -11,7 +11,7 @@
 // row, each cell as the window's grid shows it, converted from the book's
 // Windows-1252 to UTF-8.
 
-#include "book/viewtext.h"
+#include "book/figures/viewtext.h"
 
 #include <string>
 #include <vector>

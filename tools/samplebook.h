@@ -3,7 +3,7 @@
 // Realistic card books made up from a seed, for benchmarks, tests and demos.
 // The same arguments always give the same book, on every machine.
 
-#include "book/cardbook.h"
+#include "book/records/cardbook.h"
 
 #include <cstdint>
 #include <vector>

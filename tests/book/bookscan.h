@@ -3,8 +3,8 @@
 // The month figures by their definition, a walk over every table, for tests
 // that check the figure index against it.
 
-#include "book/cardbook.h"
-#include "book/figures.h"
+#include "book/figures/figures.h"
+#include "book/records/cardbook.h"
 
 #include <cstdint>
 #include <limits>

@@ -3,9 +3,9 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/ansi.h"
-#include "book/format.h"
-#include "book/statement.h"
+#include "book/editing/statement.h"
+#include "book/records/ansi.h"
+#include "book/records/format.h"
 #endif
 #include "forms/add2form.h"
 #include "platform/controls.h"

@@ -4,9 +4,9 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/cardbook.h"
-#include "book/format.h"
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
+#include "book/records/cardbook.h"
+#include "book/records/format.h"
 #endif
 #include "forms/add2form.h"
 #include "forms/addform.h"

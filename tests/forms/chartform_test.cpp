@@ -3,12 +3,13 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/bookfile.h"
-#include "book/cardbook.h"
-#include "book/format.h"
-#include "book/openbook.h"
-#include "book/selection.h"
-#include "book/views.h"
+#include "book/editing/openbook.h"
+#include "book/editing/selection.h"
+#include "book/figures/views.h"
+#include "book/file/bookfile.h"
+#include "book/file/bookio.h"
+#include "book/records/cardbook.h"
+#include "book/records/format.h"
 #endif
 #include "forms/chartform.h"
 #include "forms/mainform.h"

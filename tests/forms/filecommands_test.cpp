@@ -6,11 +6,11 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/bookfile.h"
-#include "book/bookio.h"
-#include "book/cardbook.h"
-#include "book/openbook.h"
-#include "book/recovery.h"
+#include "book/editing/openbook.h"
+#include "book/editing/recovery.h"
+#include "book/file/bookfile.h"
+#include "book/file/bookio.h"
+#include "book/records/cardbook.h"
 #endif
 #include "forms/mainform.h"
 #include "tests/forms/messagestep.h"

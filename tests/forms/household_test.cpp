@@ -3,11 +3,11 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/bookfile.h"
-#include "book/cardbook.h"
-#include "book/household.h"
-#include "book/openbook.h"
-#include "book/selection.h"
+#include "book/editing/openbook.h"
+#include "book/editing/selection.h"
+#include "book/figures/household.h"
+#include "book/file/bookfile.h"
+#include "book/records/cardbook.h"
 #endif
 #include "forms/addform.h"
 #include "forms/dueform.h"

@@ -4,11 +4,11 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/cardbook.h"
-#include "book/csvstatement.h"
-#include "book/ofxstatement.h"
-#include "book/openbook.h"
-#include "book/statementimport.h"
+#include "book/editing/openbook.h"
+#include "book/import/csvstatement.h"
+#include "book/import/ofxstatement.h"
+#include "book/import/statementimport.h"
+#include "book/records/cardbook.h"
 #endif
 #include "forms/importform.h"
 #include "platform/controls.h"

@@ -3,7 +3,7 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/format.h"
+#include "book/records/format.h"
 #endif
 #include "forms/intform.h"
 #include "platform/controls.h"

@@ -3,8 +3,8 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
-#include "book/ansi.h"
-#include "book/cardbook.h"
+#include "book/records/ansi.h"
+#include "book/records/cardbook.h"
 #endif
 #include "forms/newform.h"
 #include "platform/controls.h"

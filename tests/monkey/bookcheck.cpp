@@ -1,10 +1,10 @@
 #include "tests/monkey/bookcheck.h"
 
-#include "book/ansi.h"
-#include "book/bookfile.h"
-#include "book/format.h"
-#include "book/openbook.h"
-#include "book/views.h"
+#include "book/editing/openbook.h"
+#include "book/figures/views.h"
+#include "book/file/bookfile.h"
+#include "book/records/ansi.h"
+#include "book/records/format.h"
 
 #include <QStringList>
 

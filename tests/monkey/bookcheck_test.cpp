@@ -3,7 +3,7 @@
 
 #include "tests/monkey/bookcheck.h"
 
-#include "book/openbook.h"
+#include "book/editing/openbook.h"
 #include "tools/samplebook.h"
 
 #include <gtest/gtest.h>

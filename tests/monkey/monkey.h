@@ -19,7 +19,7 @@
 // the program's "today" is fixed by it too, so the same seed and step count
 // repeat the same run.
 
-#include "book/cardbook.h"
+#include "book/records/cardbook.h"
 
 #include <QDate>
 #include <QObject>

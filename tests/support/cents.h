@@ -2,7 +2,7 @@
 
 // Amounts in the tests' fixtures, written in cents: cents(123456) is 1,234.56.
 
-#include "book/currency.h"
+#include "book/records/currency.h"
 
 #include <cstdint>
 

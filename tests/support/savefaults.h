@@ -2,7 +2,7 @@
 
 // Faults for the save's seam (book/bookio.h) that more than one suite uses.
 
-#include "book/bookio.h"
+#include "book/file/bookio.h"
 
 #include <cerrno>
 

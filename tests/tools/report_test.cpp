@@ -1,8 +1,9 @@
 // varnet-report run as a process on book files written by the test.
 
-#include "book/bookfile.h"
-#include "book/household.h"
-#include "book/views.h"
+#include "book/figures/household.h"
+#include "book/figures/views.h"
+#include "book/file/bookfile.h"
+#include "book/file/bookio.h"
 #include "tools/reportcommand.h"
 #include "tools/samplebook.h"
 

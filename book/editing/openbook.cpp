@@ -1,0 +1,401 @@
+#include "book/editing/openbook.h"
+
+#include "book/records/ansi.h"
+
+#include <QFileInfo>
+
+#include <utility>
+
+namespace varnet {
+
+AccountData accountOf(const CardRecord& card)
+{
+    AccountData account;
+    account.CardKind = card.CardKind;
+    account.AccountNumber = card.AccountNumber;
+    account.CreditLimit = card.CreditLimit;
+    account.InterestRate = card.InterestRate;
+    account.PaymentDueDay = card.PaymentDueDay;
+    account.MemberSince = card.MemberSince;
+    account.ExpirationDate = card.ExpirationDate;
+    return account;
+}
+
+InstitutionData institutionOf(const CardRecord& card)
+{
+    InstitutionData institution;
+    institution.Institution = card.Institution;
+    institution.Address = card.Address;
+    institution.City = card.City;
+    institution.State = card.State;
+    institution.Zip = card.Zip;
+    institution.InfoPhone = card.InfoPhone;
+    institution.LostPhone = card.LostPhone;
+    return institution;
+}
+
+namespace {
+
+void setAccount(CardRecord& card, const AccountData& account)
+{
+    card.CardKind = account.CardKind;
+    card.AccountNumber = account.AccountNumber;
+    card.CreditLimit = account.CreditLimit;
+    card.InterestRate = account.InterestRate;
+    card.PaymentDueDay = account.PaymentDueDay;
+    card.MemberSince = account.MemberSince;
+    card.ExpirationDate = account.ExpirationDate;
+}
+
+void setInstitution(CardRecord& card, const InstitutionData& institution)
+{
+    card.Institution = institution.Institution;
+    card.Address = institution.Address;
+    card.City = institution.City;
+    card.State = institution.State;
+    card.Zip = institution.Zip;
+    card.InfoPhone = institution.InfoPhone;
+    card.LostPhone = institution.LostPhone;
+}
+
+// Nearly every key has the form the program builds for the cards up to 999:
+// nine digits, four for the year (not starting with 0), three for the card,
+// two for the month. Such a key is a month key whatever its digits, and its
+// card is read, and renumbered, in place.
+bool isShortMonthKey(std::string_view key)
+{
+    if (key.size() != 9 || key[0] == '0')
+        return false;
+    for (const char c : key)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// The card a record belongs to; 0, which no card has, for a key that is not a
+// month key (see deleteCard).
+int ownerOf(std::string_view key, bool shortKey)
+{
+    if (shortKey)
+        return (key[4] - '0') * 100 + (key[5] - '0') * 10 + (key[6] - '0');
+    const std::optional<MonthKeyParts> parts = readMonthKey(key);
+    return parts ? parts->Card : 0;
+}
+
+// Gives a month key of card `owner` the number of the card one place up.
+void moveUp(Text& key, bool shortKey, int owner)
+{
+    if (shortKey) {
+        // The three card digits less one, borrowing as on paper; the owner
+        // is at least 2, so the digits do not run out.
+        std::size_t digit = 6;
+        while (key[digit] == '0')
+            key[digit--] = '9';
+        --key[digit];
+        return;
+    }
+    const std::optional<MonthKeyParts> parts = readMonthKey(key);
+    key = monthKey(parts->Year, owner - 1, parts->Month);
+}
+
+// Removes the records of card `card` and gives those of every later card the
+// key of the card one place up, keeping the table's order, in one pass.
+template <typename Record>
+void dropCard(Table<Record>& table, int card)
+{
+    table.editOrRemoveEach([card](Record& record) {
+        const bool shortKey = isShortMonthKey(record.Key);
+        const int owner = ownerOf(record.Key, shortKey);
+        if (owner == card)
+            return true;
+        if (owner > card)
+            moveUp(record.Key, shortKey, owner);
+        return false;
+    });
+}
+
+} // namespace
+
+OpenBook::OpenBook() = default;
+
+OpenBook::OpenBook(CardBook book, Text path, Text title, std::optional<FileStamp> stamp)
+    : m_book(std::move(book))
+    , m_path(std::move(path))
+    , m_title(std::move(title))
+    , m_stamp(std::move(stamp))
+{}
+
+OpenBook OpenBook::withUnsavedChanges(CardBook book, Text path, Text title,
+                                      std::optional<FileStamp> stamp)
+{
+    OpenBook open(std::move(book), std::move(path), std::move(title), std::move(stamp));
+    open.markChanged();
+    return open;
+}
+
+OpenBook::~OpenBook() = default;
+OpenBook::OpenBook(OpenBook&&) noexcept = default;
+OpenBook& OpenBook::operator=(OpenBook&&) noexcept = default;
+
+MonthFigures OpenBook::monthFigures(int year, int card, int month) const
+{
+    return m_figures.figures(m_book, year, card, month);
+}
+
+void OpenBook::setFile(Text path, Text title, std::optional<FileStamp> stamp)
+{
+    m_path = std::move(path);
+    m_title = std::move(title);
+    m_stamp = std::move(stamp);
+}
+
+void OpenBook::markSaved(std::optional<FileStamp> stamp)
+{
+    m_changed = false;
+    m_stamp = std::move(stamp);
+}
+
+void OpenBook::clear()
+{
+    m_book.clear();
+    m_path.clear();
+    m_title.clear();
+    m_stamp.reset();
+    m_changed = false;
+}
+
+int OpenBook::addCard(const AccountData& account, const InstitutionData& institution)
+{
+    CardRecord card;
+    setAccount(card, account);
+    setInstitution(card, institution);
+    m_book.Cards.append(std::move(card));
+    if (!balanceTableFull())
+        m_book.Balances.append(BalanceRecord{});
+    markChanged();
+    return m_book.Cards.count();
+}
+
+bool OpenBook::deleteCard(int card)
+{
+    if (!hasCard(card))
+        return false;
+    m_book.Cards.removeAt(card);
+    dropCard(m_book.Payments, card);
+    dropCard(m_book.Purchases, card);
+    dropCard(m_book.Advances, card);
+    dropCard(m_book.Balances, card);
+    markChanged();
+    return true;
+}
+
+bool OpenBook::setAccountData(int card, const AccountData& account)
+{
+    if (!hasCard(card))
+        return false;
+    setAccount(m_book.Cards.edit(card), account);
+    markChanged();
+    return true;
+}
+
+bool OpenBook::setInstitutionData(int card, const InstitutionData& institution)
+{
+    if (!hasCard(card))
+        return false;
+    setInstitution(m_book.Cards.edit(card), institution);
+    markChanged();
+    return true;
+}
+
+template <typename Record>
+int OpenBook::append(Table<Record>& table, const Record& record)
+{
+    const TableRevision before = table.revision();
+    table.append(record);
+    m_figures.appended(table, before);
+    return table.count();
+}
+
+template <typename Record>
+bool OpenBook::replace(Table<Record>& table, int position, const Record& record)
+{
+    if (!table.contains(position))
+        return false;
+    const TableRevision before = table.revision();
+    const Record old = std::exchange(table.edit(position), record);
+    m_figures.replaced(table, before, old, position);
+    return true;
+}
+
+template <typename Record>
+bool OpenBook::remove(Table<Record>& table, int position)
+{
+    if (!table.contains(position))
+        return false;
+    const TableRevision before = table.revision();
+    const Record old = table.at(position);
+    table.removeAt(position);
+    m_figures.removed(table, before, old, position);
+    return true;
+}
+
+int OpenBook::addPayment(const PaymentRecord& payment)
+{
+    markChanged();
+    return append(m_book.Payments, payment);
+}
+
+int OpenBook::addPurchase(const PurchaseRecord& purchase)
+{
+    markChanged();
+    return append(m_book.Purchases, purchase);
+}
+
+int OpenBook::addAdvance(const AdvanceRecord& advance)
+{
+    markChanged();
+    return append(m_book.Advances, advance);
+}
+
+bool OpenBook::replacePayment(int position, const PaymentRecord& payment)
+{
+    return markChangedIf(replace(m_book.Payments, position, payment));
+}
+
+bool OpenBook::replacePurchase(int position, const PurchaseRecord& purchase)
+{
+    return markChangedIf(replace(m_book.Purchases, position, purchase));
+}
+
+bool OpenBook::replaceAdvance(int position, const AdvanceRecord& advance)
+{
+    return markChangedIf(replace(m_book.Advances, position, advance));
+}
+
+bool OpenBook::removePayment(int position)
+{
+    return markChangedIf(remove(m_book.Payments, position));
+}
+
+bool OpenBook::removePurchase(int position)
+{
+    return markChangedIf(remove(m_book.Purchases, position));
+}
+
+bool OpenBook::removeAdvance(int position)
+{
+    return markChangedIf(remove(m_book.Advances, position));
+}
+
+std::vector<int> OpenBook::paymentsOf(std::string_view key) const
+{
+    return m_figures.paymentsOf(m_book, key);
+}
+
+std::vector<int> OpenBook::purchasesOf(std::string_view key) const
+{
+    return m_figures.purchasesOf(m_book, key);
+}
+
+std::vector<int> OpenBook::advancesOf(std::string_view key) const
+{
+    return m_figures.advancesOf(m_book, key);
+}
+
+int OpenBook::addPlaceholders(std::string_view key, std::string_view entryDate)
+{
+    int added = 0;
+    if (m_book.Payments.isEmpty()) {
+        append(m_book.Payments, PaymentRecord{{}, {}, {}, Text(key), Text(entryDate)});
+        ++added;
+    }
+    if (m_book.Purchases.isEmpty()) {
+        append(m_book.Purchases, PurchaseRecord{{}, {}, {}, Text(key), Text(entryDate)});
+        ++added;
+    }
+    if (m_book.Advances.isEmpty()) {
+        append(m_book.Advances, AdvanceRecord{{}, {}, Text(key), Text(entryDate)});
+        ++added;
+    }
+    return added;
+}
+
+int OpenBook::findBalance(std::string_view key) const
+{
+    int position = 0;
+    for (const BalanceRecord& balance : m_book.Balances) {
+        ++position;
+        if (balance.Key == key)
+            return position;
+    }
+    return 0;
+}
+
+int OpenBook::findOrCreateBalance(std::string_view key)
+{
+    if (const int position = findBalance(key))
+        return position;
+    if (balanceTableFull())
+        return 0;
+    m_book.Balances.append(BalanceRecord{Currency(), Currency(), Text(key)});
+    return m_book.Balances.count();
+}
+
+bool OpenBook::setMonthFigures(int position, std::string_view key, Currency interestPaid,
+                               Currency balance)
+{
+    if (!m_book.Balances.contains(position))
+        return false;
+    BalanceRecord& record = m_book.Balances.edit(position);
+    record.InterestPaid = interestPaid;
+    record.Balance = balance;
+    record.Key = Text(key);
+    markChanged();
+    return true;
+}
+
+Result<OpenBook> loadBookFile(const QString& path)
+{
+    Result<BookFileRead> read = readBookFile(path);
+    if (!read)
+        return Result<OpenBook>::failure(read.error());
+    return OpenBook(std::move(read.value().book), encodeBookPath(path),
+                    toAnsi(QFileInfo(path).fileName()), read.value().stamp);
+}
+
+QString backupPath(const QString& bookPath) { return bookPath + QStringLiteral(".bak"); }
+
+SaveReport saveBookFile(OpenBook& book)
+{
+    using Outcome = SaveReport::Outcome;
+    if (book.path().empty())
+        return SaveReport(Outcome::Failed, QStringLiteral("the book has no file name yet"));
+    const QString path = decodeBookPath(book.path());
+    const auto failed = [&path](const QString& reason) {
+        return SaveReport(Outcome::Failed, QStringLiteral("cannot save %1: %2").arg(path, reason));
+    };
+    // A book that cannot be stored is refused before the file system is touched.
+    const Result<QByteArray> bytes = writeCardBook(book.book());
+    if (!bytes)
+        return failed(bytes.error());
+    if (const Status replaceable = checkReplaceable(path); !replaceable)
+        return failed(replaceable.error());
+
+    if (onlyInPlace(path)) {
+        const Result<FileStamp> written = writeInPlace(path, bytes.value());
+        if (!written)
+            return failed(written.error());
+        book.markSaved(written.value());
+        return SaveReport(Outcome::InPlace);
+    }
+    const BackedUpReplace replaced = replaceWithBackup(path, bytes.value(), backupPath(path));
+    if (!replaced.ok()) {
+        if (replaced.backupFailed())
+            return SaveReport(Outcome::BackupFailed, replaced.error());
+        return failed(replaced.error());
+    }
+    book.markSaved(replaced.stamp());
+    return SaveReport(Outcome::Replaced);
+}
+
+} // namespace varnet

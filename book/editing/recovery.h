@@ -1,0 +1,90 @@
+#pragma once
+
+// Recovery files: the unsaved changes of the open book, kept in a folder of
+// the user's data so that a program that ends without saving (a crash, a
+// power cut) loses no more than the last few minutes of work.
+//
+// While the book has unsaved changes the program writes it to its recovery
+// file (Recovery::write), atomically, named after the book's path
+// ("untitled.recovery" while the book has no file); a successful save or
+// discarding the changes removes it (Recovery::discard). At start-up
+// pendingRecoveries lists the files that a program left behind and that hold
+// changes the book's own file lacks, for the user to restore or drop. The
+// book's own file is never written here.
+//
+// A recovery file is a header (what the file is, the book's path and title,
+// and which version of the book's file the changes started from) followed by
+// the book in the book file's format. A program holds a lock beside each
+// recovery file it wrote for as long as it runs, so that another copy of the
+// program started meanwhile does not take the file for one left by a crash.
+
+#include "book/editing/openbook.h"
+#include "book/file/bookfile.h"
+#include "book/records/records.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLockFile;
+
+namespace varnet {
+
+// A recovery file found at start-up.
+struct RecoveryFile {
+    QString file;
+    Text bookPath; // the whole path, as OpenBook::path(); empty when untitled
+    Text title;    // as OpenBook::title()
+    QDateTime written;
+};
+
+// The recovery file in `folder` of the book whose path is `bookPath` (as
+// OpenBook::path(), taken from the current folder when it is relative).
+QString recoveryFileFor(const QString& folder, const Text& bookPath);
+
+// The recovery files in `folder` that no running program holds and that are
+// newer than their book's file, or whose book's file is gone; the newest
+// first. Files that cannot be read as recovery files are passed over and
+// left where they are.
+std::vector<RecoveryFile> pendingRecoveries(const QString& folder);
+
+// Removes a recovery file and its lock.
+bool removeRecovery(const QString& file);
+
+// The recovery file of the book open in this program.
+class Recovery {
+public:
+    explicit Recovery(QString folder);
+    // Keeps the file: a program that ends with unsaved changes it did not
+    // drop leaves them for the next start.
+    ~Recovery();
+    Recovery(const Recovery&) = delete;
+    Recovery& operator=(const Recovery&) = delete;
+
+    const QString& folder() const { return m_folder; }
+    // The file written last; empty when there is none.
+    const QString& file() const { return m_file; }
+
+    // Writes `book` to its recovery file, creating the folder when needed; a
+    // file written before under another path (the book got a name, or another
+    // book was opened) is removed once the new one is written.
+    Status write(const OpenBook& book);
+    // Removes the file written last: the changes were saved or dropped.
+    void discard();
+
+    // The book `recovery` holds, under its own path and title and changed;
+    // its file becomes this program's, to be removed by discard().
+    Result<OpenBook> restore(const RecoveryFile& recovery);
+
+private:
+    bool take(const QString& file);
+
+    QString m_folder;
+    QString m_file;
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+} // namespace varnet

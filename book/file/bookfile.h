@@ -1,0 +1,171 @@
+#pragma once
+
+// Reading and writing book files.
+//
+// A book file holds a whole CardBook: a header with the five counts, then the
+// card, payment, purchase, advance and balance entries in table order, with no
+// gaps. Numbers are little-endian: an Integer takes 2 bytes, a Currency the 8
+// bytes of its count of ten-thousandths; counts and text lengths are tagged
+// values (a 2-byte tag, then 0, 2 or 4 bytes as the tag says). Texts are stored
+// byte for byte.
+//
+// Reading: the bytes are parsed in one pass into a new CardBook, which is
+// handed over only when every entry was read. They come either whole, from
+// memory, or in chunks from a BookSource (a file, bookio.h), in which case the
+// read stops at the end of the book: bytes after the last balance entry are
+// never read, and only a chunk of the file is held at a time (or one entry,
+// where an entry is longer). Every
+// count and length is checked against the bytes that remain before anything
+// is allocated for it, so a damaged file yields an error, never a crash or a
+// huge allocation. A read may keep only some of the records (RecordFilter):
+// the others are checked by the same rules, field by field, and then passed
+// over, so a filtered read refuses exactly the files a full read refuses, with
+// the same reason. Writing: the file's exact size is worked out first, one
+// buffer of that size is filled, and saveCardBook (bookio.h) puts it in place of the old
+// file atomically (a temporary file beside the book, renamed over it), so a
+// failed save leaves the previous file as it was.
+//
+// Files themselves (what may be opened, the reads, the backup, the stamp that
+// tells whether another program changed a file) are bookio.h's; the open
+// book's file (loadBookFile, saveBookFile) is in openbook.h.
+
+#include "book/records/cardbook.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cassert>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+class QIODevice;
+
+namespace varnet {
+
+// A value, or the reason why there is none.
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    Result(T value)
+        : m_value(std::move(value))
+    {}
+    static Result failure(QString reason)
+    {
+        Result result;
+        result.m_error = std::move(reason);
+        return result;
+    }
+
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+
+    T& value() &
+    {
+        assert(ok());
+        return *m_value;
+    }
+    const T& value() const&
+    {
+        assert(ok());
+        return *m_value;
+    }
+    T&& value() &&
+    {
+        assert(ok());
+        return std::move(*m_value);
+    }
+    // Empty when ok().
+    const QString& error() const { return m_error; }
+
+private:
+    Result() = default;
+
+    std::optional<T> m_value;
+    QString m_error;
+};
+
+// Success, or the reason for a failure.
+class [[nodiscard]] Status {
+public:
+    static Status success() { return Status(); }
+    static Status failure(QString reason)
+    {
+        Status status;
+        status.m_failed = true;
+        status.m_error = std::move(reason);
+        return status;
+    }
+
+    bool ok() const { return !m_failed; }
+    explicit operator bool() const { return ok(); }
+    // Empty when ok().
+    const QString& error() const { return m_error; }
+
+private:
+    Status() = default;
+
+    bool m_failed = false;
+    QString m_error;
+};
+
+// The balance count is a plain 16-bit Integer in the file, so a book with more
+// balance records than this cannot be stored.
+inline constexpr int MaxBalanceRecords = 32767;
+
+// Whether a read keeps a payment, purchase, advance or balance record, from
+// the record's Key (its bytes in the file).
+using KeyTest = std::function<bool(std::string_view key)>;
+// Which records a read keeps. Called once, when the cards have been read (and
+// only then), with the cards; the test it returns is asked once per record, in
+// file order. An empty filter, or an empty test, keeps every record. The cards
+// are always kept.
+using RecordFilter = std::function<KeyTest(const Table<CardRecord>& cards)>;
+
+// Parses a whole book file held in memory. Bytes after the last balance entry
+// are ignored.
+Result<CardBook> readCardBook(QByteArrayView bytes);
+Result<CardBook> readCardBook(const QByteArray& bytes);
+// The same, keeping only the records `filter` asks for, in their table order.
+// Nothing is allocated for a record that is passed over.
+Result<CardBook> readCardBook(QByteArrayView bytes, const RecordFilter& filter);
+// Where a chunked read takes the bytes of a book file from, in file order.
+class BookSource {
+public:
+    virtual ~BookSource() = default;
+    // The most bytes the source gives, as known before the read (a file's size
+    // when it was opened): no read asks for bytes past it.
+    virtual qint64 size() const = 0;
+    // Reads the next bytes, at most `max`, into `into`. Returns their count;
+    // 0 when the source ended before size() (a file cut short while it is
+    // read), -1 on an error, which error() then tells.
+    virtual qint64 read(char* into, qint64 max) = 0;
+    virtual QString error() const = 0;
+    // How many bytes a read asks for at a time: reads start on multiples of
+    // it. Small enough for the processor's caches to hold a chunk while the
+    // parser goes over it; tests take tiny ones, to cut entries anywhere.
+    virtual qint64 chunkSize() const { return 256 * 1024; }
+};
+
+// Parses a book as its bytes come from `source`, in chunks, and stops reading
+// at the end of the book. A source that ends early gives the same failure as
+// a file that is that short.
+Result<CardBook> readCardBook(BookSource& source, const RecordFilter& filter);
+
+// The bytes of the book's file. Fails, without producing anything, for a book
+// that the format cannot hold (more than MaxBalanceRecords balance records, a
+// text longer than 2^31 - 1 bytes).
+Result<QByteArray> writeCardBook(const CardBook& book);
+// Writes the book's file to an open device; fails when the device takes fewer
+// bytes than it is given.
+Status writeCardBook(const CardBook& book, QIODevice& device);
+// A book's path is held as the local 8-bit bytes of its name
+// (QFile::encodeName), so that every path the system gives can be stored and
+// used again exactly. Its title, which is only shown, is a Text like any other
+// (Windows-1252).
+QString decodeBookPath(const Text& bookPath);
+Text encodeBookPath(const QString& path);
+
+} // namespace varnet

@@ -1,0 +1,129 @@
+#pragma once
+
+// A statement file's transactions on their way into the book: what the import
+// window previews and what its OK stores.
+//
+//   StatementImport import(readOfx(bytes).value(), today);
+//   import.setCard(book.book(), cardForAccount(book.book(), account, current));
+//   import.setKind(book.book(), 3, ImportKind::Purchase);   // the user's choice
+//   import.setTaken(5, true);                               // a duplicate taken in
+//   import.storeInto(book);                                 // OK
+//
+// Each transaction becomes a row: a payment, purchase or advance of the chosen
+// card with the month key of its own date, its amount as the entry dialog
+// would store it, its texts, and whether it is new, already in the book
+// (the book has a record of the same card, kind, date and amount; each book
+// record answers for one row) or refused by the rules of entrycheck.h. New
+// rows are taken by default, the others not; a refused row cannot be taken.
+// Nothing changes the book before storeInto.
+
+#include "book/import/statementfile.h"
+#include "book/records/cardbook.h"
+#include "book/records/entrycheck.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace varnet {
+
+class OpenBook;
+
+// What the import window previews: a statement file's name and either its
+// transactions (OFX, QFX, QIF) or its text (CSV), whose columns the user maps
+// in the window.
+struct ImportSource {
+    QString fileName;
+    std::optional<Statement> statement;
+    QString csvText;
+
+    // True when the file holds no transaction at all.
+    bool isEmpty() const;
+};
+
+// Reads the statement file at `path`: its format by its extension (.ofx,
+// .qfx, .qif, .csv), or by its first bytes when the extension names none of
+// them; the reason when it cannot be read, naming the line or element that
+// failed.
+Result<ImportSource> readImportSource(const QString& path);
+
+enum class ImportKind { Payment, Purchase, Advance };
+
+enum class ImportStatus {
+    New,       // not in the book yet
+    Duplicate, // a record of the book matches it
+    Refused,   // the entry rules refuse it
+};
+
+struct ImportRow {
+    StatementLine Source;
+    ImportKind Kind = ImportKind::Purchase;
+    // The record's fields: the date mm/dd/yy, the amount (positive for a
+    // payment credited or an amount charged, negative otherwise), the method
+    // of a payment or the item of a purchase (empty for an advance), the
+    // place, and the month key.
+    Text Date;
+    Currency Amount;
+    Text First;
+    Text Place;
+    Text Key;
+    ImportStatus Status = ImportStatus::New;
+    EntryRefusal Refusal = EntryRefusal::None;
+    bool Taken = false;
+    bool TakenChosen = false; // the user chose Taken
+};
+
+// The kind a transaction gets until the user chooses another: a cash
+// advance where the file says so, else a payment for a credit and a purchase
+// for a charge.
+ImportKind defaultKind(const StatementLine& line);
+
+// The card of `book` whose AccountNumber matches `accountNumber`: by all its
+// digits, or where the number is masked (holds other characters than digits,
+// blanks and dashes, as XXXX1234) by the last four digits. `fallback` when no
+// card matches or the number has no digits.
+int cardForAccount(const CardBook& book, const QString& accountNumber, int fallback);
+
+// "payment", "purchase", "advance".
+QString kindName(ImportKind kind);
+// "new", "already in the book", or "refused: " and the reason.
+QString statusText(const ImportRow& row);
+
+class StatementImport {
+public:
+    StatementImport(Statement statement, QDate today);
+
+    const Statement& statement() const { return m_statement; }
+    const std::vector<ImportRow>& rows() const { return m_rows; }
+    int card() const { return m_card; }
+
+    // The rows go to card `card`: their keys follow, and the duplicates are
+    // found again against `book`.
+    void setCard(const CardBook& book, int card);
+    // Row `row` becomes a `kind`; its amount's sign, texts and status follow.
+    void setKind(const CardBook& book, int row, ImportKind kind);
+    // Takes row `row` into the book or leaves it out; false (and nothing
+    // changes) for a refused row or a row that does not exist.
+    bool setTaken(int row, bool taken);
+
+    int count(ImportStatus status) const;
+    int takenCount() const;
+
+    // Appends the taken rows to the book in the file's order through its
+    // editing functions; returns how many. Nothing when the card is not in
+    // the book.
+    int storeInto(OpenBook& book) const;
+
+private:
+    void fill(ImportRow& row) const;
+    void markDuplicates(const CardBook& book);
+
+    Statement m_statement;
+    QDate m_today;
+    int m_card = 0;
+    std::vector<ImportRow> m_rows;
+};
+
+} // namespace varnet
