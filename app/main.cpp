@@ -3,6 +3,7 @@
 #include "forms/mainform.h"
 #include "forms/messenger.h"
 #include "forms/startup.h"
+#include "varnet/version.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -4,6 +4,7 @@
 #include "platform/look.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
+#include "varnet/version.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -15,7 +16,7 @@ using namespace platform;
 AboutForm::AboutForm(QWidget* parent)
     : Form(QStringLiteral("frmAbout"), Kind::Dialog, parent)
 {
-    setWindowTitle(QStringLiteral("Varnet 1.0"));
+    setWindowTitle(ProgramTitle);
     setControlBox(false);
     setClientSizeTwips(4860, 3645);
     setBackColor(this, colorFromBgr(0x00C0C0C0));

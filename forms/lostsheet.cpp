@@ -6,6 +6,7 @@
 #include "forms/messenger.h"
 #include "forms/savequestion.h"
 #include "platform/opendialog.h"
+#include "varnet/version.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -101,7 +102,7 @@ Status writeLostSheetPdf(const LostSheet& sheet, const QString& path)
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter pdf(&buffer);
         pdf.setTitle(Title);
-        pdf.setCreator(QStringLiteral("Varnet 1.0"));
+        pdf.setCreator(ProgramTitle);
         pdf.setPageLayout(pageLayout());
         pdf.setResolution(300);
         printLostSheet(sheet, &pdf);

@@ -29,6 +29,7 @@
 #include "platform/opendialog.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
+#include "varnet/version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,7 +48,7 @@ using namespace platform;
 
 namespace {
 
-const QString Caption = QStringLiteral("Varnet 1.0");
+const QString Caption = ProgramTitle;
 
 // The program's help file (a Qt Help collection), beside the program.
 const QString HelpFileName = QStringLiteral("varnet10.qhc");
@@ -138,7 +139,7 @@ void MainForm::buildMenus()
     m_helpItems = new MenuItemArray(QStringLiteral("ItemHelp"), this);
     m_helpItems->add(help, QStringLiteral("&Contents"));
     m_helpItems->add(help, QStringLiteral("&Search For Help On..."));
-    m_helpItems->add(help, QStringLiteral("&About Varnet 1.0"));
+    m_helpItems->add(help, QStringLiteral("&About ") + ProgramTitle);
     connect(m_helpItems, &MenuItemArray::clicked, this, &MainForm::helpCommand);
 }
 

@@ -3,6 +3,7 @@
 #include "book/file/savefile.h"
 #include "forms/savequestion.h"
 #include "platform/twips.h"
+#include "varnet/version.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -46,7 +47,7 @@ Status writePdf(const PrintDocument& document, const QPageLayout& layout, const 
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter pdf(&buffer);
         pdf.setTitle(document.title);
-        pdf.setCreator(QStringLiteral("Varnet 1.0"));
+        pdf.setCreator(ProgramTitle);
         pdf.setResolution(PdfResolution);
         pdf.setPageLayout(layout);
         if (document.draw)

@@ -5,6 +5,7 @@
 #include "forms/householdform.h"
 #include "forms/printpreview.h"
 #include "forms/savequestion.h"
+#include "varnet/version.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +31,7 @@ QStringList textsOf(const std::vector<Text>& cells)
 platform::PaperTable paperTableOf(const ShownView& view)
 {
     platform::PaperTable table;
-    table.title = view.bookTitle.isEmpty() ? QStringLiteral("Varnet 1.0") : view.bookTitle;
+    table.title = view.bookTitle.isEmpty() ? QString(ProgramTitle) : view.bookTitle;
     table.date = QStringLiteral("Printed on ") + longDay(view.today);
     QString line = view.name + QStringLiteral(", ") + view.card;
     if (!view.period.isEmpty())

@@ -6,6 +6,7 @@
 
 #include "forms/messenger.h"
 #include "platform/platform.h"
+#include "varnet/version.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -21,7 +22,7 @@ const QString Lf = QStringLiteral("\n\r");
 void showGallery()
 {
     auto* form = new Form(QStringLiteral("MainForm"), Form::Kind::MainWindow);
-    form->setWindowTitle(QStringLiteral("Varnet 1.0"));
+    form->setWindowTitle(ProgramTitle);
     form->setWindowIcon(QIcon(pictures::ProgramIcon));
     form->setFont(uiFont(9.75));
     QMenu* file = addMenu(form->menuBar(), QStringLiteral("MenuFile"), QStringLiteral("&File"));

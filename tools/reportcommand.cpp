@@ -6,6 +6,7 @@
 #include "book/file/bookio.h"
 #include "book/records/cardbook.h"
 #include "book/records/keymap.h"
+#include "varnet/version.h"
 
 #include <QDate>
 #include <QString>
@@ -48,7 +49,7 @@ constexpr std::string_view Usage =
     "Exit status: 0 done, 2 the book file cannot be read, 64 wrong arguments,\n"
     "74 the output could not be written.\n";
 
-constexpr std::string_view Version = "varnet-report 1.0\n";
+constexpr std::string_view Version = "varnet-report " VARNET_VERSION "\n";
 constexpr std::string_view UnreadableBook = "Incompatible or corrupted File.\n";
 
 // The Household windows' questions that the report answers too.

@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "varnet/version.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
