@@ -53,11 +53,14 @@ AboutForm::AboutForm(QWidget* parent)
 
 void AboutForm::onLoad() { centerForm(this); }
 
-void AboutForm::showAtStartUp()
+void AboutForm::showAtStartUp(const StartUpClock& clock)
 {
     m_btnOK->setVisible(false);
     showModeless();
-    m_timer2->start();
+    if (clock)
+        clock(*m_timer2);
+    else
+        m_timer2->start();
 }
 
 void AboutForm::endStartUp()

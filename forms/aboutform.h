@@ -14,6 +14,8 @@
 
 #include "platform/form.h"
 
+#include <functional>
+
 class QPushButton;
 class QTimer;
 
@@ -31,10 +33,16 @@ public:
     // The half second the About box stays at start-up.
     static constexpr int StartUpMilliseconds = 500;
 
+    // Starts Timer2 at start-up, which the start then waits for. The
+    // program's own (the empty one) starts it for its half second; a test
+    // that must not wait gives one that has it fire at once, or holds it to
+    // fire it when the test is ready.
+    using StartUpClock = std::function<void(QTimer& timer2)>;
+
     explicit AboutForm(QWidget* parent = nullptr);
 
-    // Shows the box without its button and starts Timer2.
-    void showAtStartUp();
+    // Shows the box without its button and starts Timer2 through `clock`.
+    void showAtStartUp(const StartUpClock& clock = {});
     // Timer2's end of the start: the OK button visible, Timer2 stopped, the
     // box hidden.
     void endStartUp();

@@ -5,19 +5,20 @@
 namespace varnet::forms {
 
 Program::Program(OpenBook& book, Messenger& messenger, QString commandLineBook,
-                 MainForm::Clock today)
+                 MainForm::Clock today, AboutForm::StartUpClock startUpClock)
     : m_help(messenger)
     , m_helpScope(m_help)
     , m_mainForm(
           std::make_unique<MainForm>(book, messenger, std::move(commandLineBook), std::move(today)))
     , m_aboutBox(std::make_unique<AboutForm>())
+    , m_startUpClock(std::move(startUpClock))
 {
     connect(m_aboutBox.get(), &AboutForm::timeUp, this, &Program::continueStart);
 }
 
 Program::~Program() = default;
 
-void Program::start() { m_aboutBox->showAtStartUp(); }
+void Program::start() { m_aboutBox->showAtStartUp(m_startUpClock); }
 
 void Program::continueStart()
 {

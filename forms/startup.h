@@ -12,12 +12,15 @@
 // Steps 2 to 5 run when Timer2 fires, in Program::continueStart(), the one
 // place that says what follows the About box. app/main.cpp and
 // bench/startup_probe.cpp both start the program through startProgram(), so
-// the benchmark times what the program does.
+// the benchmark times what the program does. A test gives Program a start-up
+// clock of its own (AboutForm::StartUpClock), so that it need not wait for
+// the half second.
 //
 //   const auto program = startProgram(book, messenger, commandLineBook);
 //   QObject::connect(&program->mainForm(), &MainForm::programEnded, &app, &QCoreApplication::quit);
 //   return app.exec();
 
+#include "forms/aboutform.h"
 #include "forms/mainform.h"
 #include "forms/programhelp.h"
 #include "platform/help.h"
@@ -33,15 +36,16 @@ class OpenBook;
 
 namespace varnet::forms {
 
-class AboutForm;
 class Messenger;
 
 class Program : public QObject {
     Q_OBJECT
 
 public:
+    // `startUpClock` starts the About box's Timer2 at step 1; the empty one
+    // runs it for its half second.
     Program(OpenBook& book, Messenger& messenger, QString commandLineBook,
-            MainForm::Clock today = {});
+            MainForm::Clock today = {}, AboutForm::StartUpClock startUpClock = {});
     ~Program() override;
 
     // Step 1: shows the About box and starts its timer. The rest follows in
@@ -66,6 +70,7 @@ private:
     platform::HelpViewerScope m_helpScope;
     std::unique_ptr<MainForm> m_mainForm;
     std::unique_ptr<AboutForm> m_aboutBox;
+    AboutForm::StartUpClock m_startUpClock;
 };
 
 // Creates the program's windows and starts them (Program::start()); the

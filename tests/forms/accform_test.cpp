@@ -10,6 +10,7 @@
 #include "platform/twips.h"
 #include "tests/forms/messagestep.h"
 #include "tests/support/formwindowtest.h"
+#include "tests/support/keyboard.h"
 #include "tests/support/modal.h"
 
 #include <QApplication>
@@ -28,21 +29,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 Currency hundredths(std::int64_t value) { return Currency::fromRaw(value * 100); }
-
-QString focusName()
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus ? focus->objectName() : u"nothing"_s;
-}
-
-// Puts the focus in `box` and types `text` there, as the user would; the
-// box is left when the focus moves on.
-void typeInto(QWidget* dialog, const QString& box, const QString& text)
-{
-    VARNET_FIND(platform::TextBox, field, dialog, box);
-    field->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(field, text);
-}
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/twips.h"
 #include "tests/forms/messagestep.h"
 #include "tests/support/formwindowtest.h"
+#include "tests/support/keyboard.h"
 #include "tests/support/modal.h"
 
 #include <QApplication>
@@ -34,12 +35,6 @@ namespace {
 const QDate June15(2026, 6, 15);
 
 Currency amount(const char* text) { return *readAmount(text); }
-
-QString focusName()
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus ? focus->objectName() : QString();
-}
 
 QStringList entriesOf(const SortedComboBox* box)
 {

@@ -14,6 +14,7 @@
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "tests/forms/messagestep.h"
+#include "tests/support/controltexts.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
@@ -75,22 +76,6 @@ CardBook householdBook()
     book.Balances.append({});
     book.Balances.append({amount("12.34"), amount("1500"), key(1, 5)});
     return book;
-}
-
-QStringList linesOf(const ListBox* list)
-{
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i)
-        lines.append(list->itemText(i));
-    return lines;
-}
-
-QStringList entriesOf(const ComboList* list)
-{
-    QStringList entries;
-    for (int i = 0; i < list->count(); ++i)
-        entries.append(list->itemText(i));
-    return entries;
 }
 
 // The boxes of the entry dialog typed in as the user would.

@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "tests/support/formwindowtest.h"
+#include "tests/support/keyboard.h"
 #include "tests/support/modal.h"
 
 #include <QApplication>
@@ -29,12 +30,6 @@ namespace {
 const QStringList Boxes = {u"NameBox"_s, u"AddressBox"_s, u"CityBox"_s, u"StateBox"_s,
                            u"zipBox"_s,  u"Tel1Box"_s,    u"Tel2Box"_s};
 
-QString focusName()
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus ? focus->objectName() : u"nothing"_s;
-}
-
 QString textOf(const QWidget* dialog, const QString& box)
 {
     if (const auto* multiLine = dialog->findChild<platform::MultiLineTextBox*>(box))
@@ -49,14 +44,6 @@ QStringList textsOf(const QWidget* dialog)
     for (const QString& box : Boxes)
         texts.append(textOf(dialog, box));
     return texts;
-}
-
-// Puts the focus in `box` and types `text` there, as the user would.
-void typeInto(QWidget* dialog, const QString& box, const QString& text)
-{
-    VARNET_FIND(QWidget, field, dialog, box);
-    field->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(field, text);
 }
 
 InstitutionData firstBank()

@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "tests/forms/messagestep.h"
+#include "tests/support/controltexts.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
@@ -53,14 +54,6 @@ CardBook bookWithLookalikes()
 {
     return bookOf({card(KindDiscover, "Greenwood Trust"), card(KindStore, "   "),
                    card(KindVisa, "First Bank"), card(KindVisa, "First Bank  ")});
-}
-
-QStringList linesOf(const platform::ListBox* list)
-{
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i)
-        lines.append(list->itemText(i));
-    return lines;
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "platform/grid.h"
 #include "tests/forms/messagestep.h"
 #include "tests/support/cents.h"
+#include "tests/support/controltexts.h"
 #include "tests/support/formwindowtest.h"
+#include "tests/support/keyboard.h"
 #include "tests/support/modal.h"
 
 #include <QAction>
@@ -100,42 +102,10 @@ CardBook cardsOfEveryKind()
     return book;
 }
 
-QStringList rowOf(const Grid* grid, int row)
-{
-    QStringList cells;
-    for (int col = 0; col < grid->cols(); ++col)
-        cells.append(grid->cellText(row, col));
-    return cells;
-}
-
-QList<QStringList> cellsOf(const Grid* grid)
-{
-    QList<QStringList> cells;
-    for (int row = 0; row < grid->rows(); ++row)
-        cells.append(rowOf(grid, row));
-    return cells;
-}
-
-QStringList entriesOf(const ComboList* list)
-{
-    QStringList entries;
-    for (int i = 0; i < list->count(); ++i)
-        entries.append(list->itemText(i));
-    return entries;
-}
-
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-// Puts the focus in `box` of `dialog` and types `text` there.
-void typeInto(QWidget* dialog, const QString& box, const QString& text)
-{
-    VARNET_FIND(QWidget, field, dialog, box);
-    field->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(field, text);
 }
 
 // Arranges choosing line `line` in the card chooser (or cancelling it when

@@ -17,6 +17,7 @@
 #include "platform/grid.h"
 #include "tests/forms/messagestep.h"
 #include "tests/support/cents.h"
+#include "tests/support/controltexts.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
@@ -116,22 +117,6 @@ Cells dueCells()
          u"overdue"_s},
         {u"Discover"_s, u"20"_s, u"06/20/2026"_s, u"06/20/2026"_s, u"5"_s, u"no"_s, u"due soon"_s},
         {u"Macy's"_s, u"not set"_s, u"not set"_s, u"not set"_s, {}, u"yes"_s, u"paid"_s}};
-}
-
-QStringList rowOf(const Grid* grid, int row)
-{
-    QStringList cells;
-    for (int col = 0; col < grid->cols(); ++col)
-        cells.append(grid->cellText(row, col));
-    return cells;
-}
-
-Cells cellsOf(const Grid* grid)
-{
-    Cells cells;
-    for (int row = 0; row < grid->rows(); ++row)
-        cells.append(rowOf(grid, row));
-    return cells;
 }
 
 // What a row's colour says: "red", "amber", or "" for the grid's own white.

@@ -15,6 +15,7 @@
 #include "platform/grid.h"
 #include "tests/forms/messagestep.h"
 #include "tests/support/cents.h"
+#include "tests/support/controltexts.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
@@ -80,14 +81,6 @@ ImportSource csvSource(const QString& name)
     source.fileName = u"/somewhere/"_s + name;
     source.csvText = decodeStatementText(fixture(name));
     return source;
-}
-
-QStringList rowOf(const Grid* grid, int row)
-{
-    QStringList cells;
-    for (int c = 0; c < grid->cols(); ++c)
-        cells.append(grid->cellText(row, c));
-    return cells;
 }
 
 QStringList columnOf(const Grid* grid, int col)

@@ -10,6 +10,7 @@
 #include "platform/twips.h"
 #include "tests/forms/messagestep.h"
 #include "tests/support/formwindowtest.h"
+#include "tests/support/keyboard.h"
 #include "tests/support/modal.h"
 
 #include <QApplication>
@@ -35,12 +36,6 @@ const QString NoBalance =
     u"Enter Balance for this month from Monthly Statement."_s + LineBreak + LineBreak + Later;
 
 Currency amount(const char* text) { return *readAmount(text); }
-
-QString focusName()
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus ? focus->objectName() : QString();
-}
 
 } // namespace
 

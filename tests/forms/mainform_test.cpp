@@ -16,6 +16,7 @@
 #include "platform/look.h"
 #include "tests/forms/messagestep.h"
 #include "tests/support/cents.h"
+#include "tests/support/controltexts.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
@@ -133,36 +134,12 @@ Cells mayOverview()
 const QStringList MayTotals = {u"Totals"_s, u"1334.5"_s, u"65.66"_s, u"200"_s,
                                u"12.34"_s,  u"4000"_s,   u"4000"_s};
 
-QStringList rowOf(const Grid* grid, int row)
-{
-    QStringList cells;
-    for (int col = 0; col < grid->cols(); ++col)
-        cells.append(grid->cellText(row, col));
-    return cells;
-}
-
-Cells cellsOf(const Grid* grid)
-{
-    Cells cells;
-    for (int row = 0; row < grid->rows(); ++row)
-        cells.append(rowOf(grid, row));
-    return cells;
-}
-
 QList<int> widthsOf(const Grid* grid)
 {
     QList<int> widths;
     for (int col = 0; col < grid->cols(); ++col)
         widths.append(grid->colWidth(col));
     return widths;
-}
-
-QStringList entriesOf(const ComboList* list)
-{
-    QStringList entries;
-    for (int i = 0; i < list->count(); ++i)
-        entries.append(list->itemText(i));
-    return entries;
 }
 
 ModalStep cancelNewForm(CallSite where = {})

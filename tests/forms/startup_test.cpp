@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -60,6 +59,10 @@ void verifyCentred(const QWidget* window)
                             .arg(middle.y())));
 }
 
+// Timer2's half second over at once: the timer fires on the next pass of the
+// event loop, and the start goes on through the program's own connection.
+void halfSecondAtOnce(QTimer& timer2) { timer2.start(0); }
+
 CardBook oneCardBook()
 {
     CardBook book;
@@ -90,27 +93,43 @@ private Q_SLOTS:
         program.reset();
     }
 
+    void timer2RunsHalfASecondAtStartUp()
+    {
+        // The program's own clock, as app/main.cpp starts it.
+        program = std::make_unique<Program>(book, fixture.messenger(), QString());
+        QSignalSpy started(program.get(), &Program::started);
+        program->start();
+        VARNET_FIND(QTimer, timer2, program->aboutBox(), u"Timer2"_s);
+        QVERIFY(timer2->isActive());
+        QCOMPARE(timer2->interval(), 500);
+        QVERIFY(timer2->isSingleShot());
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!program->mainForm().isVisible());
+        // Ended before its half second, the program takes the box with it.
+        program.reset();
+    }
+
     void startsThroughTheAboutBox()
     {
-        program = std::make_unique<Program>(book, fixture.messenger(), QString());
+        // The test's clock holds Timer2, and fires it once the box is checked.
+        QTimer* heldTimer = nullptr;
+        program = std::make_unique<Program>(book, fixture.messenger(), QString(), MainForm::Clock(),
+                                            [&](QTimer& timer2) { heldTimer = &timer2; });
         MainForm& mainForm = program->mainForm();
-        QElapsedTimer clock;
-        qint64 startedAfter = -1;
         bool aboutHiddenThen = false;
         bool mainShownThen = false;
         QSignalSpy started(program.get(), &Program::started);
         connect(program.get(), &Program::started, this, [&] {
-            startedAfter = clock.elapsed();
             aboutHiddenThen = !program->aboutBox() && !aboutBox->isVisible();
             mainShownThen = mainForm.isVisible();
         });
 
-        clock.start();
         program->start();
         aboutBox = program->aboutBox();
         QVERIFY(aboutBox);
 
-        // The About box alone, centred, without its button, its timer running.
+        // The About box alone, centred, without its button, waiting for its
+        // timer.
         QVERIFY(aboutBox->isVisible());
         QCOMPARE(aboutBox->objectName(), u"frmAbout"_s);
         QCOMPARE(aboutBox->windowTitle(), u"Varnet 1.0"_s);
@@ -119,21 +138,22 @@ private Q_SLOTS:
         VARNET_FIND(QPushButton, okButton, aboutBox.data(), u"btnOK"_s);
         QVERIFY(okButton->isHidden());
         VARNET_FIND(QTimer, timer2, aboutBox.data(), u"Timer2"_s);
-        QVERIFY(timer2->isActive());
-        QCOMPARE(timer2->interval(), 500);
+        QCOMPARE(heldTimer, timer2);
         verifyCentred(aboutBox);
         // Escape and the window manager's close do not end it early.
         QTest::keyClick(aboutBox, Qt::Key_Escape);
         aboutBox->close();
         QVERIFY(aboutBox->isVisible());
 
-        QTest::qWait(350);
+        // Nothing but Timer2 goes on with the start.
+        QCoreApplication::processEvents();
+        QCOMPARE(started.count(), 0);
         QVERIFY(!mainForm.isVisible());
         QVERIFY(aboutBox->isVisible());
 
-        // Half a second after it came up: the main window, and the box gone.
-        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
-        QVERIFY2(startedAfter >= 495, qPrintable(QString::number(startedAfter)));
+        // When Timer2 fires: the main window, and the box gone.
+        heldTimer->start(0);
+        QTRY_COMPARE(started.count(), 1);
         QVERIFY(mainShownThen);
         QVERIFY(aboutHiddenThen);
         QVERIFY(mainForm.isVisible());
@@ -147,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(!timer2->isActive());
 
         // It fires once only.
-        QTest::qWait(700);
+        QCoreApplication::processEvents();
         QCOMPARE(started.count(), 1);
         QVERIFY(!aboutBox->isVisible());
     }
@@ -175,7 +195,8 @@ private Q_SLOTS:
             out.write(file);
         }
 
-        program = std::make_unique<Program>(book, fixture.messenger(), path);
+        program = std::make_unique<Program>(book, fixture.messenger(), path, MainForm::Clock(),
+                                            halfSecondAtOnce);
         MainForm& mainForm = program->mainForm();
         QSignalSpy started(program.get(), &Program::started);
         // The unreadable file is told over the main window, once the About
@@ -192,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(mainForm.windowTitle(), u"Varnet 1.0"_s);
         QCOMPARE(book.cardCount(), 0);
 
-        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        QTRY_COMPARE(started.count(), 1);
         QCOMPARE(mainForm.windowTitle(), caption);
         QVERIFY(startUpBox && !startUpBox->isVisible());
         QCOMPARE(book.cardCount(), file.size() > 3 ? 1 : 0);
@@ -215,8 +236,6 @@ private Q_SLOTS:
             shown = qobject_cast<AboutForm*>(window);
             QCOMPARE(shown, aboutBox);
             verifyAboutBoxFromTheMenu(window);
-            QTest::qWait(700);
-            QVERIFY(window->isVisible());
             clickButton(window, u"btnOK"_s);
         });
         about->trigger();
@@ -229,8 +248,6 @@ private Q_SLOTS:
             const auto again = whenModal(u"frmAbout"_s, [&](QWidget* window) {
                 shown = qobject_cast<AboutForm*>(window);
                 verifyAboutBoxFromTheMenu(window);
-                QTest::qWait(600);
-                QVERIFY(window->isVisible());
                 QTest::keyClick(window, key);
             });
             about->trigger();
@@ -321,12 +338,13 @@ private Q_SLOTS:
 private:
     void startAndWait()
     {
-        program = std::make_unique<Program>(book, fixture.messenger(), QString());
+        program = std::make_unique<Program>(book, fixture.messenger(), QString(), MainForm::Clock(),
+                                            halfSecondAtOnce);
         startedCount = 0;
         connect(program.get(), &Program::started, this, [this] { ++startedCount; });
         program->start();
         aboutBox = program->aboutBox();
-        QTRY_COMPARE_WITH_TIMEOUT(startedCount, 1, 10000);
+        QTRY_COMPARE(startedCount, 1);
         QTRY_VERIFY(program->mainForm().isActiveWindow());
     }
 
@@ -346,6 +364,9 @@ private:
         VARNET_FIND(QPushButton, okButton, window, u"btnOK"_s);
         QVERIFY(okButton->isVisible());
         QCOMPARE(okButton->text(), u"&OK"_s);
+        // Its timer does not run: nothing but the user ends it.
+        VARNET_FIND(QTimer, timer2, window, u"Timer2"_s);
+        QVERIFY(!timer2->isActive());
         verifyCentred(window);
     }
 
