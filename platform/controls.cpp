@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace varnet::platform {
 
@@ -193,8 +194,10 @@ private:
 TextBox::TextBox(QWidget* parent)
     : QLineEdit(parent)
 {
-    connect(this, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_lastText = text; });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_lastText = text;
+        m_leftInPlace = false;
+    });
 }
 
 TextBox::~TextBox() = default;
@@ -251,11 +254,33 @@ void TextBox::keyReleaseEvent(QKeyEvent* event)
     Q_EMIT keyReleased(event->key());
 }
 
+void TextBox::leaveInPlace()
+{
+    if (m_leftInPlace)
+        return;
+    // Set after the signal: a handler that rewrites the text changes it.
+    Q_EMIT focusLost();
+    m_leftInPlace = true;
+}
+
+void TextBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (movesToAnotherControl(event))
+        m_leftInPlace = false;
+}
+
 void TextBox::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (movesToAnotherControl(event))
+    if (movesToAnotherControl(event) && !std::exchange(m_leftInPlace, false))
         Q_EMIT focusLost();
+}
+
+void leaveFocusedBox(const QWidget* window)
+{
+    if (auto* box = qobject_cast<TextBox*>(window->focusWidget()))
+        box->leaveInPlace();
 }
 
 // ---------------------------------------------------------------- MultiLineTextBox

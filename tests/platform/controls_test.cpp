@@ -186,6 +186,39 @@ private Q_SLOTS:
         QVERIFY(step.ran());
     }
 
+    // Enter presses OK with the focus still in a box: leaving the box in place
+    // runs its leaving once, and the focus moving on afterwards not again,
+    // unless the box had the focus again or its text changed.
+    void leavingInPlaceRunsTheLeavingOnce()
+    {
+        Form form(QStringLiteral("AccForm"));
+        auto* limit =
+            addControl<TextBox>(form.client(), QStringLiteral("LimitBox"), 135, 135, 1230, 390);
+        auto* rate =
+            addControl<TextBox>(form.client(), QStringLiteral("IntBox"), 135, 735, 825, 405);
+        QSignalSpy lost(limit, &TextBox::focusLost);
+        const auto step = whenModal(QStringLiteral("AccForm"), [&](QWidget* window) {
+            limit->setFocus();
+            QTRY_VERIFY(limit->hasFocus());
+            leaveFocusedBox(window);
+            leaveFocusedBox(window);
+            QCOMPARE(lost.count(), 1);
+            QVERIFY(limit->hasFocus());
+            rate->setFocus();
+            QCOMPARE(lost.count(), 1);
+
+            limit->setFocus();
+            leaveFocusedBox(window);
+            QCOMPARE(lost.count(), 2);
+            QTest::keyClick(limit, Qt::Key_5);
+            rate->setFocus();
+            QCOMPARE(lost.count(), 3);
+            window->hide();
+        });
+        form.showModal();
+        QVERIFY(step.ran());
+    }
+
     void sortedComboBoxKeepsEntriesSortedAndTextAsTyped()
     {
         Form form(QStringLiteral("Add2Form"));
