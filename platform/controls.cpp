@@ -8,8 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QSvgRenderer>
 #include <QTextLayout>
 #include <QValidator>
@@ -526,11 +524,31 @@ void PictureButton::paintEvent(QPaintEvent*)
     icon().paint(&painter, iconRect, Qt::AlignCenter,
                  isEnabled() ? QIcon::Normal : QIcon::Disabled);
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(1, 1, -1, -1);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        // Painted in device-independent pixels, so the frame keeps its width
+        // in the device's pixels at every scale. The line of the highlighted
+        // text's colour inside it sets it off from a background of the
+        // highlight's own hue.
+        const QRectF outer = rect();
+        const auto frame = [&painter](const QRectF& r, qreal width, const QColor& color) {
+            painter.fillRect(QRectF(r.left(), r.top(), r.width(), width), color);
+            painter.fillRect(QRectF(r.left(), r.bottom() - width, r.width(), width), color);
+            painter.fillRect(QRectF(r.left(), r.top(), width, r.height()), color);
+            painter.fillRect(QRectF(r.right() - width, r.top(), width, r.height()), color);
+        };
+        frame(outer, FocusFrameWidth, palette().color(QPalette::Highlight));
+        frame(outer.adjusted(FocusFrameWidth, FocusFrameWidth, -FocusFrameWidth, -FocusFrameWidth),
+              1, palette().color(QPalette::HighlightedText));
     }
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- Image

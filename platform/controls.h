@@ -294,12 +294,18 @@ private:
 // the middle. pressed() and released() are the mouse-down and mouse-up events
 // (released() also fires when the pointer leaves the box while the button is
 // down, and pressed() again when it returns); clicked() follows a release over
-// the box. Give every one a description: it becomes the tooltip and the name
-// screen readers announce.
+// the box. With the focus, Enter and Space press it (Enter does not reach the
+// window's default button), and a frame in the highlight colour, two
+// device-independent pixels wide, shows the focus at every scale. Give every
+// one a description: it becomes the tooltip and the name screen readers
+// announce.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 
 public:
+    // The focus frame's width in device-independent pixels.
+    static constexpr qreal FocusFrameWidth = 2;
+
     explicit PictureButton(QWidget* parent = nullptr);
 
     void setBackColor(const QColor& color);
@@ -309,6 +315,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
