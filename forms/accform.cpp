@@ -157,10 +157,7 @@ void AccForm::okClicked()
     // Enter presses OK without the focus leaving the box the user typed in:
     // that box takes its format first, as it would have on leaving, so the
     // result does not depend on how OK was pressed.
-    for (TextBox* box : {m_intBox, m_limitBox, m_txtDueDay}) {
-        if (box->hasFocus())
-            formatOnLeaving(box);
-    }
+    leaveFocusedBox(this);
     std::optional<AccountData> account = checkedAccount();
     if (!account)
         return;

@@ -267,6 +267,10 @@ void Add2Form::refuse(const QString& message, QWidget* focus)
 
 void Add2Form::okClicked()
 {
+    // Enter presses OK with the focus still in a box: it takes its format
+    // first (and the month its warning), so that the entry is what the boxes
+    // show.
+    leaveFocusedBox(this);
     const Text amount = toAnsi(m_amtBox->text());
     const Text month = toAnsi(m_monthBox->text());
     const Text day = toAnsi(m_dayBox->text());

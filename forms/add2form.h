@@ -7,7 +7,9 @@
 // The statement window prepares it for a kind of record, shows it and makes
 // the record from what it returns (book/statement.h). OK checks the boxes in
 // a fixed order and names the first one that is wrong; the day and the month
-// are only warned about while they are typed. The dialog is created once: the
+// are only warned about while they are typed. Leaving a box formats its number
+// (the amount "###,###.00", the date boxes "00"), and so does OK pressed with
+// Enter in it, so that the entry returned is what the boxes show. The dialog is created once: the
 // month and the year stay in their boxes for the next entry, the amount and
 // the drop-down boxes are emptied after every use, the day after every entry
 // or edit.

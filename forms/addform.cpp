@@ -365,6 +365,17 @@ void AddForm::openOn(int card, int month, int year)
     m_shown = {card, month, year};
     setDateLists(month, year);
     refresh();
+    focusFirstControl();
+}
+
+// Every opening starts on the payment button, whatever had the focus when the
+// window last closed; in Edit and Delete mode, where the picture buttons are
+// disabled, on the payments list. The window is hidden here: the control
+// becomes its focus, which it takes when it comes up.
+void AddForm::focusFirstControl()
+{
+    QWidget* first = m_mode == Mode::Add ? static_cast<QWidget*>(m_paymentButton) : m_payList;
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 // Each time the window becomes active (it is shown, or a dialog it opened has
@@ -673,6 +684,9 @@ void AddForm::enterFigures()
     if (figures)
         m_book.setMonthFigures(position, monthKey, figures->interestPaid, figures->balance);
     refresh();
+    // The figures are the month's last entry: the next Enter closes the
+    // window, rather than open the dialog again from the interest box.
+    m_okBtn->setFocus(Qt::OtherFocusReason);
 }
 
 // OK and Cancel take nothing back: the changes are in the book already. Each

@@ -11,6 +11,12 @@
 // and the lists return to the month shown. The mode buttons decide what a
 // double click on a line does (nothing, edit it, delete it).
 //
+// The keyboard: each opening starts on the payment button (on the payments
+// list in Edit and Delete mode); Enter presses the focused picture button,
+// acts on the focused line in Edit and Delete mode, opens the interest and
+// balance dialog from the focused value, and otherwise presses OK. Once that
+// dialog closes the focus waits on OK.
+//
 // It owns its dialogs: the entry dialog (created with the window), the date
 // dialog and the interest and balance dialog (created on first use). The card
 // chooser is the main window's, lent as a function. Closing leaves a
@@ -112,6 +118,7 @@ private:
     void buildSelectionFrames();
     void buildLists();
     void setTabOrder();
+    void focusFirstControl();
 
     QDate today() const { return m_today(); }
     std::string key() const;

@@ -138,8 +138,7 @@ void BankForm::okClicked()
 {
     // Enter presses OK while the state box may still have the focus: the
     // state takes its capitals first, as on leaving the box.
-    if (m_stateBox->hasFocus())
-        m_stateBox->setText(m_stateBox->text().toUpper());
+    leaveFocusedBox(this);
     m_nameBox->setFocus(Qt::OtherFocusReason);
     accept();
 }

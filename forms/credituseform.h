@@ -3,8 +3,10 @@
 // Credit Use: for a chosen month, every card's credit limit, balance, credit
 // available and the percentage of the limit in use, with a bar per card, and
 // the household's row under them. Cards above 30 % are amber, above 90 % red,
-// with the level also in words; a card without a limit says "no limit". A row
-// opens the statement window on its card and the chosen month.
+// with the level also in words; a card without a limit says "no limit". A card
+// without a statement that month has its balance and credit available in grey
+// (the note on their tooltip), and the line under the grid counts such cards.
+// A row opens the statement window on its card and the chosen month.
 
 #include "forms/householdform.h"
 

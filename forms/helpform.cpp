@@ -12,6 +12,7 @@
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
+#include <QHideEvent>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
@@ -353,6 +355,10 @@ void HelpForm::documentsChosen(const QList<QHelpLink>& documents)
 
 bool HelpForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_behind && event->type() == QEvent::Hide && !event->spontaneous()) {
+        windowBehindGone();
+        return false;
+    }
     // The arrow and page keys in the search box move through the index.
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
@@ -369,33 +375,113 @@ bool HelpForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+bool onOffscreenPlatform()
+{
+    return QGuiApplication::platformName() == QLatin1StringView("offscreen");
+}
+
+} // namespace
+
 void HelpForm::present(QWidget* caller)
 {
+    // The top modal window blocks all the others; the help comes in front of
+    // it. A modal window that is not on Qt's stack (one not shown by the
+    // desktop) still blocks in its own loop, so the caller's counts as well.
+    QWidget* behind = QApplication::activeModalWidget();
+    if (behind == this)
+        behind = m_behind;
     QWidget* callerWindow = caller ? caller->window() : nullptr;
+    if (!behind && callerWindow && callerWindow != this && callerWindow->isModal() &&
+        callerWindow->isVisible())
+        behind = callerWindow;
+
     if (!isVisible() && !m_placed) {
         platform::centerForm(this);
         m_placed = true;
     }
-    // A modal window blocks every other window of the program but those it
-    // opened: the help opened from one belongs to it, so that both can be
-    // used.
-    create();
-    if (QWindow* handle = windowHandle()) {
-        const bool fromModal = callerWindow && callerWindow->isModal() && callerWindow->isVisible();
-        if (fromModal)
-            callerWindow->winId(); // makes its window handle
-        handle->setTransientParent(fromModal ? callerWindow->windowHandle() : nullptr);
-    }
-    show();
+    if (behind != m_behind)
+        setWindowBehind(behind);
+    showInFrontOf(behind);
     raise();
     activateWindow();
     // The offscreen platform, which the window tests run on, does not hand the
     // activation to a window shown a second time; desktops do.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !isActiveWindow() &&
-            QGuiApplication::platformName() == QLatin1StringView("offscreen"))
+        if (isVisible() && !isActiveWindow() && onOffscreenPlatform())
             QApplication::setActiveWindow(this);
     });
+}
+
+void HelpForm::setWindowBehind(QWidget* window)
+{
+    if (m_behind)
+        m_behind->removeEventFilter(this);
+    disconnect(m_behindDestroyed);
+    m_behind = window;
+    m_focusBehind = window ? window->focusWidget() : nullptr;
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    m_behindDestroyed = connect(window, &QObject::destroyed, this, &HelpForm::windowBehindGone);
+}
+
+// Shows the window modal in front of `behind`, or as a window of its own when
+// that is nullptr. Qt takes a new modality only at the next showing.
+void HelpForm::showInFrontOf(QWidget* behind)
+{
+    const Qt::WindowModality modality = behind ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != modality) {
+        if (isVisible()) {
+            const QScopedValueRollback reshowing(m_reshowing, true);
+            hide();
+        }
+        setWindowModality(modality);
+    }
+    // Its place on the desktop: above the window behind it.
+    create();
+    if (QWindow* handle = windowHandle()) {
+        QWindow* parent = nullptr;
+        if (behind) {
+            behind->winId(); // makes its window handle
+            parent = behind->windowHandle();
+        }
+        handle->setTransientParent(parent);
+    }
+    show();
+}
+
+// The modal window went while the help was in front of it: the help stays,
+// and no longer blocks the windows that are left.
+void HelpForm::windowBehindGone()
+{
+    setWindowBehind(nullptr);
+    if (isVisible() && windowModality() != Qt::NonModal)
+        showInFrontOf(nullptr);
+}
+
+void HelpForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!m_reshowing && !event->spontaneous())
+        giveFocusBack();
+}
+
+void HelpForm::giveFocusBack()
+{
+    const QPointer<QWidget> behind = m_behind;
+    const QPointer<QWidget> focus = m_focusBehind;
+    setWindowBehind(nullptr);
+    setWindowModality(Qt::NonModal);
+    if (!behind || !behind->isVisible())
+        return;
+    // The control gets the focus as the window becomes active again.
+    if (focus && focus->window() == behind && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    behind->activateWindow();
+    if (!behind->isActiveWindow() && onOffscreenPlatform())
+        QApplication::setActiveWindow(behind);
 }
 
 } // namespace varnet::forms

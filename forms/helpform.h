@@ -16,7 +16,17 @@
 //
 // Topics are found by the identifiers of the help's keywords: "contents" is
 // the contents page and "context-N" the topic of help context N.
+//
+// Beside the main window the help is a window of its own that the user can
+// leave open while working. A modal window that is open blocks every other
+// window, the help too: the help asked for while one is open (F1 in the
+// statement window) comes in front of it, modal itself, and takes the mouse
+// and keys until it is closed; closing it hands the activation and the focus
+// back to that window and the control that had it. Should that window go
+// first, the help stays up as a window of its own again.
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -59,11 +69,16 @@ public:
     bool showTopic(const QUrl& topic);
     QUrl topic() const;
 
-    // Brings the window up for the window of `caller`.
+    // Brings the window up for the window of `caller`: in front of the modal
+    // window that is open, else beside the others.
     void present(QWidget* caller);
+
+    // The modal window the help is in front of; nullptr when there is none.
+    QWidget* windowBehind() const { return m_behind; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     HelpForm(QHelpEngine* engine, QString collectionFile, QUrl contentsPage);
@@ -79,12 +94,26 @@ private:
     void documentsChosen(const QList<QHelpLink>& documents);
     void topicShown(const QUrl& topic);
 
+    void setWindowBehind(QWidget* window);
+    void windowBehindGone();
+    void showInFrontOf(QWidget* behind);
+    void giveFocusBack();
+
     QHelpEngine* m_engine;
     QString m_collectionFile;
     QUrl m_contentsPage;
     bool m_placed = false;
     bool m_indexReady = false;
     bool m_openMatchWhenReady = false;
+
+    // The modal window the help came in front of, and its control that had
+    // the focus then.
+    QPointer<QWidget> m_behind;
+    QPointer<QWidget> m_focusBehind;
+    QMetaObject::Connection m_behindDestroyed;
+    // Set while the window is hidden only to be shown again with another
+    // modality: that hide is no closing.
+    bool m_reshowing = false;
 
     QTabWidget* m_tabs = nullptr;
     QWidget* m_contents = nullptr;

@@ -162,6 +162,8 @@ void HouseholdForm::redraw()
         m_grid->appendRow(line);
         const int at = m_grid->rows() - 1;
         m_grid->setRowBackColor(at, backOf(row.Mark));
+        for (const CellNote& note : row.Notes)
+            m_grid->setCellNote(at, int(note.Column), cellText(note.Note));
         if (view.BarColumn >= 0 && row.Bar >= 0)
             m_grid->setCellBar(at, view.BarColumn, row.Bar / 1000.0, barOf(row.Mark));
         m_statements.push_back(row.Statement);

@@ -9,6 +9,8 @@
 // (month, year, card) changes, and after the statement window that a row led
 // to has closed. A row's mark is drawn as its background (amber or red), its
 // words are in its cells; a bar column draws each row's bar beside its text.
+// A noted cell (a figure nothing was entered for) is drawn grey with its note
+// on the tooltip.
 //
 //   dueForm.setStatementOpener([this](const StatementMonth& m) { ... });
 //   dueForm.showDueDates();      // modal; returns when the window is closed

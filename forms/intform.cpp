@@ -104,6 +104,9 @@ void IntForm::refuse(const QString& message, TextBox* box)
 
 void IntForm::okClicked()
 {
+    // Enter presses OK with the focus still in a box: it takes its format
+    // first, so that the figures stored are the ones shown.
+    leaveFocusedBox(this);
     const Text interestText = toAnsi(m_txtInt->text());
     const Text balanceText = toAnsi(m_txtBal->text());
     if (interestText.empty()) {

@@ -5,7 +5,8 @@
 //
 // It has no Cancel: it closes only through OK, once both boxes hold amounts
 // and the balance is not above the card's credit limit. Leaving a box writes
-// its amount in the box's format.
+// its amount in the box's format, and so does OK pressed with Enter in it, so
+// that the figures returned are the ones shown.
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN

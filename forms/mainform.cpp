@@ -77,7 +77,8 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
 {
     setWindowTitle(Caption);
     setWindowIcon(QIcon(pictures::ProgramIcon));
-    setClientSizeTwips(9990, 5700);
+    // The layout's 5700 twips and the status line under the totals.
+    setClientSizeTwips(9990, 6000);
     setBackColor(this, colorFromBgr(0x00E0E0E0));
     setBackColor(client(), colorFromBgr(0x00E0E0E0));
     setFont(uiFont(9.75));
@@ -85,6 +86,8 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     buildMenus();
     buildToolStrip();
     m_views = std::make_unique<ViewGrid>(client());
+    m_noStatementLine =
+        addControl<Label>(client(), QStringLiteral("lblNoStatement"), 105, 5655, 9795, 285);
     m_files = std::make_unique<FileCommands>(m_book, m_messenger, this);
     m_cards = std::make_unique<CardCommands>(m_book, m_messenger, this);
     m_viewCommands = std::make_unique<ViewCommands>(m_messenger, this);
@@ -392,6 +395,7 @@ void MainForm::showEmptyBook()
     m_selection->clampCard(0);
     m_cardList->clear();
     m_views->showEmptyOverview();
+    showStatementLine();
     setViewList(ViewKind::Overview);
     m_selection->recordDrawn(0);
     updateImportItem();
@@ -858,6 +862,15 @@ void MainForm::showOverview()
     setViewList(ViewKind::Overview);
     fillCardList(view.CardLabels);
     m_views->show(ViewKind::Overview, view);
+    showStatementLine();
+}
+
+void MainForm::showStatementLine()
+{
+    const int cards = m_book.cardCount();
+    const int without = cardsWithoutStatement(m_book.book(), m_book.figureIndex(),
+                                              m_selection->year(), m_selection->month());
+    m_noStatementLine->setText(text(noStatementLine(without, cards)));
 }
 
 void MainForm::showYearTable()
@@ -865,6 +878,7 @@ void MainForm::showYearTable()
     const GridView view =
         yearTable(m_book.book(), m_book.figureIndex(), m_selection->year(), m_selection->card());
     m_views->show(ViewKind::YearTable, view);
+    showStatementLine();
     setViewList(ViewKind::YearTable);
     ListGuard guard(m_guardDepth);
     m_cardList->setListIndex(m_book.hasCard(m_selection->card()) ? m_selection->card() - 1 : -1);
@@ -875,6 +889,7 @@ void MainForm::showCardDetails()
     const GridView view = cardDetails(m_book.book());
     fillCardList(view.CardLabels);
     m_views->show(ViewKind::CardDetails, view);
+    showStatementLine();
     setViewList(ViewKind::CardDetails);
 }
 
@@ -896,6 +911,7 @@ bool MainForm::showDetails(ViewKind kind)
         return false;
     }
     m_views->show(kind, view);
+    showStatementLine();
     setViewList(kind);
     return true;
 }

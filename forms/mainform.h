@@ -10,6 +10,9 @@
 // month, a details view without data) puts the lists back on the view on the
 // screen. The views' cells come from book/views.h and are drawn by ViewGrid;
 // the file commands are FileCommands' and the card commands CardCommands'.
+// A card without a statement for the month has its balance and credit
+// available drawn grey, and the status line under the totals
+// (lblNoStatement) counts such cards; it is drawn with every view.
 // Positions the window sets in its own lists update the selection but draw
 // nothing (ListGuard). File > Export View and Print View (ViewCommands) write
 // and print the view last drawn, built again from the book by buildView, so
@@ -48,6 +51,7 @@ enum class ViewKind;
 
 namespace varnet::platform {
 class ComboList;
+class Label;
 class MenuItemArray;
 class PictureButton;
 } // namespace varnet::platform
@@ -201,6 +205,9 @@ private:
     void statementClosed();
 
     void showOverview();
+    // The status line: how many cards have no statement for the current month
+    // and year.
+    void showStatementLine();
     void showYearTable();
     void showCardDetails();
     bool showDetails(ViewKind view);
@@ -245,6 +252,7 @@ private:
     platform::ComboList* m_cardList = nullptr;
     platform::ComboList* m_monthList = nullptr;
     platform::ComboList* m_yearList = nullptr;
+    platform::Label* m_noStatementLine = nullptr;
     QAction* m_importItem = nullptr;
     QAction* m_exportItem = nullptr;
     QAction* m_printItem = nullptr;

@@ -208,9 +208,11 @@ void ViewGrid::setHeadings(const GridView& view)
         m_grid->setCellText(0, col, text(view.Headings[std::size_t(col)]));
 }
 
+// Notes stay with their rows when the spacer above them is removed.
 void ViewGrid::appendRows(const GridView& view)
 {
-    for (const auto& row : view.Rows) {
+    for (std::size_t r = 0; r < view.Rows.size(); ++r) {
+        const std::vector<Text>& row = view.Rows[r];
         QString line;
         for (std::size_t col = 0; col < row.size(); ++col) {
             if (col > 0)
@@ -218,6 +220,9 @@ void ViewGrid::appendRows(const GridView& view)
             line += cellText(row[col]);
         }
         m_grid->appendRow(line);
+        if (r < view.Notes.size())
+            for (const CellNote& note : view.Notes[r])
+                m_grid->setCellNote(m_grid->rows() - 1, int(note.Column), text(note.Note));
     }
 }
 

@@ -8,14 +8,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QSvgRenderer>
 #include <QTextLayout>
 #include <QValidator>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace varnet::platform {
 
@@ -193,8 +192,10 @@ private:
 TextBox::TextBox(QWidget* parent)
     : QLineEdit(parent)
 {
-    connect(this, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_lastText = text; });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_lastText = text;
+        m_leftInPlace = false;
+    });
 }
 
 TextBox::~TextBox() = default;
@@ -251,11 +252,33 @@ void TextBox::keyReleaseEvent(QKeyEvent* event)
     Q_EMIT keyReleased(event->key());
 }
 
+void TextBox::leaveInPlace()
+{
+    if (m_leftInPlace)
+        return;
+    // Set after the signal: a handler that rewrites the text changes it.
+    Q_EMIT focusLost();
+    m_leftInPlace = true;
+}
+
+void TextBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (movesToAnotherControl(event))
+        m_leftInPlace = false;
+}
+
 void TextBox::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (movesToAnotherControl(event))
+    if (movesToAnotherControl(event) && !std::exchange(m_leftInPlace, false))
         Q_EMIT focusLost();
+}
+
+void leaveFocusedBox(const QWidget* window)
+{
+    if (auto* box = qobject_cast<TextBox*>(window->focusWidget()))
+        box->leaveInPlace();
 }
 
 // ---------------------------------------------------------------- MultiLineTextBox
@@ -501,11 +524,31 @@ void PictureButton::paintEvent(QPaintEvent*)
     icon().paint(&painter, iconRect, Qt::AlignCenter,
                  isEnabled() ? QIcon::Normal : QIcon::Disabled);
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(1, 1, -1, -1);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        // Painted in device-independent pixels, so the frame keeps its width
+        // in the device's pixels at every scale. The line of the highlighted
+        // text's colour inside it sets it off from a background of the
+        // highlight's own hue.
+        const QRectF outer = rect();
+        const auto frame = [&painter](const QRectF& r, qreal width, const QColor& color) {
+            painter.fillRect(QRectF(r.left(), r.top(), r.width(), width), color);
+            painter.fillRect(QRectF(r.left(), r.bottom() - width, r.width(), width), color);
+            painter.fillRect(QRectF(r.left(), r.top(), width, r.height()), color);
+            painter.fillRect(QRectF(r.right() - width, r.top(), width, r.height()), color);
+        };
+        frame(outer, FocusFrameWidth, palette().color(QPalette::Highlight));
+        frame(outer.adjusted(FocusFrameWidth, FocusFrameWidth, -FocusFrameWidth, -FocusFrameWidth),
+              1, palette().color(QPalette::HighlightedText));
     }
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- Image

@@ -107,6 +107,10 @@ private:
 // focusLost fires when the focus moves from the box to another control of the
 // program (not when the window loses the activation, e.g. while a message is
 // shown). textChanged (QLineEdit's) fires for every change, also for setText().
+//
+// Enter presses the window's default button while the focus stays in the box,
+// so the box is never left: OK handlers call leaveFocusedBox() first, and the
+// text they read is the one leaving would have shown.
 class TextBox : public QLineEdit {
     Q_OBJECT
 
@@ -122,6 +126,12 @@ public:
     void setText(const QString& text);
     void clear();
 
+    // Fires focusLost now, as the focus leaving would, while the box keeps the
+    // focus. Until the box gets the focus again or its text changes it counts
+    // as left: the focus moving on afterwards fires nothing more, so that a
+    // warning given on leaving is not given twice.
+    void leaveInPlace();
+
 Q_SIGNALS:
     void focusLost();
     void keyReleased(int key);
@@ -129,6 +139,7 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -139,7 +150,13 @@ private:
     FilterValidator* m_validator = nullptr;
     QString m_lastText; // the text before the change being validated
     bool m_keyAccepted = false;
+    bool m_leftInPlace = false;
 };
+
+// The text box of `window` that has the focus, if one has, is left in place
+// (TextBox::leaveInPlace): its number takes the box's format, as leaving the
+// box gives it. OK handlers call this before they read the boxes.
+void leaveFocusedBox(const QWidget* window);
 
 // A text box of several lines. Tab moves on to the next control. Its text uses
 // carriage return and line feed between lines, as texts stored by the program
@@ -277,12 +294,18 @@ private:
 // the middle. pressed() and released() are the mouse-down and mouse-up events
 // (released() also fires when the pointer leaves the box while the button is
 // down, and pressed() again when it returns); clicked() follows a release over
-// the box. Give every one a description: it becomes the tooltip and the name
-// screen readers announce.
+// the box. With the focus, Enter and Space press it (Enter does not reach the
+// window's default button), and a frame in the highlight colour, two
+// device-independent pixels wide, shows the focus at every scale. Give every
+// one a description: it becomes the tooltip and the name screen readers
+// announce.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 
 public:
+    // The focus frame's width in device-independent pixels.
+    static constexpr qreal FocusFrameWidth = 2;
+
     explicit PictureButton(QWidget* parent = nullptr);
 
     void setBackColor(const QColor& color);
@@ -292,6 +315,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

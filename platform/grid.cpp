@@ -30,6 +30,9 @@ constexpr int BoldRole = Qt::UserRole + 1;
 constexpr int BarRole = Qt::UserRole + 2;      // the part of the cell its bar fills
 constexpr int BarColorRole = Qt::UserRole + 3; // the bar's colour
 
+// A mid grey that still reads on white (a contrast of 5 to 1), at any scale.
+const QColor NotedText(0x6E, 0x6E, 0x6E);
+
 } // namespace
 
 // How a row stands out; kept beside the row's texts so that it moves with them.
@@ -37,6 +40,7 @@ struct RowLook {
     QColor back;
     bool bold = false;
     QHash<int, Grid::CellBar> bars; // by column
+    QHash<int, QString> notes;      // by column
 };
 
 // Holds every row of the grid, the heading row included; the view sees the
@@ -87,6 +91,13 @@ public:
             return QBrush(look.back);
         if (role == BoldRole && look.bold)
             return true;
+        if (role == Qt::ForegroundRole || role == Qt::ToolTipRole ||
+            role == Qt::AccessibleDescriptionRole) {
+            const auto note = look.notes.constFind(index.column());
+            if (note == look.notes.cend())
+                return {};
+            return role == Qt::ForegroundRole ? QVariant(QBrush(NotedText)) : QVariant(*note);
+        }
         if (role == BarRole || role == BarColorRole) {
             const auto bar = look.bars.constFind(index.column());
             if (bar != look.bars.cend())
@@ -344,7 +355,9 @@ protected:
             QStyleOptionViewItem cell = option;
             initStyleOption(&cell, index);
             if (cell.textElideMode == Qt::ElideRight) {
-                QToolTip::showText(event->globalPos(), cell.text, view);
+                const QString note = index.data(Qt::ToolTipRole).toString();
+                QToolTip::showText(event->globalPos(),
+                                   note.isEmpty() ? cell.text : cell.text + u'\n' + note, view);
                 return true;
             }
         }
@@ -566,6 +579,26 @@ std::optional<Grid::CellBar> Grid::cellBar(int row, int col) const
         return std::nullopt;
     return *bar;
 }
+
+void Grid::setCellNote(int row, int col, const QString& note)
+{
+    if (col < 0 || col >= cols())
+        return;
+    m_model->changeLook(row, [col, &note](RowLook& look) {
+        if (note.isEmpty())
+            look.notes.remove(col);
+        else
+            look.notes.insert(col, note);
+    });
+}
+
+QString Grid::cellNote(int row, int col) const
+{
+    const RowLook* look = m_model->look(row);
+    return look ? look->notes.value(col) : QString();
+}
+
+QColor Grid::notedTextColor() { return NotedText; }
 
 int Grid::currentRow() const
 {

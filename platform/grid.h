@@ -25,6 +25,12 @@
 //   grid->setRowBackColor(3, QColor(0xF4, 0xC7, 0xC3));
 //   grid->setCellBar(3, 4, 0.905, QColor(0xE0, 0x70, 0x70));
 //
+// A data cell can carry a note: its text is then drawn in a muted grey (still
+// readable on the grid's white) and the note shows on its tooltip and is its
+// accessible description, so that the grey never says something alone:
+//
+//   grid->setCellNote(2, 5, u"No statement entered for May 2026"_s);
+//
 // Double clicking a data row reports it (rowActivated); with
 // setActivatesRows(true), so does Enter or Return on the current row, which
 // then is the grid's rather than the window's default button.
@@ -103,6 +109,12 @@ public:
     void setCellBar(int row, int col, qreal fraction, const QColor& color);
     void clearCellBar(int row, int col);
     std::optional<CellBar> cellBar(int row, int col) const;
+
+    // A note on a data cell (see above); an empty note takes it away.
+    void setCellNote(int row, int col, const QString& note);
+    QString cellNote(int row, int col) const;
+    // The colour a noted cell's text is drawn in.
+    static QColor notedTextColor();
 
     // The data row that has the keyboard focus, -1 for none. Setting it
     // leaves no row selected, so that a row's colour stays in sight; the arrow

@@ -13,6 +13,7 @@ namespace {
 struct StatementFigures {
     Currency InterestPaid;
     Currency Balance;
+    bool Entered = false; // any record of the key holds figures, not only the first
 };
 
 // Sums are kept in 128 bits: no count of 64-bit amounts a table can hold
@@ -160,7 +161,8 @@ void FigureIndex::refresh(const CardBook& book)
         for (const BalanceRecord& record : book.Balances) {
             StatementFigures& figures = sums.statements.entry(record.Key, added);
             if (added)
-                figures = {record.InterestPaid, record.Balance};
+                figures = {record.InterestPaid, record.Balance, false};
+            figures.Entered = figures.Entered || holdsStatement(record);
         }
         sums.balancesRevision = book.Balances.revision();
     }
@@ -267,6 +269,18 @@ bool FigureIndex::hasPayment(const CardBook& book, std::string_view key)
     refresh(book);
     const KeyRecords* records = m_sums->payments.of(key);
     return records && !records->positions.empty();
+}
+
+bool FigureIndex::hasStatement(const CardBook& book, int year, int card, int month)
+{
+    return hasStatement(book, monthKey(year, card, month));
+}
+
+bool FigureIndex::hasStatement(const CardBook& book, std::string_view key)
+{
+    refresh(book);
+    const StatementFigures* statement = m_sums->statements.find(key);
+    return statement && statement->Entered;
 }
 
 } // namespace varnet

@@ -43,6 +43,15 @@ struct MonthFigures {
     friend bool operator==(const MonthFigures&, const MonthFigures&) = default;
 };
 
+// Whether a balance record holds a statement's figures: an interest paid or a
+// balance other than 0 (a negative balance, a credit, is one). The statement
+// window adds a record of zeros when it shows a month, and the interest
+// dialog offers 0 for figures not known yet, so zeros stand for no statement.
+constexpr bool holdsStatement(const BalanceRecord& record)
+{
+    return !record.InterestPaid.isZero() || !record.Balance.isZero();
+}
+
 class FigureIndex {
 public:
     FigureIndex();
@@ -62,6 +71,11 @@ public:
     // True when at least one payment carries `key`, whatever its amount (a
     // payment of 0.00 is still a payment).
     bool hasPayment(const CardBook& book, std::string_view key);
+    // True when card `card` has a statement for month `month` of year `year`:
+    // at least one balance record of its key holds figures (holdsStatement),
+    // wherever it stands among the records of that key.
+    bool hasStatement(const CardBook& book, int year, int card, int month);
+    bool hasStatement(const CardBook& book, std::string_view key);
 
     // The positions of the payments, purchases or advances whose Key is `key`,
     // in table order; empty when there are none.

@@ -243,6 +243,11 @@ GridView gridViewOf(const HouseholdView& view)
     grid.Rows.reserve(view.Rows.size());
     for (const HouseholdRow& row : view.Rows)
         grid.Rows.push_back(row.Cells);
+    const bool noted = std::any_of(view.Rows.begin(), view.Rows.end(),
+                                   [](const HouseholdRow& row) { return !row.Notes.empty(); });
+    if (noted)
+        for (const HouseholdRow& row : view.Rows)
+            grid.Notes.push_back(row.Notes);
     if (view.Total)
         grid.Totals = view.Total->Cells;
     return grid;
@@ -391,6 +396,28 @@ std::optional<std::int64_t> usedTenthsOfPercent(Currency balance, Currency limit
     return static_cast<std::int64_t>(quotient);
 }
 
+namespace {
+
+// The sentence under the credit use: the household's percentage, or why there
+// is none.
+Text creditUseSummary(int cards, Figure limits, Figure balancesWithLimit, bool someWithoutLimit)
+{
+    if (cards == 0)
+        return "The book has no cards.";
+    if (limits.overflowed() || balancesWithLimit.overflowed())
+        return "The household's sums overflow: the book holds amounts too large to add up.";
+    const std::optional<std::int64_t> householdUse =
+        usedTenthsOfPercent(balancesWithLimit.amount(), limits.amount());
+    if (!householdUse)
+        return "No card has a credit limit.";
+    Text summary = "The household uses " + percentText(*householdUse) + " of its credit limits.";
+    if (someWithoutLimit)
+        summary += " Cards without a limit are left out of that percentage.";
+    return summary;
+}
+
+} // namespace
+
 HouseholdView creditUse(const CardBook& book, FigureIndex& index, int year, int month)
 {
     HouseholdView view;
@@ -407,6 +434,8 @@ HouseholdView creditUse(const CardBook& book, FigureIndex& index, int year, int 
     Figure available;
     bool someWithoutLimit = false;
     const auto shown = [](const Text& cell) { return readFigure(cell).value_or(Figure()); };
+    const Text note = noStatementNote(year, month);
+    int withoutStatement = 0;
 
     for (int n = 1; n <= book.Cards.count(); ++n) {
         const CardRecord& card = book.Cards.at(n);
@@ -414,6 +443,10 @@ HouseholdView creditUse(const CardBook& book, FigureIndex& index, int year, int 
         HouseholdRow row =
             useRow(cardLabel(card, "  "), card.CreditLimit, f.Balance, amount(f.CreditAvailable));
         row.Statement = StatementMonth{n, year, month};
+        if (!index.hasStatement(book, year, n, month)) {
+            row.Notes = {{2, note}, {3, note}}; // the balance and the credit available
+            ++withoutStatement;
+        }
         const bool hasLimit = card.CreditLimit.raw() > 0;
         someWithoutLimit = someWithoutLimit || !hasLimit;
         balances += shown(row.Cells[2]);
@@ -429,21 +462,10 @@ HouseholdView creditUse(const CardBook& book, FigureIndex& index, int year, int 
     total.Cells[2] = amount(balances);
     view.Total = std::move(total);
 
-    if (book.Cards.isEmpty()) {
-        view.Summary = "The book has no cards.";
-        return view;
-    }
-    if (limits.overflowed() || balancesWithLimit.overflowed()) {
-        view.Summary = "The household's sums overflow: the book holds amounts too large to add up.";
-        return view;
-    }
-    const std::optional<std::int64_t> householdUse =
-        usedTenthsOfPercent(balancesWithLimit.amount(), limits.amount());
     view.Summary =
-        householdUse ? "The household uses " + percentText(*householdUse) + " of its credit limits."
-                     : Text("No card has a credit limit.");
-    if (someWithoutLimit && householdUse)
-        view.Summary += " Cards without a limit are left out of that percentage.";
+        creditUseSummary(book.Cards.count(), limits, balancesWithLimit, someWithoutLimit);
+    if (const Text line = noStatementLine(withoutStatement, book.Cards.count()); !line.empty())
+        view.Summary += " " + line;
     return view;
 }
 

@@ -53,6 +53,8 @@ struct HouseholdRow {
     // no bar.
     int Bar = -1;
     std::optional<StatementMonth> Statement;
+    // Cells whose figure stands for nothing entered (views.h).
+    std::vector<CellNote> Notes;
 
     friend bool operator==(const HouseholdRow&, const HouseholdRow&) = default;
 };
@@ -127,7 +129,10 @@ std::optional<std::int64_t> usedTenthsOfPercent(Currency balance, Currency limit
 // card in month `month` of year `year`, each row with a bar of its percentage
 // (full at 100 %), marked above 30 % and above 90 %. A card without a limit (0
 // or less) shows "no limit" and no percentage. The household's row adds the
-// cells up as shown; its percentage is that of the cards with a limit.
+// cells up as shown; its percentage is that of the cards with a limit. A card
+// without a statement that month has its balance and credit available noted
+// as the overview notes them, and the summary ends with the main window's
+// noStatementLine.
 HouseholdView creditUse(const CardBook& book, FigureIndex& index, int year, int month);
 
 // --- Statement check -------------------------------------------------------

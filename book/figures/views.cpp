@@ -14,6 +14,11 @@ constexpr std::string_view RatePattern = "##0.00";
 constexpr std::string_view DetailsAmountPattern = "#,##0.00";
 constexpr std::string_view LineBreak = "\n\r";
 
+// The overview's columns that a month without a statement leaves at 0 and at
+// the whole limit.
+constexpr std::size_t BalanceColumn = 5;
+constexpr std::size_t CreditAvailableColumn = 6;
+
 std::vector<Text> texts(std::initializer_list<std::string_view> items)
 {
     std::vector<Text> out;
@@ -65,7 +70,13 @@ GridView overview(const CardBook& book, FigureIndex& index, int year, int month)
     view.Headings = overviewHeadings();
     view.CardLabels = cardListLabels(book);
     view.Rows.reserve(view.CardLabels.size());
+    view.Notes.reserve(view.CardLabels.size());
+    const Text note = noStatementNote(year, month);
     for (int n = 1; n <= book.Cards.count(); ++n) {
+        if (index.hasStatement(book, year, n, month))
+            view.Notes.emplace_back();
+        else
+            view.Notes.push_back({{BalanceColumn, note}, {CreditAvailableColumn, note}});
         const MonthFigures f = index.figures(book, year, n, month);
         view.Rows.push_back(
             {view.CardLabels[static_cast<std::size_t>(n - 1)],
@@ -76,6 +87,28 @@ GridView overview(const CardBook& book, FigureIndex& index, int year, int month)
     }
     view.Totals = totalsOf(view.Rows, view.Headings.size());
     return view;
+}
+
+Text noStatementNote(int year, int month)
+{
+    return "No statement entered for " + monthName(month) + " " + std::to_string(year);
+}
+
+int cardsWithoutStatement(const CardBook& book, FigureIndex& index, int year, int month)
+{
+    int without = 0;
+    for (int n = 1; n <= book.Cards.count(); ++n)
+        if (!index.hasStatement(book, year, n, month))
+            ++without;
+    return without;
+}
+
+Text noStatementLine(int withoutStatement, int cards)
+{
+    if (withoutStatement <= 0 || cards <= 0)
+        return {};
+    return "No statement entered for " + std::to_string(withoutStatement) + " of " +
+           std::to_string(cards) + " cards this month.";
 }
 
 GridView yearTable(const CardBook& book, FigureIndex& index, int year, int card)

@@ -40,10 +40,24 @@ constexpr bool dependsOnMonth(ViewKind view)
     return view != ViewKind::YearTable && view != ViewKind::CardDetails;
 }
 
+// A cell whose figure stands for nothing entered, with the words that say so.
+// The window draws it muted and shows the note on its tooltip; the cell's text
+// stays what it is, so that exports and the report do not change.
+struct CellNote {
+    std::size_t Column = 0;
+    Text Note;
+
+    friend bool operator==(const CellNote&, const CellNote&) = default;
+};
+
 struct GridView {
     std::vector<Text> Headings;
     // Data rows, each with one cell per heading.
     std::vector<std::vector<Text>> Rows;
+    // The noted cells of each data row, one entry per row of Rows; empty for
+    // a view that notes no cell. Only the windows draw them: writeTable
+    // (viewtext.h) and the printed pages take the texts alone.
+    std::vector<std::vector<CellNote>> Notes;
     // The totals row of the overview and the yearly table: "Totals", then for
     // each further column the sum of that column's cells as displayed (each
     // already rounded to two decimals), as plain decimal text; "overflow"
@@ -69,7 +83,20 @@ std::vector<Text> cardListLabels(const CardBook& book);
 std::vector<Text> overviewHeadings();
 
 // The overview of a month: one row per card with its label and six figures.
+// The balance and credit available of a card without a statement that month
+// (FigureIndex::hasStatement) carry noStatementNote.
 GridView overview(const CardBook& book, FigureIndex& index, int year, int month);
+
+// The note on the cells of a month without a statement: "No statement entered
+// for March 2026".
+Text noStatementNote(int year, int month);
+
+// How many of the book's cards have no statement for month `month` of `year`.
+int cardsWithoutStatement(const CardBook& book, FigureIndex& index, int year, int month);
+
+// The main window's status line: "No statement entered for 2 of 3 cards this
+// month.", or empty when every card has one (a book without cards included).
+Text noStatementLine(int withoutStatement, int cards);
 
 // One card's twelve months of a year, January first. A card number outside the
 // book gives twelve rows of zeros.

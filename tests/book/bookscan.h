@@ -54,6 +54,15 @@ inline bool scannedHasPayment(const CardBook& book, std::string_view key)
     return false;
 }
 
+// A month has a statement when any of its balance records holds figures.
+inline bool scannedHasStatement(const CardBook& book, std::string_view key)
+{
+    for (const auto& r : book.Balances)
+        if (r.Key == key && (!r.InterestPaid.isZero() || !r.Balance.isZero()))
+            return true;
+    return false;
+}
+
 // The positions of the records of `table` whose key is `key`, in table order.
 template <typename Record>
 std::vector<int> scannedPositions(const Table<Record>& table, std::string_view key)

@@ -301,6 +301,44 @@ private Q_SLOTS:
         QCOMPARE(entry->EntryDate, toAnsi(month + u'/' + day + u'/' + year));
     }
 
+    // Enter presses OK with the focus still in a box: the box takes the format
+    // leaving it gives first, so that the entry is what the boxes show.
+    void enterFormatsTheFocusedBoxFirst_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("amountShown");
+        QTest::addColumn<QString>("date");
+
+        QTest::newRow("half a cent") << u"AmtBox"_s << u"0.005"_s << u".00"_s << u"06/14/26"_s;
+        QTest::newRow("three decimals")
+            << u"AmtBox"_s << u"1234.567"_s << u"1,234.57"_s << u"06/14/26"_s;
+        QTest::newRow("one-digit month") << u"MonthBox"_s << u"6"_s << u"5"_s << u"06/14/26"_s;
+        QTest::newRow("one-digit day") << u"DayBox"_s << u"4"_s << u"5"_s << u"06/04/26"_s;
+        QTest::newRow("one-digit year") << u"YearBox"_s << u"7"_s << u"5"_s << u"06/14/07"_s;
+    }
+
+    void enterFormatsTheFocusedBoxFirst()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, amountShown);
+        QFETCH(QString, date);
+
+        const std::optional<TransactionEntry> entry =
+            run(EntryKind::Payment, false, [&](QWidget* dialog) {
+                fill(dialog, u"5"_s, u"06"_s, u"14"_s, u"26"_s);
+                VARNET_FIND(TextBox, edited, dialog, box);
+                edited->clear();
+                edited->setFocus();
+                QTest::keyClicks(edited, typed);
+                QTest::keyClick(edited, Qt::Key_Return);
+            });
+        QVERIFY(entry);
+        QCOMPARE(entry->Amount, *readAmount(toAnsi(amountShown)));
+        QCOMPARE(entry->EntryDate, toAnsi(date));
+    }
+
     void givesTheTextsAsTyped()
     {
         const std::optional<TransactionEntry> entry =

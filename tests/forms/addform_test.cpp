@@ -16,6 +16,7 @@
 #include "tests/forms/messagestep.h"
 #include "tests/support/controltexts.h"
 #include "tests/support/formwindowtest.h"
+#include "tests/support/keyboard.h"
 #include "tests/support/modal.h"
 
 #include <QApplication>
@@ -526,6 +527,94 @@ private Q_SLOTS:
         for (int position = 1; position < count; ++position)
             QCOMPARE(book.book().Balances.at(position), before.Balances.at(position));
         QCOMPARE(book.monthFigures(2026, 1, 1).CreditAvailable, amount("5025"));
+    }
+
+    // The keyboard's way through the figures: Enter on the interest opens the
+    // dialog, Enter there keeps what was typed, and the focus waits on OK, so
+    // that the next Enter closes the window rather than open the dialog again.
+    void enterOnTheFiguresLeavesTheFocusOnOk()
+    {
+        show(1, 5);
+        QWidget* interestBox = findNamed<QWidget>(form.get(), u"IntBox"_s);
+        interestBox->setFocus();
+        const auto entered = whenModal(u"frmInt"_s, [&](QWidget* dialog) {
+            VARNET_FIND(TextBox, interest, dialog, u"txtInt"_s);
+            VARNET_FIND(TextBox, balance, dialog, u"txtBal"_s);
+            QTRY_COMPARE(focusName(), u"txtInt"_s);
+            interest->clear();
+            QTest::keyClicks(interest, u"7.5"_s);
+            QTest::keyClick(interest, Qt::Key_Tab);
+            balance->clear();
+            QTest::keyClicks(balance, u"1200"_s);
+            QTest::keyClick(balance, Qt::Key_Return);
+        });
+        QTest::keyClick(interestBox, Qt::Key_Return);
+        QVERIFY(entered.ran());
+        QCOMPARE(book.book().Balances.at(2),
+                 (BalanceRecord{amount("7.5"), amount("1200"), key(1, 5)}));
+        QTRY_COMPARE(focusName(), u"OKBtn"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+    }
+
+    // Enter on a focused picture button presses it, not the window's OK.
+    void enterPressesTheFocusedPictureButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("payment") << u"Picture1"_s << int(Qt::Key_Return) << u"Payment Addition"_s;
+        QTest::newRow("purchase, keypad Enter")
+            << u"Picture2"_s << int(Qt::Key_Enter) << u"Purchase Addition"_s;
+        QTest::newRow("advance") << u"Picture3"_s << int(Qt::Key_Return) << u"Advance Addition"_s;
+    }
+
+    void enterPressesTheFocusedPictureButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, caption);
+
+        show(1, 5);
+        VARNET_FIND(QWidget, picture, form.get(), button);
+        picture->setFocus();
+        QTRY_VERIFY(picture->hasFocus());
+        const auto opened = whenModal(u"Add2Form"_s, [&](QWidget* dialog) {
+            QCOMPARE(dialog->windowTitle(), caption);
+            clickButton(dialog, u"CancelBtn"_s);
+        });
+        QTest::keyClick(picture, Qt::Key(key));
+        QVERIFY(opened.ran());
+        QVERIFY(form->isVisible());
+    }
+
+    // Each opening starts on the payment button, or on the payments list while
+    // the picture buttons are disabled, wherever the focus was at the close
+    // before.
+    void opensOnThePaymentButton_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("Add") << int(AddForm::Mode::Add) << u"Picture1"_s;
+        QTest::newRow("Edit") << int(AddForm::Mode::Edit) << u"PayList"_s;
+        QTest::newRow("Delete") << int(AddForm::Mode::Delete) << u"PayList"_s;
+    }
+
+    void opensOnThePaymentButton()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, focus);
+
+        show(1, 5);
+        QTRY_COMPARE(focusName(), u"Picture1"_s);
+        setMode(AddForm::Mode(mode));
+        QWidget* interestBox = findNamed<QWidget>(form.get(), u"IntBox"_s);
+        interestBox->setFocus();
+        QTest::keyClick(interestBox, Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+        show(1, 4);
+        QTRY_COMPARE(focusName(), focus);
     }
 
     void theDateDialogChoosesTheMonth()

@@ -158,7 +158,7 @@ ModalStep answerBank(std::function<void(QWidget*)> fill, const QString& button, 
 }
 
 // The bank dialog of a card being added, accepted: the statement window on
-// the new card follows, and is closed with OK.
+// the new card follows, on its payment button, and is closed with OK.
 ModalStep acceptNewCardsBank(std::function<void(QWidget*)> fill, CallSite where = {})
 {
     return whenModal(
@@ -167,7 +167,15 @@ ModalStep acceptNewCardsBank(std::function<void(QWidget*)> fill, CallSite where 
             if (fill)
                 fill(dialog);
             whenModal(
-                u"AddForm"_s, [](QWidget* statement) { clickButton(statement, u"OKBtn"_s); },
+                u"AddForm"_s,
+                [](QWidget* statement) {
+                    const auto focusName = [] {
+                        const QWidget* focus = QApplication::focusWidget();
+                        return focus ? focus->objectName() : QString();
+                    };
+                    QTRY_COMPARE(focusName(), u"Picture1"_s);
+                    clickButton(statement, u"OKBtn"_s);
+                },
                 DefaultModalTimeoutMs, where);
             clickButton(dialog, u"OKBtn"_s);
         },
@@ -253,6 +261,39 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(list(u"lstCard"_s)), QStringList{u"  First Bank  Visa"_s});
         QCOMPARE(rowOf(grid(), 1), (QStringList{u"  First Bank  Visa"_s, u"0.00"_s, u"0.00"_s,
                                                 u"0.00"_s, u"0.00"_s, u"0.00"_s, u"1,500.00"_s}));
+    }
+
+    // The statement window that follows a new card opens on its payment
+    // button, also when it was last closed from the interest box.
+    void theNewCardsStatementOpensOnThePaymentButton()
+    {
+        startWithBook(interleavedBook());
+        const auto looked = whenModal(u"AddForm"_s, [](QWidget* statement) {
+            VARNET_FIND(QWidget, interest, statement, u"IntBox"_s);
+            interest->setFocus();
+            QTRY_VERIFY(interest->hasFocus());
+            QTest::keyClick(interest, Qt::Key_Escape);
+        });
+        editItem(2)->trigger();
+        QVERIFY(looked.ran());
+
+        ModalStep bank;
+        const auto account = answerAccount(
+            [](QWidget* dialog) {
+                typeInto(dialog, u"NumBox"_s, u"5500 0001"_s);
+                typeInto(dialog, u"LimitBox"_s, u"800"_s);
+                typeInto(dialog, u"IntBox"_s, u"19"_s);
+                typeInto(dialog, u"txtDueDay"_s, u"20"_s);
+            },
+            u"OKBtn"_s,
+            [&] {
+                bank = acceptNewCardsBank(
+                    [](QWidget* dialog) { typeInto(dialog, u"NameBox"_s, u"Chase"_s); });
+            });
+        action(u"AddItem"_s)->trigger();
+        QVERIFY(account.ran());
+        QVERIFY(bank.ran());
+        QCOMPARE(book.cardCount(), 4);
     }
 
     // A cancelled account or bank dialog stores nothing: the book saved

@@ -10,6 +10,7 @@
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHelpContentWidget>
 #include <QHelpIndexWidget>
@@ -254,26 +255,140 @@ private Q_SLOTS:
         QCOMPARE(browser()->documentTitle(), u"The Monthly Statement window"_s);
     }
 
-    // A modal window blocks the others; the help opened from it belongs to it,
-    // so that it can be used while the modal window stays open.
-    void helpFromAModalWindowBelongsToIt()
+    // A modal window blocks every other window; F1 there brings the help in
+    // front of it, where it takes the clicks and keys until it is closed, and
+    // closing it gives the modal window its focus back. From the main window
+    // the help is a window of its own, as before.
+    void helpFromAModalWindowComesInFrontOfIt_data()
     {
-        platform::Form statement(u"AddForm"_s);
+        QTest::addColumn<bool>("openBefore"); // the help already up beside the main window
+        QTest::newRow("first opened there") << false;
+        QTest::newRow("open beside the main window") << true;
+    }
+
+    void helpFromAModalWindowComesInFrontOfIt()
+    {
+        QFETCH(bool, openBefore);
+        platform::setApplicationHelpFile(BuiltHelp);
+        platform::Form mainWindow(u"MainForm"_s, platform::Form::Kind::MainWindow);
+        mainWindow.showModeless();
+        QTRY_VERIFY(mainWindow.isActiveWindow());
+        if (openBefore) {
+            QVERIFY(platform::showHelp(&mainWindow, BuiltHelp, HelpCommand::Contents));
+            QTRY_VERIFY(help->window()->isActiveWindow());
+        }
+
+        platform::Form statement(u"AddForm"_s, platform::Form::Kind::Dialog, &mainWindow);
+        statement.setHelpContext(18);
+        auto* first = new QLineEdit(statement.client());
+        auto* second = new QLineEdit(statement.client());
+        second->move(0, first->sizeHint().height() * 2);
+        auto* cancel = new QPushButton(u"&Cancel"_s, statement.client());
+        cancel->move(0, first->sizeHint().height() * 4);
+        connect(cancel, &QPushButton::clicked, &statement, &QDialog::reject);
+
         const auto step = whenModal(u"AddForm"_s, [&](QWidget* window) {
-            QVERIFY(platform::showHelp(window, BuiltHelp, HelpCommand::Context, {}, 18));
-            QWindow* handle = help->window()->windowHandle();
-            QVERIFY(handle);
-            QCOMPARE(handle->transientParent(), window->windowHandle());
-            QVERIFY(help->window()->isVisible());
-            window->hide();
+            QTRY_VERIFY(window->isActiveWindow());
+            second->setFocus();
+            QTRY_VERIFY(second->hasFocus());
+            keyThroughWindow(window, Qt::Key_F1);
+            HelpForm* helpWindow = help->window();
+            QVERIFY(helpWindow && helpWindow->isVisible());
+            QCOMPARE(browser()->documentTitle(), u"The Monthly Statement window"_s);
+            QCOMPARE(QApplication::activeModalWidget(), helpWindow);
+            QCOMPARE(helpWindow->windowBehind(), window);
+            QCOMPARE(helpWindow->windowHandle()->transientParent(), window->windowHandle());
+            QTRY_VERIFY(helpWindow->isActiveWindow());
+
+            // Its contents take clicks, its index keys.
+            QTRY_COMPARE(contents()->model()->rowCount(), 1);
+            clickThroughWindow(contents()->viewport(),
+                               contents()->visualRect(lastChapter()).center());
+            QCOMPARE(browser()->documentTitle(), u"Using Help"_s);
+            keyThroughWindow(helpWindow, Qt::Key_I, Qt::AltModifier);
+            QCOMPARE(tabs()->currentIndex(), 1);
+            QTRY_VERIFY(index()->model()->rowCount() > 90);
+            clickThroughWindow(search());
+            QVERIFY(search()->hasFocus());
+            typeThroughWindow(helpWindow, u"zip"_s);
+            QCOMPARE(search()->text(), u"zip"_s);
+            QTRY_COMPARE(index()->currentIndex().data().toString(), u"zip code"_s);
+            keyThroughWindow(helpWindow, Qt::Key_Return);
+            QCOMPARE(browser()->documentTitle(), u"The Institution dialog"_s);
+            // The window behind takes none meanwhile.
+            clickThroughWindow(cancel);
+            QVERIFY(window->isVisible());
+
+            // Closed: the window behind is active again, its control focused,
+            // and it takes clicks again.
+            keyThroughWindow(helpWindow, Qt::Key_Escape);
+            QVERIFY(!helpWindow->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), window);
+            QCOMPARE(helpWindow->windowBehind(), nullptr);
+            QTRY_VERIFY(window->isActiveWindow());
+            QTRY_VERIFY(second->hasFocus());
+            clickThroughWindow(cancel);
         });
         statement.showModal();
         QVERIFY(step.ran());
+        QVERIFY(!statement.isVisible());
 
-        // From the main window it is a window of its own again.
-        QWidget mainWindow;
+        // From the main window: a window of its own, which blocks nothing.
         QVERIFY(platform::showHelp(&mainWindow, BuiltHelp, HelpCommand::Contents));
+        QVERIFY(help->window()->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(help->window()->windowModality(), Qt::NonModal);
         QCOMPARE(help->window()->windowHandle()->transientParent(), nullptr);
+        mainWindow.hide();
+    }
+
+    // Should the modal window go while the help is in front of it, the help
+    // stays as a window of its own and blocks nothing.
+    void modalWindowGoingLeavesTheHelpUp_data()
+    {
+        QTest::addColumn<bool>("destroyed"); // else hidden, which ends its modal loop
+        QTest::newRow("hidden") << false;
+        QTest::newRow("destroyed") << true;
+    }
+
+    void modalWindowGoingLeavesTheHelpUp()
+    {
+        QFETCH(bool, destroyed);
+        platform::setApplicationHelpFile(BuiltHelp);
+        auto statement = std::make_unique<platform::Form>(u"AddForm"_s);
+        statement->setHelpContext(18);
+        const auto openHelp = [&] {
+            QTRY_VERIFY(statement->isActiveWindow());
+            keyThroughWindow(statement.get(), Qt::Key_F1);
+            QVERIFY(help->window()->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), help->window());
+        };
+        if (destroyed) {
+            // Modal, without a loop of its own, so that it can go at once.
+            statement->setWindowModality(Qt::ApplicationModal);
+            statement->showModeless();
+            openHelp();
+            statement.reset();
+        } else {
+            const auto step = whenModal(u"AddForm"_s, [&](QWidget* window) {
+                openHelp();
+                window->hide();
+            });
+            statement->showModal();
+            QVERIFY(step.ran());
+            statement.reset();
+        }
+
+        HelpForm* window = help->window();
+        QVERIFY(window->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(window->windowBehind(), nullptr);
+        QCOMPARE(window->windowHandle()->transientParent(), nullptr);
+        QCOMPARE(browser()->documentTitle(), u"The Monthly Statement window"_s);
+        QTRY_COMPARE(contents()->model()->rowCount(), 1);
+        clickThroughWindow(contents()->viewport(), contents()->visualRect(lastChapter()).center());
+        QCOMPARE(browser()->documentTitle(), u"Using Help"_s);
+        window->hide();
     }
 
     void unusableFileChangesNothing_data()
@@ -389,6 +504,13 @@ private:
     QHelpIndexWidget* index() const
     {
         return help->window()->findChild<QHelpIndexWidget*>(u"HelpIndex"_s);
+    }
+    // The last entry below the top of the contents, once the tree is there.
+    QModelIndex lastChapter() const
+    {
+        const QAbstractItemModel* model = contents()->model();
+        const QModelIndex top = model->index(0, 0);
+        return model->index(model->rowCount(top) - 1, 0, top);
     }
     QLineEdit* search() const { return help->window()->findChild<QLineEdit*>(u"HelpSearch"_s); }
     QTextBrowser* browser() const

@@ -433,6 +433,23 @@ private Q_SLOTS:
                          u"Discover"_s, u"2,000.00"_s, u"0.00"_s, u"2,000.00"_s, u"0.0 %"_s, {}}));
             QCOMPARE(grid->cellBar(2, 4)->fraction, 0.0);
             QCOMPARE(coloursOf(grid), (QStringList{{}, {}, {}, {}}));
+            // That is no statement: the balance and credit available of every
+            // card are grey with the note, and the line under the grid says so.
+            const QString april = u"No statement entered for April 2026"_s;
+            for (int row = 1; row <= 3; ++row) {
+                QCOMPARE(grid->cellNote(row, 2), april);
+                QCOMPARE(grid->cellNote(row, 3), april);
+                QCOMPARE(grid->cellNote(row, 4), QString());
+                QCOMPARE(grid->view()->model()->index(row - 1, 3).data(Qt::ToolTipRole), april);
+            }
+            QCOMPARE(grid->cellNote(4, 2), QString());
+            QVERIFY(labelText(dialog, u"SummaryLabel"_s)
+                        .endsWith(u" No statement entered for 3 of 3 cards this month."_s));
+            // May again: each card has its statement.
+            month->setListIndex(4);
+            QCOMPARE(grid->cellNote(3, 2), QString());
+            QVERIFY(!labelText(dialog, u"SummaryLabel"_s).contains(u"No statement"_s));
+            month->setListIndex(3);
             year->setListIndex(3);
             QCOMPARE(rowOf(grid, 4)[2], u"0.00"_s);
             closeWindow(dialog);

@@ -181,6 +181,37 @@ private Q_SLOTS:
             QCOMPARE(figures, std::optional(IntForm::Figures{}));
     }
 
+    // Enter presses OK with the focus still in a box: the box takes its format
+    // first, so that the figures are the ones the boxes show.
+    void enterFormatsTheFocusedBoxFirst_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("interest");
+        QTest::addColumn<QString>("balance");
+
+        QTest::newRow("interest") << u"txtInt"_s << u"1.005"_s << u"1.00"_s << u"0"_s;
+        QTest::newRow("balance") << u"txtBal"_s << u"999.995"_s << u"0"_s << u"1,000.00"_s;
+    }
+
+    void enterFormatsTheFocusedBoxFirst()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, interest);
+        QFETCH(QString, balance);
+
+        const std::optional<IntForm::Figures> figures = run(u"0"_s, u"0"_s, [&](QWidget* dialog) {
+            VARNET_FIND(TextBox, edited, dialog, box);
+            edited->setFocus();
+            edited->clear();
+            QTest::keyClicks(edited, typed);
+            QTest::keyClick(edited, Qt::Key_Return);
+        });
+        QCOMPARE(figures, std::optional(IntForm::Figures{amount(qPrintable(interest)),
+                                                         amount(qPrintable(balance))}));
+    }
+
 private:
     std::optional<IntForm::Figures> run(const QString& interest, const QString& balance,
                                         const std::function<void(QWidget*)>& step,

@@ -228,9 +228,10 @@ private Q_SLOTS:
         QCOMPARE(form->windowTitle(), u"Varnet 1.0"_s);
 
         // Every control, menu and item of the window, by its name.
-        for (const char* name : {"Picture1", "Picture2", "Picture3", "Picture4", "Picture5",
-                                 "Picture7", "lstDisp", "lstCard", "lstMonth", "lstYear", "Grid",
-                                 "gridTotals", "MenuFile", "MenuCC", "MenuHelp", "EditItem"})
+        for (const char* name :
+             {"Picture1", "Picture2", "Picture3", "Picture4", "Picture5", "Picture7", "lstDisp",
+              "lstCard", "lstMonth", "lstYear", "Grid", "gridTotals", "lblNoStatement", "MenuFile",
+              "MenuCC", "MenuHelp", "EditItem"})
             QVERIFY2(findNamed<QWidget>(form.get(), QString::fromLatin1(name)), name);
         for (int line = 1; line <= 20; ++line)
             QVERIFY(findNamed<platform::Line>(form.get(), u"Line%1"_s.arg(line)));
@@ -284,6 +285,88 @@ private Q_SLOTS:
         QCOMPARE(widthsOf(totals()), widthsOf(grid()));
         // The totals row is as high as its grid, so that its text is not cut.
         QCOMPARE(totals()->rowHeight(0), 285);
+
+        // The status line sits under the totals, inside the window, and says
+        // nothing without a book.
+        const QWidget* line = statusLine();
+        QVERIFY(line->isVisible());
+        QVERIFY(line->geometry().top() >= totals()->geometry().bottom());
+        QVERIFY(line->geometry().bottom() <= form->client()->height());
+        QCOMPARE(statusText(), QString());
+    }
+
+    // A card without a statement for the month (no balance record, or only
+    // the zeros that showing the month leaves) has its balance and credit
+    // available in grey with a note, and the status line counts such cards
+    // with every view drawn; the cells and totals are as ever.
+    void marksTheCardsWithoutAStatement()
+    {
+        startWithBook();
+        const QString may = u"No statement entered for May 2026"_s;
+        QCOMPARE(cellsOf(grid()), mayOverview());
+        QCOMPARE(rowOf(totals(), 0), MayTotals);
+        QCOMPARE(
+            notesOf(grid()),
+            (Cells{
+                QStringList(7), QStringList(7), QStringList(7), {{}, {}, {}, {}, {}, may, may}}));
+        QCOMPARE(statusText(), u"No statement entered for 1 of 3 cards this month."_s);
+        // The tooltip and the grey are the cells' own, in the grid's model.
+        const QModelIndex balance = grid()->view()->model()->index(2, 5);
+        QCOMPARE(balance.data(Qt::ToolTipRole).toString(), may);
+        QCOMPARE(balance.data(Qt::ForegroundRole).value<QBrush>().color(), Grid::notedTextColor());
+        QVERIFY(!grid()->view()->model()->index(2, 4).data(Qt::ToolTipRole).isValid());
+        QVERIFY(!totals()->view()->model()->index(0, 5).data(Qt::ToolTipRole).isValid());
+
+        // April: only the Visa has one.
+        choose(u"lstMonth"_s, 3);
+        const QString april = u"No statement entered for April 2026"_s;
+        QCOMPARE(statusText(), u"No statement entered for 2 of 3 cards this month."_s);
+        QCOMPARE(notesOf(grid()), (Cells{QStringList(7),
+                                         QStringList(7),
+                                         {{}, {}, {}, {}, {}, april, april},
+                                         {{}, {}, {}, {}, {}, april, april}}));
+        // The yearly table has no balance: nothing grey, and the line still
+        // counts the month the lists show.
+        choose(u"lstDisp"_s, 1);
+        QCOMPARE(statusText(), u"No statement entered for 2 of 3 cards this month."_s);
+        QCOMPARE(notesOf(grid()), Cells(13, QStringList(5)));
+        choose(u"lstDisp"_s, 0);
+        choose(u"lstMonth"_s, 4);
+        QCOMPARE(statusText(), u"No statement entered for 1 of 3 cards this month."_s);
+
+        // Macy's May looked at in the statement window, and the interest
+        // dialog's zeros taken with OK: still no statement.
+        choose(u"lstCard"_s, 2);
+        const auto enterBalance = [&](const QString& balanceText) {
+            return whenStatement([&, balanceText](AddForm* statement) {
+                const auto entered = whenModal(u"frmInt"_s, [&](QWidget* dialog) {
+                    auto* box = dialog->findChild<platform::TextBox*>(u"txtBal"_s);
+                    QCOMPARE(box->text(), u"0"_s);
+                    box->setText(balanceText);
+                    clickButton(dialog, u"OKBtn"_s);
+                });
+                QTest::mouseDClick(findNamed<QWidget>(statement, u"BalBox"_s), Qt::LeftButton);
+                QVERIFY(entered.ran());
+                clickButton(statement, u"OKBtn"_s);
+            });
+        };
+        auto looked = enterBalance(u"0"_s);
+        statementCommand(false);
+        QVERIFY(looked.ran());
+        QCOMPARE(book.book().Balances.at(book.book().Balances.count()),
+                 (BalanceRecord{{}, {}, monthKey(2026, 3, 5)}));
+        QCOMPARE(cellsOf(grid()), mayOverview());
+        QCOMPARE(grid()->cellNote(3, 6), may);
+        QCOMPARE(statusText(), u"No statement entered for 1 of 3 cards this month."_s);
+
+        // Its statement entered: the grey and the line go.
+        auto entered = enterBalance(u"250"_s);
+        statementCommand(false);
+        QVERIFY(entered.ran());
+        QCOMPARE(rowOf(grid(), 3), (QStringList{u"Macy's"_s, u"0.00"_s, u"19.99"_s, u"0.00"_s,
+                                                u"0.00"_s, u"250.00"_s, u"750.00"_s}));
+        QCOMPARE(notesOf(grid()), Cells(4, QStringList(7)));
+        QCOMPARE(statusText(), QString());
     }
 
     void opensABook_data()
@@ -816,6 +899,8 @@ private Q_SLOTS:
         QVERIFY(!book.changed());
         QCOMPARE(form->selection().current().card, 0);
         verifyEmptyOverview();
+        // No cards, no statements missing.
+        QCOMPARE(statusText(), QString());
         // The view list names the view on the screen.
         QCOMPARE(list(u"lstDisp"_s)->listIndex(), 0);
         QCOMPARE(form->selection().drawn().view, ViewKind::Overview);
@@ -1704,6 +1789,24 @@ private:
     ComboList* list(const QString& name) const { return form->findChild<ComboList*>(name); }
     Grid* grid() const { return form->findChild<Grid*>(u"Grid"_s); }
     Grid* totals() const { return form->findChild<Grid*>(u"gridTotals"_s); }
+    platform::Label* statusLine() const
+    {
+        return form->findChild<platform::Label*>(u"lblNoStatement"_s);
+    }
+    QString statusText() const { return statusLine()->text(); }
+
+    // The note of every cell of `grid`, the heading row first (which has none).
+    static Cells notesOf(const Grid* grid)
+    {
+        Cells notes;
+        for (int row = 0; row < grid->rows(); ++row) {
+            QStringList cells;
+            for (int col = 0; col < grid->cols(); ++col)
+                cells.append(grid->cellNote(row, col));
+            notes.append(cells);
+        }
+        return notes;
+    }
 
     QAction* action(const QString& name) const { return form->findChild<QAction*>(name); }
 

@@ -19,6 +19,7 @@
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -307,6 +308,58 @@ private Q_SLOTS:
         QCOMPARE(mainForm.helpContext(), 17);
     }
 
+    // F1 in the statement window, which is modal over the main window: its
+    // topic comes in front of it and takes the clicks; closing the help gives
+    // the statement window its focus back, and the main window is still
+    // blocked until the statement window closes.
+    void f1InTheStatementWindowOpensTheHelpInFrontOfIt()
+    {
+        const QString path = fixture.filePath(u"House.vnt"_s);
+        {
+            Result<QByteArray> bytes = writeCardBook(oneCardBook());
+            QVERIFY(bytes.ok());
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes.value());
+        }
+        startAndWait(path);
+        platform::setApplicationHelpFile(BuiltHelp);
+        MainForm& mainForm = program->mainForm();
+        QCOMPARE(book.cardCount(), 1);
+
+        const auto shown = whenModal(u"AddForm"_s, [&](QWidget* statement) {
+            QTRY_VERIFY(statement->isActiveWindow());
+            VARNET_FIND(QWidget, month, statement, u"lstMonth"_s);
+            month->setFocus();
+            QTRY_VERIFY(month->hasFocus());
+            keyThroughWindow(statement, Qt::Key_F1);
+
+            HelpForm* window = program->help().window();
+            QVERIFY(window && window->isVisible());
+            QCOMPARE(browser()->documentTitle(), u"The Monthly Statement window"_s);
+            QCOMPARE(QApplication::activeModalWidget(), window);
+            QTRY_VERIFY(window->isActiveWindow());
+            auto* contents = window->findChild<QAbstractItemView*>(u"HelpContents"_s);
+            QTRY_COMPARE(contents->model()->rowCount(), 1);
+            const QModelIndex top = contents->model()->index(0, 0);
+            const QModelIndex firstMonth = contents->model()->index(0, 0, top);
+            clickThroughWindow(contents->viewport(), contents->visualRect(firstMonth).center());
+            QCOMPARE(browser()->documentTitle(), firstMonth.data().toString());
+
+            keyThroughWindow(window, Qt::Key_Escape);
+            QVERIFY(!window->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), statement);
+            QTRY_VERIFY(statement->isActiveWindow());
+            QTRY_VERIFY(month->hasFocus());
+            VARNET_FIND(QPushButton, cancel, statement, u"CancelBtn"_s);
+            clickThroughWindow(cancel);
+        });
+        clickButton(&mainForm, u"Picture5"_s);
+        QVERIFY(shown.ran());
+        QVERIFY(!program->help().window()->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
     void missingHelpFileChangesNothing()
     {
         startAndWait();
@@ -336,10 +389,10 @@ private Q_SLOTS:
     }
 
 private:
-    void startAndWait()
+    void startAndWait(const QString& commandLineBook = {})
     {
-        program = std::make_unique<Program>(book, fixture.messenger(), QString(), MainForm::Clock(),
-                                            halfSecondAtOnce);
+        program = std::make_unique<Program>(book, fixture.messenger(), commandLineBook,
+                                            MainForm::Clock(), halfSecondAtOnce);
         startedCount = 0;
         connect(program.get(), &Program::started, this, [this] { ++startedCount; });
         program->start();

@@ -13,6 +13,7 @@
 #include "forms/mainform.h"
 #include "forms/printpreview.h"
 #include "platform/controls.h"
+#include "platform/grid.h"
 #include "tests/forms/messagestep.h"
 #include "tests/support/cents.h"
 #include "tests/support/formwindowtest.h"
@@ -265,6 +266,11 @@ private Q_SLOTS:
             form->findChild<ComboList*>(u"lstCard"_s)->setListIndex(card - 1);
         form->findChild<ComboList*>(u"lstDisp"_s)->setListIndex(view);
         QCOMPARE(int(form->selection().drawn().view), view);
+        // Macy's has no statement for May: grey cells on the screen, and in
+        // the file the texts alone, as varnet-report prints them.
+        if (view == 0)
+            QCOMPARE(form->findChild<platform::Grid*>(u"Grid"_s)->cellNote(2, 6),
+                     u"No statement entered for May 2026"_s);
 
         const QString extension = type == 0 ? u".csv"_s : u".tsv"_s;
         auto exported = whenModal(u"ExportDialog"_s, [&](QWidget* window) {

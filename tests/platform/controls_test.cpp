@@ -186,6 +186,39 @@ private Q_SLOTS:
         QVERIFY(step.ran());
     }
 
+    // Enter presses OK with the focus still in a box: leaving the box in place
+    // runs its leaving once, and the focus moving on afterwards not again,
+    // unless the box had the focus again or its text changed.
+    void leavingInPlaceRunsTheLeavingOnce()
+    {
+        Form form(QStringLiteral("AccForm"));
+        auto* limit =
+            addControl<TextBox>(form.client(), QStringLiteral("LimitBox"), 135, 135, 1230, 390);
+        auto* rate =
+            addControl<TextBox>(form.client(), QStringLiteral("IntBox"), 135, 735, 825, 405);
+        QSignalSpy lost(limit, &TextBox::focusLost);
+        const auto step = whenModal(QStringLiteral("AccForm"), [&](QWidget* window) {
+            limit->setFocus();
+            QTRY_VERIFY(limit->hasFocus());
+            leaveFocusedBox(window);
+            leaveFocusedBox(window);
+            QCOMPARE(lost.count(), 1);
+            QVERIFY(limit->hasFocus());
+            rate->setFocus();
+            QCOMPARE(lost.count(), 1);
+
+            limit->setFocus();
+            leaveFocusedBox(window);
+            QCOMPARE(lost.count(), 2);
+            QTest::keyClick(limit, Qt::Key_5);
+            rate->setFocus();
+            QCOMPARE(lost.count(), 3);
+            window->hide();
+        });
+        form.showModal();
+        QVERIFY(step.ran());
+    }
+
     void sortedComboBoxKeepsEntriesSortedAndTextAsTyped()
     {
         Form form(QStringLiteral("Add2Form"));
@@ -367,6 +400,86 @@ private Q_SLOTS:
         QCOMPARE(shot.pixelColor(button->x() - 1, y), white);
         QCOMPARE(shot.pixelColor(button->x() - 2, y), white);
         QVERIFY(shot.pixelColor(button->x() - 3, y) != white);
+    }
+
+    // With the focus, Enter (either key) and Space press the picture button;
+    // Enter does not reach the window's default button.
+    void keysPressTheFocusedPictureButton()
+    {
+        Form form(QStringLiteral("AddForm"));
+        auto* button = addControl<PictureButton>(form.client(), QStringLiteral("Picture1"), 495,
+                                                 450, 600, 555);
+        auto* ok =
+            addControl<QPushButton>(form.client(), QStringLiteral("OKBtn"), 1500, 450, 1185, 465);
+        ok->setDefault(true);
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QSignalSpy oks(ok, &QAbstractButton::clicked);
+        const auto step = whenModal(QStringLiteral("AddForm"), [&](QWidget* window) {
+            button->setFocus();
+            QTRY_VERIFY(button->hasFocus());
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+                QTest::keyClick(button, key);
+            QCOMPARE(clicks.count(), 3);
+            QCOMPARE(oks.count(), 0);
+            window->hide();
+        });
+        form.showModal();
+        QVERIFY(step.ran());
+    }
+
+    // The focus frame: at every scale, two device-independent pixels of the
+    // highlight colour at the button's edges, then one of the highlighted
+    // text's colour; without the focus, the background up to the edge.
+    void pictureButtonFocusFrame_data()
+    {
+        QTest::addColumn<int>("scale");
+        QTest::newRow("100%") << 1;
+        QTest::newRow("200%") << 2;
+    }
+
+    void pictureButtonFocusFrame()
+    {
+        QFETCH(int, scale);
+
+        Form form(QStringLiteral("AddForm"));
+        auto* button = addControl<PictureButton>(form.client(), QStringLiteral("Picture1"), 495,
+                                                 450, 600, 555);
+        const QColor blue = colorFromBgr(0x00FF0000);
+        button->setBackColor(blue);
+        auto* other =
+            addControl<QPushButton>(form.client(), QStringLiteral("OKBtn"), 1500, 450, 1185, 465);
+        const auto rendered = [&] {
+            QImage image(button->size() * scale, QImage::Format_ARGB32);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::transparent);
+            button->render(&image);
+            return image;
+        };
+        // The device pixels `depth` from each edge, half way along it.
+        const auto ring = [](const QImage& image, int depth) {
+            const int w = image.width();
+            const int h = image.height();
+            return QList<QColor>{
+                image.pixelColor(depth, h / 2), image.pixelColor(w - 1 - depth, h / 2),
+                image.pixelColor(w / 2, depth), image.pixelColor(w / 2, h - 1 - depth)};
+        };
+        const auto all = [](const QColor& color) { return QList<QColor>(4, color); };
+        const QColor highlight = button->palette().color(QPalette::Highlight);
+        const QColor inner = button->palette().color(QPalette::HighlightedText);
+        const auto step = whenModal(QStringLiteral("AddForm"), [&](QWidget* window) {
+            button->setFocus();
+            QTRY_VERIFY(button->hasFocus());
+            const QImage focused = rendered();
+            for (int depth = 0; depth < 2 * scale; ++depth)
+                QCOMPARE(ring(focused, depth), all(highlight));
+            QCOMPARE(ring(focused, 2 * scale), all(inner));
+            other->setFocus();
+            QTRY_VERIFY(!button->hasFocus());
+            QCOMPARE(ring(rendered(), 0), all(blue));
+            window->hide();
+        });
+        form.showModal();
+        QVERIFY(step.ran());
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "platform/grid.h"
+#include "platform/look.h"
 #include "platform/twips.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
+
+#include <algorithm>
 
 using namespace varnet::platform;
 using namespace Qt::Literals::StringLiterals;
@@ -179,6 +182,9 @@ private Q_SLOTS:
         grid.setCellBar(2, 1, -0.5, blue);
         grid.setRowBackColor(0, red);     // the heading does not stand out
         grid.setCellBar(3, 5, 0.5, blue); // no such column
+        grid.setCellNote(3, 1, u"No statement entered for May 2026"_s);
+        grid.setCellNote(0, 1, u"heading"_s); // the heading takes no note
+        grid.setCellNote(3, 5, u"nowhere"_s);
 
         QVERIFY(grid.removeRow(1));
         QCOMPARE(grid.cellText(2, 0), QStringLiteral("b"));
@@ -187,6 +193,9 @@ private Q_SLOTS:
         QCOMPARE(grid.cellBar(2, 2), (Grid::CellBar{1.0, blue}));
         QCOMPARE(grid.cellBar(1, 1), (Grid::CellBar{0.0, blue}));
         QCOMPARE(grid.cellBar(2, 1), std::nullopt);
+        QCOMPARE(grid.cellNote(2, 1), u"No statement entered for May 2026"_s);
+        QCOMPARE(grid.cellNote(2, 0), QString());
+        QCOMPARE(grid.cellNote(0, 1), QString());
         QVERIFY(!grid.rowBackColor(0).isValid());
         QVERIFY(!grid.rowBackColor(1).isValid());
         QCOMPARE(grid.view()->model()->index(1, 0).data(Qt::BackgroundRole).value<QBrush>(),
@@ -195,6 +204,7 @@ private Q_SLOTS:
         grid.clearCellBar(2, 2);
         QCOMPARE(grid.cellBar(2, 2), std::nullopt);
         grid.appendRow(u"c");
+        QCOMPARE(grid.cellNote(3, 1), QString());
         QVERIFY(!grid.rowBackColor(3).isValid());
         QVERIFY(!grid.rowBold(3));
         QVERIFY(grid.removeRow(2));
@@ -283,6 +293,74 @@ private Q_SLOTS:
         QApplication::sendEvent(viewport, &help);
         QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), cut ? text : QString());
         QToolTip::hideText();
+    }
+
+    // A noted cell keeps its text, draws it in the grid's grey and shows its
+    // note on a tooltip and as its accessible description; the cell beside it
+    // stays black, and an empty note takes the note away.
+    void aNotedCellIsGreyWithItsNote_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits") << u"1,234.50"_s << false;
+        QTest::newRow("too wide") << u"922,337,203,685,477.58"_s << true;
+    }
+
+    void aNotedCellIsGreyWithItsNote()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        QWidget window;
+        window.resize(400, 200);
+        auto* grid = addControl<Grid>(&window, QStringLiteral("Grid"), 0, 0, 6000, 3000);
+        setBackColor(grid->view(), QColor(Qt::white));
+        setForeColor(grid->view(), QColor(Qt::black));
+        grid->setCols(2);
+        grid->setColWidth(0, 1200);
+        grid->setColWidth(1, 1200);
+        grid->setRows(1);
+        grid->appendRow(text + u'\t' + text);
+        const QString note = u"No statement entered for March 2026"_s;
+        grid->setCellNote(1, 1, note);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QAbstractItemModel* model = grid->view()->model();
+        const QModelIndex plain = model->index(0, 0);
+        const QModelIndex noted = model->index(0, 1);
+        QCOMPARE(noted.data().toString(), text);
+        QCOMPARE(noted.data(Qt::ToolTipRole).toString(), note);
+        QCOMPARE(noted.data(Qt::AccessibleDescriptionRole).toString(), note);
+        QCOMPARE(noted.data(Qt::ForegroundRole).value<QBrush>().color(), Grid::notedTextColor());
+        QVERIFY(!plain.data(Qt::ForegroundRole).isValid());
+        QVERIFY(!plain.data(Qt::ToolTipRole).isValid());
+
+        // The darkest pixel of each cell's text: black beside grey.
+        const QImage image = grid->view()->viewport()->grab().toImage();
+        const auto darkest = [&](const QModelIndex& index) {
+            const QRect cell = grid->view()->visualRect(index).adjusted(2, 2, -2, -2);
+            int value = 255;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    value = std::min(value, qGray(image.pixel(x, y)));
+            return value;
+        };
+        QVERIFY2(darkest(plain) < 0x40, "the plain cell is black");
+        const int grey = darkest(noted);
+        QVERIFY2(grey >= 0x60 && grey <= 0x80, qPrintable(QString::number(grey)));
+
+        QToolTip::hideText();
+        QWidget* viewport = grid->view()->viewport();
+        const QPoint at = grid->view()->visualRect(noted).center();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), cut ? text + u'\n' + note : note);
+        QToolTip::hideText();
+
+        grid->setCellNote(1, 1, QString());
+        QVERIFY(!noted.data(Qt::ToolTipRole).isValid());
+        QVERIFY(!noted.data(Qt::ForegroundRole).isValid());
     }
 
     void reportsActivatedRows()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace varnet::testing {
 
@@ -180,6 +181,27 @@ bool clickButton(const QObject* root, const QString& name, CallSite where)
     }
     QTest::mouseClick(button, Qt::LeftButton);
     return true;
+}
+
+void clickThroughWindow(QWidget* widget, QPoint position)
+{
+    if (position.isNull())
+        position = widget->rect().center();
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, position));
+}
+
+void keyThroughWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window->window()->windowHandle(), key, modifiers);
+}
+
+void typeThroughWindow(QWidget* window, const QString& text)
+{
+    for (const QChar character : text) {
+        const char latin = character.toLatin1();
+        QTest::keyClick(window->window()->windowHandle(), latin);
+    }
 }
 
 } // namespace varnet::testing

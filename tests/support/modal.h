@@ -95,6 +95,15 @@ T* findNamed(const QObject* root, const QString& name, CallSite where = {})
 // the test when there is no such button or it cannot be clicked.
 bool clickButton(const QObject* root, const QString& name, CallSite where = {});
 
+// A click and keys delivered the way the desktop delivers them: to the
+// window, which passes them on to its control unless a modal window blocks it.
+// (QTest's overloads that take a widget hand the event to the widget itself,
+// blocked or not.) The click goes to `position` of `widget`, its middle by
+// default; the keys to the control of `window` that has the focus.
+void clickThroughWindow(QWidget* widget, QPoint position = {});
+void keyThroughWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+void typeThroughWindow(QWidget* window, const QString& text);
+
 } // namespace varnet::testing
 
 // Declares `var` as the descendant of `root` named `name` of type Type, or

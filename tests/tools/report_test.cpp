@@ -56,7 +56,9 @@ Outcome report(const std::vector<std::string>& words)
 
 // Two cards; March 2024 holds an amount with grouping, one that rounds, a
 // balance above the limit and texts with a comma, quotes and a Windows-1252
-// letter.
+// letter. The Discover has no statement for March, only the record of zeros
+// that showing the month in the statement window adds: the window draws its
+// cells grey, and the report prints them as ever.
 CardBook smallBook()
 {
     CardBook book;
@@ -82,6 +84,7 @@ CardBook smallBook()
     book.Purchases.append(
         {Currency::fromRaw(200040), "Shoes, red", "Store \"A\"", monthKey(2024, 1, 3), "03/09/24"});
     book.Balances.append({Currency::fromUnits(2), Currency::fromUnits(1600), monthKey(2024, 1, 3)});
+    book.Balances.append({Currency(), Currency(), monthKey(2024, 2, 3)});
     return book;
 }
 

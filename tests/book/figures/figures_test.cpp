@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,7 +57,11 @@ protected:
                 book.Advances.append({randomAmount(), "bank", randomKey(), "03/03/95"});
                 break;
             default:
-                book.Balances.append({randomAmount(), randomAmount(), randomKey()});
+                // Some of zeros, as the statement window adds them: no statement.
+                if (random() % 3 == 0)
+                    book.Balances.append({Currency(), Currency(), randomKey()});
+                else
+                    book.Balances.append({randomAmount(), randomAmount(), randomKey()});
                 break;
             }
         }
@@ -77,10 +82,14 @@ protected:
                         ++mismatches;
                     if (index.hasPayment(book, key) != scannedHasPayment(book, key))
                         ++mismatches;
+                    if (index.hasStatement(book, year, card, month) !=
+                        scannedHasStatement(book, key))
+                        ++mismatches;
                 }
         for (const Text& key : Odd)
             if (index.figures(book, key, 1) != scannedFigures(book, key, 1) ||
-                index.hasPayment(book, key) != scannedHasPayment(book, key))
+                index.hasPayment(book, key) != scannedHasPayment(book, key) ||
+                index.hasStatement(book, key) != scannedHasStatement(book, key))
                 ++mismatches;
         EXPECT_EQ(mismatches, 0);
     }
@@ -148,6 +157,78 @@ TEST_F(FigureIndexTest, FollowsWhicheverBookItIsGiven)
     expectIndexMatchesScan(index, second, "second");
     CardBook copy = first;
     expectIndexMatchesScan(index, copy, "copy of the first");
+}
+
+// Whether card 1 has a statement for March 1995, whose key holds these
+// balance records (interest paid, balance in cents), in table order. Card 2's
+// record of the same month, and card 1's of April, never count.
+struct StatementCase {
+    const char* name;
+    std::vector<std::pair<std::int64_t, std::int64_t>> records;
+    bool expected;
+};
+
+void PrintTo(const StatementCase& c, std::ostream* os) { *os << c.name; }
+
+class HasStatement : public ::testing::TestWithParam<StatementCase> {};
+
+TEST_P(HasStatement, CountsARecordThatHoldsFigures)
+{
+    const StatementCase& c = GetParam();
+    CardBook book;
+    book.Cards.append().CreditLimit = Currency::fromUnits(1000);
+    book.Cards.append().CreditLimit = Currency::fromUnits(500);
+    book.Balances.append({Currency::fromUnits(3), Currency::fromUnits(300), monthKey(1995, 2, 3)});
+    book.Balances.append({Currency::fromUnits(4), Currency::fromUnits(400), monthKey(1995, 1, 4)});
+    for (const auto& [interest, balance] : c.records)
+        book.Balances.append({Currency::fromRaw(interest * 100), Currency::fromRaw(balance * 100),
+                              monthKey(1995, 1, 3)});
+
+    FigureIndex index;
+    EXPECT_EQ(index.hasStatement(book, 1995, 1, 3), c.expected);
+    EXPECT_EQ(index.hasStatement(book, monthKey(1995, 1, 3)), c.expected);
+    EXPECT_TRUE(index.hasStatement(book, 1995, 2, 3));
+    // Another month, a card the book does not have.
+    EXPECT_FALSE(index.hasStatement(book, 1995, 1, 5));
+    EXPECT_FALSE(index.hasStatement(book, 1995, 3, 3));
+    // The figures stay as they are defined: those of the first record.
+    const MonthFigures f = index.figures(book, 1995, 1, 3);
+    const auto first =
+        c.records.empty() ? std::pair<std::int64_t, std::int64_t>{0, 0} : c.records.front();
+    EXPECT_EQ(f.InterestPaid, Currency::fromRaw(first.first * 100));
+    EXPECT_EQ(f.Balance, Currency::fromRaw(first.second * 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, HasStatement,
+    ::testing::Values(StatementCase{"noRecord", {}, false},
+                      StatementCase{"onlyARecordOfZeros", {{0, 0}}, false},
+                      StatementCase{"twoRecordsOfZeros", {{0, 0}, {0, 0}}, false},
+                      StatementCase{"zerosThenARealRecord", {{0, 0}, {1250, 80000}}, true},
+                      StatementCase{"aRealRecordThenZeros", {{1250, 80000}, {0, 0}}, true},
+                      StatementCase{"interestOnly", {{1250, 0}}, true},
+                      StatementCase{"balanceOnly", {{0, 80000}}, true},
+                      StatementCase{"aNegativeBalance", {{0, -2500}}, true},
+                      StatementCase{"aNegativeInterest", {{-1, 0}}, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(HasStatement, FollowsEditsOfTheBalances)
+{
+    CardBook book;
+    book.Cards.append();
+    FigureIndex index;
+    const Text key = monthKey(1995, 1, 3);
+    EXPECT_FALSE(index.hasStatement(book, key));
+    book.Balances.append({Currency(), Currency(), key}); // shown in the statement window
+    EXPECT_FALSE(index.hasStatement(book, key));
+    book.Balances.edit(1).Balance = Currency::fromRaw(1); // a ten-thousandth is a balance
+    EXPECT_TRUE(index.hasStatement(book, key));
+    book.Balances.edit(1).Balance = Currency();
+    EXPECT_FALSE(index.hasStatement(book, key));
+    book.Balances.append({Currency::fromUnits(2), Currency(), key});
+    EXPECT_TRUE(index.hasStatement(book, key));
+    book.Balances.removeAt(2);
+    EXPECT_FALSE(index.hasStatement(book, key));
 }
 
 TEST(TableRevision, ChangesWithEveryWriteAndWithNoRead)

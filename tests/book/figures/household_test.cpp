@@ -352,11 +352,59 @@ TEST(CreditUse, ABookWithoutLimits)
     ASSERT_TRUE(view.Total);
     EXPECT_EQ(view.Total->Cells, (Row{"Household", "no limit", "0.00", "", "no limit", ""}));
     EXPECT_EQ(view.Total->Bar, -1);
-    EXPECT_EQ(view.Summary, "No card has a credit limit.");
+    // Nothing entered for May either.
+    EXPECT_EQ(view.Summary, "No card has a credit limit. No statement entered for 1 of 1 cards "
+                            "this month.");
 
     const HouseholdView empty = creditUse(CardBook(), index, 2026, 5);
     EXPECT_TRUE(empty.Rows.empty());
     EXPECT_EQ(empty.Summary, "The book has no cards.");
+}
+
+TEST(CreditUse, NotesTheCardsWithoutAStatementAndCountsThem)
+{
+    CardBook book;
+    for (const char* name : {"First Bank", "Chase", "Sears"}) {
+        CardRecord c = card(KindVisa, name);
+        c.CreditLimit = cents(100000);
+        book.Cards.append(c);
+    }
+    // First Bank entered May; Chase only looked at it (a record of zeros);
+    // Sears has nothing for May, only for April.
+    book.Balances.append({cents(0), cents(40000), monthKey(2026, 1, 5)});
+    book.Balances.append({cents(0), cents(0), monthKey(2026, 2, 5)});
+    book.Balances.append({cents(100), cents(20000), monthKey(2026, 3, 4)});
+
+    FigureIndex index;
+    const HouseholdView view = creditUse(book, index, 2026, 5);
+    EXPECT_EQ(cellsOf(view),
+              (std::vector<Row>{
+                  {"First Bank  Visa", "1,000.00", "400.00", "600.00", "40.0 %", "above 30 %"},
+                  {"Chase  Visa", "1,000.00", "0.00", "1,000.00", "0.0 %", ""},
+                  {"Sears  Visa", "1,000.00", "0.00", "1,000.00", "0.0 %", ""}}));
+    const std::vector<CellNote> noted = {{2, "No statement entered for May 2026"},
+                                         {3, "No statement entered for May 2026"}};
+    EXPECT_TRUE(view.Rows[0].Notes.empty());
+    EXPECT_EQ(view.Rows[1].Notes, noted);
+    EXPECT_EQ(view.Rows[2].Notes, noted);
+    ASSERT_TRUE(view.Total);
+    EXPECT_TRUE(view.Total->Notes.empty());
+    EXPECT_EQ(view.Total->Cells,
+              (Row{"Household", "3,000.00", "400.00", "2,600.00", "13.3 %", ""}));
+    EXPECT_EQ(view.Summary, "The household uses 13.3 % of its credit limits. No statement entered "
+                            "for 2 of 3 cards this month.");
+    // The report prints the cells alone.
+    EXPECT_EQ(gridViewOf(view).Rows, cellsOf(view));
+
+    // April: only Sears has one.
+    EXPECT_EQ(creditUse(book, index, 2026, 4).Summary,
+              "The household uses 6.7 % of its credit limits. No statement entered for 2 of 3 "
+              "cards this month.");
+    // Every card entered: the summary says nothing more.
+    book.Balances.edit(2).InterestPaid = cents(1);
+    book.Balances.append({cents(0), cents(-500), monthKey(2026, 3, 5)}); // a credit
+    EXPECT_EQ(creditUse(book, index, 2026, 5).Summary,
+              "The household uses 13.2 % of its credit limits.");
 }
 
 // --- Statement check -------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 using namespace varnet;
@@ -88,6 +89,8 @@ TEST(ViewsOfAnEmptyBook, ShowHeadingsAndZeroTotals)
     EXPECT_TRUE(view.Rows.empty());
     EXPECT_TRUE(view.CardLabels.empty());
     EXPECT_EQ(view.Totals, (Row{"Totals", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_TRUE(view.Notes.empty());
+    EXPECT_EQ(cardsWithoutStatement(empty, index, 1995, 3), 0);
 
     const GridView year = yearTable(empty, index, 1995, 1);
     EXPECT_EQ(year.Headings, YearHeadings);
@@ -114,6 +117,68 @@ TEST_F(ViewsTest, OverviewOfAMonth)
     EXPECT_EQ(view.Rows[2], (Row{"Sears", "0.00", "0.00", "0.00", "3.00", "250.75", "-50.75"}));
     EXPECT_EQ(view.Totals, (Row{"Totals", "2", "1244.5", "40", "15.34", "1050.75", "2149.25"}));
     EXPECT_EQ(view.CardLabels, (Row{"First Bank  Visa", "Discover", "Sears"}));
+}
+
+// A card without a statement for the month keeps its cells and the totals
+// as they are; only its balance and credit available carry a note.
+TEST_F(ViewsTest, OverviewNotesTheCardsWithoutAStatement)
+{
+    // Sears shows March in the statement window: a record of zeros, ahead of
+    // its statement. Discover has no record at all.
+    CardBook withZeros = book;
+    withZeros.Balances.append({Currency(), Currency(), monthKey(1995, 2, 3)});
+    FigureIndex zerosIndex;
+    const GridView plain = overview(book, index, 1995, 3);
+    const GridView view = overview(withZeros, zerosIndex, 1995, 3);
+    EXPECT_EQ(view.Rows, plain.Rows);
+    EXPECT_EQ(view.Totals, plain.Totals);
+
+    const std::vector<CellNote> noted = {{5, "No statement entered for March 1995"},
+                                         {6, "No statement entered for March 1995"}};
+    EXPECT_EQ(view.Notes, (std::vector<std::vector<CellNote>>{{}, noted, {}}));
+    EXPECT_EQ(cardsWithoutStatement(withZeros, zerosIndex, 1995, 3), 1);
+
+    // April holds a payment of the first card and no balance record.
+    const GridView april = overview(book, index, 1995, 4);
+    const std::vector<CellNote> aprilNote = {{5, "No statement entered for April 1995"},
+                                             {6, "No statement entered for April 1995"}};
+    EXPECT_EQ(april.Notes, (std::vector<std::vector<CellNote>>{aprilNote, aprilNote, aprilNote}));
+    EXPECT_EQ(cardsWithoutStatement(book, index, 1995, 4), 3);
+    EXPECT_EQ(april.Rows[1], (Row{"Discover", "0.00", "0.00", "0.00", "0.00", "0.00", "500.00"}));
+}
+
+struct StatementLineCase {
+    const char* name;
+    int without;
+    int cards;
+    Text expected;
+};
+
+void PrintTo(const StatementLineCase& c, std::ostream* os) { *os << c.name; }
+
+class NoStatementLine : public ::testing::TestWithParam<StatementLineCase> {};
+
+TEST_P(NoStatementLine, CountsTheCardsOrSaysNothing)
+{
+    const StatementLineCase& c = GetParam();
+    EXPECT_EQ(noStatementLine(c.without, c.cards), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, NoStatementLine,
+    ::testing::Values(
+        StatementLineCase{"someCards", 2, 3, "No statement entered for 2 of 3 cards this month."},
+        StatementLineCase{"theOneCard", 1, 1, "No statement entered for 1 of 1 cards this month."},
+        StatementLineCase{"everyCard", 12, 12,
+                          "No statement entered for 12 of 12 cards this month."},
+        StatementLineCase{"everyCardHasOne", 0, 3, ""}, StatementLineCase{"noCards", 0, 0, ""}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(NoStatementNote, NamesTheMonthInFullAndTheYearInFourDigits)
+{
+    EXPECT_EQ(noStatementNote(2026, 3), "No statement entered for March 2026");
+    EXPECT_EQ(noStatementNote(1995, 12), "No statement entered for December 1995");
+    EXPECT_EQ(noStatementNote(2026, 1), "No statement entered for January 2026");
 }
 
 TEST_F(ViewsTest, OverviewTotalsAddTheDisplayedValues)

@@ -45,6 +45,17 @@ TEST_P(WriteTable, WritesEachCellAsUtf8InItsFormat)
     const GridView view = viewOf(GetParam());
     EXPECT_EQ(writeTable(view, TableFormat::Csv), GetParam().csv);
     EXPECT_EQ(writeTable(view, TableFormat::Tabs), GetParam().tabs);
+
+    // Notes are the windows' own: with every cell noted the bytes are the same.
+    GridView noted = view;
+    for (const auto& row : view.Rows) {
+        std::vector<CellNote> notes;
+        for (std::size_t col = 0; col < row.size(); ++col)
+            notes.push_back({col, "No statement entered for May 2026"});
+        noted.Notes.push_back(notes);
+    }
+    EXPECT_EQ(writeTable(noted, TableFormat::Csv), GetParam().csv);
+    EXPECT_EQ(writeTable(noted, TableFormat::Tabs), GetParam().tabs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
