@@ -4,6 +4,7 @@
 #include "tools/samplebook.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 
 #include <cstdlib>
 
@@ -15,6 +16,9 @@ MainWindow::MainWindow(int cards, int transactions)
 {
     if (!saveCardBook(sample, path))
         std::abort();
+    // The book opened goes to the recent books: in the folder's settings,
+    // not the user's.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     messenger = std::make_unique<forms::Messenger>();
     form = std::make_unique<forms::MainForm>(book, *messenger, path, [] { return Today; });
     form->showModeless();

@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
@@ -116,6 +118,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: startup_probe BOOK.VNT\n");
         return 64;
     }
+
+    // The book opened goes to the recent books: in settings of the run's
+    // own, not the user's.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
 
     varnet::OpenBook book;
     varnet::forms::Messenger messenger;

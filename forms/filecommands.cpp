@@ -6,6 +6,7 @@
 #include "book/records/ansi.h"
 #include "forms/messenger.h"
 #include "forms/newform.h"
+#include "forms/savequestion.h"
 #include "platform/opendialog.h"
 
 #include <QDir>
@@ -119,8 +120,10 @@ FileCommands::Opened FileCommands::openNamed(const QString& path)
     // The changes restored at start-up are newer than that book's file.
     if (m_book.changed() && !m_book.path().empty() &&
         QFileInfo(decodeBookPath(m_book.path())).absoluteFilePath() ==
-            QFileInfo(path).absoluteFilePath())
+            QFileInfo(path).absoluteFilePath()) {
+        m_recent.add(path);
         return Opened::Read;
+    }
     if (!offerToSave(replaceQuestion()))
         return Opened::Cancelled;
     if (!QFileInfo::exists(path)) {
@@ -129,6 +132,30 @@ FileCommands::Opened FileCommands::openNamed(const QString& path)
         changesDropped();
         return Opened::NewFile;
     }
+    return read(path);
+}
+
+// A book of the recent list that is gone is told and leaves the list.
+bool FileCommands::stillThere(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    m_messenger.tell(QFileInfo(path).fileName() + QStringLiteral(" no longer exists."),
+                     Picture::Information);
+    m_recent.remove(path);
+    return false;
+}
+
+FileCommands::Opened FileCommands::openRecent(const QString& path)
+{
+    // No question about the book on the screen for a book that cannot come.
+    if (!stillThere(path))
+        return Opened::Cancelled;
+    if (!offerToSave(replaceQuestion()))
+        return Opened::Cancelled;
+    // Gone while the question was up: the book on the screen stays.
+    if (!stillThere(path))
+        return Opened::Cancelled;
     return read(path);
 }
 
@@ -151,6 +178,7 @@ FileCommands::Opened FileCommands::read(const QString& path)
     }
     m_book = std::move(loaded).value();
     changesDropped();
+    m_recent.add(path);
     return Opened::Read;
 }
 
@@ -167,11 +195,10 @@ bool FileCommands::mayReplace(const QString& path)
                                    Picture::Exclamation, Buttons::YesNo) == Answer::Yes;
 }
 
-void FileCommands::tellSaveFailure(const QString& reason)
+void FileCommands::tellSaveFailure(const QString& path, const QString& reason)
 {
-    QString message = QStringLiteral("The book could not be saved to ") +
-                      decodeBookPath(m_book.path()) + QStringLiteral(":") + LineBreak + LineBreak +
-                      reason;
+    QString message = QStringLiteral("The book could not be saved to ") + path +
+                      QStringLiteral(":") + LineBreak + LineBreak + reason;
     if (m_book.changed())
         message += LineBreak + LineBreak + QStringLiteral("Its changes are still open in Varnet.");
     m_messenger.tell(message, Picture::Exclamation);
@@ -186,30 +213,66 @@ bool FileCommands::save()
         m_book.setFile(*path, *path, agreedFile(*path));
     }
 
-    if (!mayReplace(decodeBookPath(m_book.path())))
+    const QString path = decodeBookPath(m_book.path());
+    if (!mayReplace(path))
         return false;
-    const SaveReport saved = saveBookFile(m_book);
+    if (!reportSave(saveBookFile(m_book), path))
+        return false;
+    changesDropped();
+    m_recent.add(path);
+    return true;
+}
+
+bool FileCommands::reportSave(const SaveReport& saved, const QString& path)
+{
     switch (saved.outcome()) {
     case SaveReport::Outcome::Replaced:
-        break;
+        return true;
     case SaveReport::Outcome::InPlace:
         if (m_toldInPlace.insert(m_book.path()).second)
             m_messenger.tell(text(m_book.title()) +
                                  QStringLiteral(" is saved in place: this folder cannot hold a "
                                                 "backup."),
                              Picture::Information);
-        break;
+        return true;
     case SaveReport::Outcome::BackupFailed:
-        m_messenger.tell(QStringLiteral("The backup ") + text(m_book.title()) +
+        m_messenger.tell(QStringLiteral("The backup ") + QFileInfo(path).fileName() +
                              QStringLiteral(".bak could not be written: ") + saved.error() +
                              LineBreak + LineBreak + QStringLiteral("The book was not saved."),
                          Picture::Exclamation);
         return false;
     case SaveReport::Outcome::Failed:
-        tellSaveFailure(saved.error());
+        tellSaveFailure(path, saved.error());
         return false;
     }
+    return false;
+}
+
+bool FileCommands::saveAs()
+{
+    platform::SaveRequest request;
+    request.name = QStringLiteral("SaveDialog");
+    request.caption = QStringLiteral("Save As");
+    request.filter = BookFilter;
+    // The dialog opens at the book's own file, or in the current folder (where
+    // New names its books) for a book without one.
+    request.suggested = m_book.path().empty()
+                            ? QDir::currentPath() + QLatin1Char('/')
+                            : QFileInfo(decodeBookPath(m_book.path())).absoluteFilePath();
+    // A file that is there already is replaced only once the user agreed.
+    const std::optional<platform::SaveChoice> chosen =
+        askFileToWrite(m_messenger, m_window, request);
+    if (!chosen)
+        return false;
+    const QString path = chosen->path;
+    // The book's own file is saved as Save saves it, asking first when
+    // another program changed it.
+    if (!m_book.path().empty() && sameBookFile(path, decodeBookPath(m_book.path())))
+        return save();
+    if (!reportSave(saveBookFileAs(m_book, path), path))
+        return false;
     changesDropped();
+    m_recent.add(path);
     return true;
 }
 

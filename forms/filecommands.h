@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window's file commands: New, Open, Save, and the question before
-// the program ends.
+// The main window's file commands: New, Open, Open Recent, Save, Save As, and
+// the question before the program ends.
 //
 // They work on the one OpenBook of the run: before the book is replaced or the
 // program ends they offer to save unsaved changes, and they never go on when
@@ -13,6 +13,12 @@
 // saveBookFile). What the window shows after each command (caption, lists,
 // grid) is the main window's.
 //
+// Every book read or saved goes first in the list of recent books
+// (recentbooks.h), which File > Open Recent offers again. Save As writes the
+// book to a file chosen in the Save dialog, through the same safe save, and
+// that file is the book's from then on; a failed Save As leaves the book under
+// its own file.
+//
 // While the book has unsaved changes they also keep its recovery file
 // (book/recovery.h) in the user's data folder: written at most two minutes
 // after a change and whenever writeRecoveryNow() is called, removed when the
@@ -21,6 +27,7 @@
 
 #include "book/records/cardbook.h"
 #include "book/records/records.h"
+#include "forms/recentbooks.h"
 
 #include <QString>
 
@@ -34,6 +41,7 @@ class QWidget;
 namespace varnet {
 class OpenBook;
 class Recovery;
+class SaveReport;
 } // namespace varnet
 
 namespace varnet::forms {
@@ -68,11 +76,22 @@ public:
     // a name that no file has yet starts an empty book under that name. A
     // book restored from its recovery file is kept when it is that book.
     Opened openNamed(const QString& path);
+    // Open Recent: the book at `path`, as Open opens a chosen file. A file
+    // that is gone is told and taken out of the recent list, and nothing
+    // else changes.
+    Opened openRecent(const QString& path);
     // Tells that the name given on the command line cannot be used.
     void refuseUnusableName();
     // Saves the book, asking for a name first when it has no file. True when
     // the book was written; a failure is reported.
     bool save();
+    // Save As: the Save dialog, then the book written to the chosen file,
+    // which becomes the book's. True when the book was written; a failure is
+    // reported and leaves the book under its own file, changes and all.
+    bool saveAs();
+
+    // The books read and saved last.
+    RecentBooks& recentBooks() { return m_recent; }
 
     // The question of Exit and the question when the main window is closed.
     enum class Ending { Exit, Close };
@@ -97,7 +116,11 @@ private:
     Opened read(const QString& path);
     QString replaceQuestion() const;
     bool mayReplace(const QString& path);
-    void tellSaveFailure(const QString& reason);
+    void tellSaveFailure(const QString& path, const QString& reason);
+    // Tells what a save that did not simply replace the file did; true when
+    // the book was written.
+    bool reportSave(const SaveReport& saved, const QString& path);
+    bool stillThere(const QString& path);
     void changesDropped();
     void recoveryTick();
 
@@ -108,6 +131,7 @@ private:
     Messenger& m_messenger;
     QWidget* m_window;
     std::unique_ptr<NewForm> m_newForm;
+    RecentBooks m_recent;
     std::unique_ptr<Recovery> m_recovery;
     QTimer* m_recoveryTimer = nullptr;
     // The book as its recovery file holds it; none when the file is not

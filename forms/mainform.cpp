@@ -19,6 +19,7 @@
 #include "forms/importform.h"
 #include "forms/lostsheet.h"
 #include "forms/messenger.h"
+#include "forms/recentbooks.h"
 #include "forms/viewcommands.h"
 #include "forms/viewgrid.h"
 #include "platform/controls.h"
@@ -89,6 +90,8 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     m_noStatementLine =
         addControl<Label>(client(), QStringLiteral("lblNoStatement"), 105, 5655, 9795, 285);
     m_files = std::make_unique<FileCommands>(m_book, m_messenger, this);
+    m_files->recentBooks().setChangedHandler([this] { refreshRecentMenu(); });
+    refreshRecentMenu();
     m_cards = std::make_unique<CardCommands>(m_book, m_messenger, this);
     m_viewCommands = std::make_unique<ViewCommands>(m_messenger, this);
     setTabOrder();
@@ -107,12 +110,29 @@ void MainForm::buildMenus()
             &QAction::triggered, this, &MainForm::newCommand);
     connect(addItem(file, QStringLiteral("OpenItem"), QStringLiteral("&Open...")),
             &QAction::triggered, this, &MainForm::openCommand);
+    // Open Recent stays enabled: an empty list shows its Clear the List,
+    // disabled, so that the user sees the list is empty.
+    m_recentMenu = addSubmenu(file, QStringLiteral("RecentMenu"), QStringLiteral("Open &Recent"));
+    m_recentMenu->setToolTipsVisible(true);
+    m_recentItems = new MenuItemArray(QStringLiteral("RecentItem"), this);
+    for (int i = 0; i < RecentList::Capacity; ++i)
+        m_recentItems->add(m_recentMenu, QString());
+    connect(m_recentItems, &MenuItemArray::clicked, this, &MainForm::openRecentCommand);
+    m_recentSeparator = addSeparator(m_recentMenu, QStringLiteral("RecentSep"));
+    m_clearRecentItem =
+        addItem(m_recentMenu, QStringLiteral("ClearRecentItem"), QStringLiteral("&Clear the List"));
+    connect(m_clearRecentItem, &QAction::triggered, this, &MainForm::clearRecentCommand);
+    // Another copy of the program may have changed the list meanwhile.
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &MainForm::refreshRecentMenu);
     m_importItem =
         addItem(file, QStringLiteral("ImportItem"), QStringLiteral("&Import Statement..."));
     m_importItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     connect(m_importItem, &QAction::triggered, this, &MainForm::importCommand);
     connect(addItem(file, QStringLiteral("SaveItem"), QStringLiteral("&Save...")),
             &QAction::triggered, this, [this] { saveCommand(); });
+    connect(addItem(file, QStringLiteral("SaveAsItem"), QStringLiteral("Save &As..."),
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
+            &QAction::triggered, this, [this] { saveAsCommand(); });
     addSeparator(file, QStringLiteral("Sep2"));
     m_exportItem = addItem(file, QStringLiteral("ExportItem"), QStringLiteral("&Export View..."),
                            QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -380,13 +400,19 @@ void MainForm::showOpenedBook()
     m_selection->setCard(m_book.cardCount() > 0 ? 1 : 0);
     showOverview();
     m_selection->recordDrawn(m_book.cardCount());
+    showBookCaption();
+    updateImportItem();
+}
+
+// The caption of a book opened from its file (or saved to another).
+void MainForm::showBookCaption()
+{
     // A book restored from its recovery file may have no file yet.
     if (m_book.title().empty())
         setWindowTitle(Caption + QStringLiteral(" - "));
     else
         setWindowTitle(Caption + QStringLiteral(" - (") + text(m_book.title()).toLower() +
                        QStringLiteral(")"));
-    updateImportItem();
 }
 
 // The empty overview of an empty book, named so in the view list.
@@ -450,10 +476,11 @@ void MainForm::newCommand()
     setWindowTitle(Caption + QStringLiteral(" - ") + text(m_book.path()));
 }
 
-void MainForm::openCommand()
+template <typename Opening>
+void MainForm::openAndShow(Opening opening)
 {
     const bool hadFile = !m_book.path().empty();
-    switch (m_files->open()) {
+    switch (opening()) {
     case FileCommands::Opened::Read:
         showOpenedBook();
         return;
@@ -465,6 +492,47 @@ void MainForm::openCommand()
         showFileNameAfterSave(hadFile);
         return;
     }
+}
+
+void MainForm::openCommand()
+{
+    openAndShow([this] { return m_files->open(); });
+}
+
+void MainForm::openRecentCommand(int index)
+{
+    const QAction* item = m_recentItems->item(index);
+    if (!item)
+        return;
+    // The path as the entry showed it, whatever the list holds by now.
+    const QString path = item->data().toString();
+    if (path.isEmpty())
+        return;
+    openAndShow([this, &path] { return m_files->openRecent(path); });
+}
+
+void MainForm::clearRecentCommand() { m_files->recentBooks().clear(); }
+
+void MainForm::refreshRecentMenu()
+{
+    const QStringList paths = m_files->recentBooks().load().paths();
+    for (int i = 0; i < m_recentItems->count(); ++i) {
+        QAction* item = m_recentItems->item(i);
+        const bool shown = i < paths.size();
+        item->setVisible(shown);
+        if (!shown) {
+            item->setData(QVariant());
+            continue;
+        }
+        const QFileInfo file(paths[i]);
+        // An ampersand of the name is shown, not taken for an access key.
+        item->setText(u'&' + QString::number(i + 1) + u' ' +
+                      QString(file.fileName()).replace(u'&', QStringLiteral("&&")));
+        item->setToolTip(QDir::toNativeSeparators(file.absolutePath()));
+        item->setData(paths[i]);
+    }
+    m_recentSeparator->setVisible(!paths.isEmpty());
+    m_clearRecentItem->setEnabled(!paths.isEmpty());
 }
 
 namespace {
@@ -539,6 +607,14 @@ bool MainForm::saveCommand()
     const bool saved = m_files->save();
     showFileNameAfterSave(hadFile);
     return saved;
+}
+
+bool MainForm::saveAsCommand()
+{
+    if (!m_files->saveAs())
+        return false;
+    showBookCaption();
+    return true;
 }
 
 void MainForm::exitCommand()

@@ -100,12 +100,20 @@ public:
 
     void newCommand();
     void openCommand();
+    // File > Open Recent: entry `index` (0 the newest) of the recent books,
+    // opened as Open opens a chosen file.
+    void openRecentCommand(int index);
+    // File > Open Recent > Clear the List.
+    void clearRecentCommand();
     // File > Import Statement: a statement file's transactions, previewed in
     // the import window, into a card of the book.
     void importCommand();
     // Saves the book, asking for a name first when it has no file. Returns
     // whether the book was written.
     bool saveCommand();
+    // File > Save As: the book to a file chosen in the Save dialog, its file
+    // from then on. Returns whether the book was written.
+    bool saveAsCommand();
     void exitCommand();
 
     // Opens the book named on the command line, as Open opens a chosen file
@@ -181,6 +189,13 @@ private:
     void showUnreadableBook();
     void endProgram();
     void showFileNameAfterSave(bool hadFile);
+    // Runs an opening command of the file commands (Open, Open Recent) and
+    // shows what it opened.
+    template <typename Opening>
+    void openAndShow(Opening opening);
+    void showBookCaption();
+    // The recent books' entries as the settings hold them now.
+    void refreshRecentMenu();
     void refreshCardList();
 
     void cardSelected(int position);
@@ -253,6 +268,10 @@ private:
     platform::ComboList* m_monthList = nullptr;
     platform::ComboList* m_yearList = nullptr;
     platform::Label* m_noStatementLine = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    platform::MenuItemArray* m_recentItems = nullptr;
+    QAction* m_recentSeparator = nullptr;
+    QAction* m_clearRecentItem = nullptr;
     QAction* m_importItem = nullptr;
     QAction* m_exportItem = nullptr;
     QAction* m_printItem = nullptr;

@@ -124,7 +124,9 @@ std::optional<SaveChoice> askSaveFile(QWidget* parent, const SaveRequest& reques
     dialog.setNameFilters(nameFilters);
     if (firstType >= 0)
         dialog.selectNameFilter(nameFilters[firstType]);
-    dialog.selectFile(withExtension(proposed.fileName(), types, firstType));
+    // A suggestion that ends in a folder ("/home/ann/") proposes no name.
+    if (!proposed.fileName().isEmpty())
+        dialog.selectFile(withExtension(proposed.fileName(), types, firstType));
 
     // Another type puts its extension on the name typed so far.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,

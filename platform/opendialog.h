@@ -41,6 +41,7 @@ struct SaveRequest {
     QString caption = QStringLiteral("Save As");
     QString filter;    // "CSV (*.csv)|*.csv|Tab-separated text (*.tsv)|*.tsv"
     QString suggested; // a path: the folder the dialog opens in and the name it proposes
+                       // (none when it ends in '/')
     int type = 0;      // the entry of `filter` chosen at first
 };
 

@@ -365,14 +365,22 @@ Result<OpenBook> loadBookFile(const QString& path)
 
 QString backupPath(const QString& bookPath) { return bookPath + QStringLiteral(".bak"); }
 
-SaveReport saveBookFile(OpenBook& book)
+namespace {
+
+// What a save wrote: its report and, when it succeeded, the file as written.
+struct Written {
+    SaveReport report;
+    std::optional<FileStamp> stamp;
+};
+
+// Writes the book to `path` without touching the book itself.
+Written writeBookTo(const OpenBook& book, const QString& path)
 {
     using Outcome = SaveReport::Outcome;
-    if (book.path().empty())
-        return SaveReport(Outcome::Failed, QStringLiteral("the book has no file name yet"));
-    const QString path = decodeBookPath(book.path());
     const auto failed = [&path](const QString& reason) {
-        return SaveReport(Outcome::Failed, QStringLiteral("cannot save %1: %2").arg(path, reason));
+        return Written{
+            SaveReport(Outcome::Failed, QStringLiteral("cannot save %1: %2").arg(path, reason)),
+            std::nullopt};
     };
     // A book that cannot be stored is refused before the file system is touched.
     const Result<QByteArray> bytes = writeCardBook(book.book());
@@ -385,17 +393,40 @@ SaveReport saveBookFile(OpenBook& book)
         const Result<FileStamp> written = writeInPlace(path, bytes.value());
         if (!written)
             return failed(written.error());
-        book.markSaved(written.value());
-        return SaveReport(Outcome::InPlace);
+        return Written{SaveReport(Outcome::InPlace), written.value()};
     }
     const BackedUpReplace replaced = replaceWithBackup(path, bytes.value(), backupPath(path));
     if (!replaced.ok()) {
         if (replaced.backupFailed())
-            return SaveReport(Outcome::BackupFailed, replaced.error());
+            return Written{SaveReport(Outcome::BackupFailed, replaced.error()), std::nullopt};
         return failed(replaced.error());
     }
-    book.markSaved(replaced.stamp());
-    return SaveReport(Outcome::Replaced);
+    return Written{SaveReport(Outcome::Replaced), replaced.stamp()};
+}
+
+} // namespace
+
+SaveReport saveBookFile(OpenBook& book)
+{
+    if (book.path().empty())
+        return SaveReport(SaveReport::Outcome::Failed,
+                          QStringLiteral("the book has no file name yet"));
+    Written written = writeBookTo(book, decodeBookPath(book.path()));
+    if (written.report.ok())
+        book.markSaved(written.stamp);
+    return std::move(written.report);
+}
+
+SaveReport saveBookFileAs(OpenBook& book, const QString& path)
+{
+    if (path.isEmpty())
+        return SaveReport(SaveReport::Outcome::Failed, QStringLiteral("no file name was given"));
+    Written written = writeBookTo(book, path);
+    if (written.report.ok()) {
+        book.setFile(encodeBookPath(path), toAnsi(QFileInfo(path).fileName()), written.stamp);
+        book.markSaved(written.stamp);
+    }
+    return std::move(written.report);
 }
 
 } // namespace varnet

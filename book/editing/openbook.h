@@ -266,4 +266,12 @@ QString backupPath(const QString& bookPath);
 // replaced (changedSince).
 SaveReport saveBookFile(OpenBook& book);
 
+// Writes the book to `path` as saveBookFile writes it to its own, and makes
+// that file the book's: its path, its title (the file-name part) and the file
+// as written, with no unsaved changes. A file already at `path` becomes the
+// backup it replaces; a new file has none. On failure the book keeps its
+// path, title, stamp and changes, and the file at `path` is left as it was.
+// The caller asks first whether a file already there may be replaced.
+SaveReport saveBookFileAs(OpenBook& book, const QString& path);
+
 } // namespace varnet

@@ -202,9 +202,9 @@ private Q_SLOTS:
         today = June15;
         book = OpenBook();
         // New books are created in the current directory, the test's own.
+        // The settings the window keeps (the import's, the recent books) are
+        // the fixture's own too.
         QVERIFY(fixture.setUp());
-        // So are the settings the import keeps.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, fixture.path());
         // So are recovery files: no test sees those of another, or of a run
         // of the program.
         dataHome = qgetenv("XDG_DATA_HOME");
@@ -1595,11 +1595,12 @@ private Q_SLOTS:
     {
         start();
         const QList<QAction*> items = form->findChild<QMenu*>(u"MenuFile"_s)->actions();
-        QCOMPARE(items.size(), 9);
+        QCOMPARE(items.size(), 11);
         QCOMPARE(items.at(1)->objectName(), u"OpenItem"_s);
-        QCOMPARE(items.at(2)->objectName(), u"ImportItem"_s);
-        QCOMPARE(items.at(2)->text(), u"&Import Statement..."_s);
-        QCOMPARE(items.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+        QCOMPARE(items.at(2)->objectName(), u"RecentMenu"_s);
+        QCOMPARE(items.at(3)->objectName(), u"ImportItem"_s);
+        QCOMPARE(items.at(3)->text(), u"&Import Statement..."_s);
+        QCOMPARE(items.at(3)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
         QVERIFY(!action(u"ImportItem"_s)->isEnabled());
 
         openThroughDialog(writeBook(u"EMPTY.VNT"_s, CardBook{}));

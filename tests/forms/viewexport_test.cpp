@@ -180,9 +180,9 @@ private Q_SLOTS:
         QStringList names;
         for (const QAction* item : file->actions())
             names.append(item->objectName());
-        QCOMPARE(names, (QStringList{u"NewItem"_s, u"OpenItem"_s, u"ImportItem"_s, u"SaveItem"_s,
-                                     u"Sep2"_s, u"ExportItem"_s, u"PrintItem"_s, u"Sep1"_s,
-                                     u"ExitItem"_s}));
+        QCOMPARE(names, (QStringList{u"NewItem"_s, u"OpenItem"_s, u"RecentMenu"_s, u"ImportItem"_s,
+                                     u"SaveItem"_s, u"SaveAsItem"_s, u"Sep2"_s, u"ExportItem"_s,
+                                     u"PrintItem"_s, u"Sep1"_s, u"ExitItem"_s}));
         QCOMPARE(action(u"ExportItem"_s)->text(), u"&Export View..."_s);
         QCOMPARE(action(u"ExportItem"_s)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
         QCOMPARE(action(u"PrintItem"_s)->text(), u"&Print View..."_s);

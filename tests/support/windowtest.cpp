@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 
 namespace varnet::testing {
 
@@ -24,6 +25,16 @@ bool WindowTest::setUp(CallSite where)
             where.file, where.line);
         return false;
     }
+    // The settings the windows keep (the recent books, the import's folder)
+    // are the test's own, never the user's, and apart from its files.
+    m_settingsDir = std::make_unique<QTemporaryDir>();
+    if (!m_settingsDir->isValid()) {
+        QTest::qFail(
+            qPrintable(QStringLiteral("No settings directory: ") + m_settingsDir->errorString()),
+            where.file, where.line);
+        return false;
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir->path());
     return true;
 }
 
@@ -56,6 +67,12 @@ void WindowTest::tearDown(const QList<const QWidget*>& keptShown, CallSite where
         QDir::setCurrent(m_previousDir);
     m_previousDir.clear();
     m_dir.reset();
+    m_settingsDir.reset();
+}
+
+QString WindowTest::settingsPath() const
+{
+    return m_settingsDir ? m_settingsDir->path() : QString();
 }
 
 QString WindowTest::path() const { return m_dir ? m_dir->path() : QString(); }

@@ -2,8 +2,9 @@
 
 // The frame every window test runs in: each test function starts in a
 // temporary directory of its own as the current directory (new books are
-// created there) and ends with no modal step still waiting for its window and
-// no window left on the screen.
+// created there), with a settings folder of its own beside it, and ends with
+// no modal step still waiting for its window and no window left on the
+// screen.
 //
 //   class NewFormTest : public QObject {
 //       Q_OBJECT
@@ -59,9 +60,12 @@ public:
     // tearDown().
     QString path() const;
     QString filePath(const QString& name) const;
+    // Where the test's settings are (QSettings::setPath, user scope).
+    QString settingsPath() const;
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_settingsDir;
     QString m_previousDir;
 };
 

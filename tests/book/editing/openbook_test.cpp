@@ -7,7 +7,9 @@
 #include "tests/book/bookscan.h"
 #include "tools/samplebook.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -645,6 +647,68 @@ TEST_F(OpenBookFile, AFailedSaveLeavesTheBookChanged)
     EXPECT_FALSE(onADirectory.ok());
     EXPECT_FALSE(onADirectory.error().isEmpty());
     EXPECT_TRUE(open.changed());
+}
+
+// Save As: the book goes to another file and that file becomes the book's;
+// a file it replaces becomes that file's backup, a new file gets none; a
+// failure leaves the book under its own file, changed.
+TEST_F(OpenBookFile, SavedAsAnotherFileTheBookTakesThatFile)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    const QString own = path("HOUSE.VNT");
+    OpenBook open = sampleOpenBook();
+    open.setFile(encodeBookPath(own), "HOUSE.VNT");
+    ASSERT_TRUE(saveBookFile(open).ok());
+    const QByteArray ownBytes = contents(own);
+    ASSERT_TRUE(open.removeAdvance(1));
+
+    struct Case {
+        const char* name;
+        const char* title;
+        bool replaces;
+    };
+    for (const Case& c :
+         {Case{"copy/Summer.vnt", "Summer.vnt", false}, Case{"OLD.VNT", "OLD.VNT", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString target = path(c.name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+        const QByteArray replaced = "an older book";
+        if (c.replaces) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(replaced);
+        }
+        OpenBook book = sampleOpenBook();
+        book.setFile(encodeBookPath(own), "HOUSE.VNT");
+        ASSERT_TRUE(book.removeAdvance(1));
+        const SaveReport saved = saveBookFileAs(book, target);
+        ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+        EXPECT_FALSE(book.changed());
+        EXPECT_EQ(decodeBookPath(book.path()), target);
+        EXPECT_EQ(book.title(), c.title);
+        EXPECT_FALSE(changedSince(target, book.fileStamp()));
+        const Result<OpenBook> loaded = loadBookFile(target);
+        ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+        EXPECT_EQ(loaded.value().book(), book.book());
+        EXPECT_EQ(QFile::exists(backupPath(target)), c.replaces);
+        if (c.replaces) {
+            EXPECT_EQ(contents(backupPath(target)), replaced);
+        }
+        // The book's old file is left as it was.
+        EXPECT_EQ(contents(own), ownBytes);
+        EXPECT_FALSE(QFile::exists(backupPath(own)));
+    }
+
+    // A folder in the way: nothing changes.
+    const std::optional<FileStamp> stamp = open.fileStamp();
+    const SaveReport onADirectory = saveBookFileAs(open, m_dir.path());
+    EXPECT_FALSE(onADirectory.ok());
+    EXPECT_TRUE(onADirectory.error().contains(m_dir.path())) << onADirectory.error().toStdString();
+    EXPECT_TRUE(open.changed());
+    EXPECT_EQ(decodeBookPath(open.path()), own);
+    EXPECT_EQ(open.title(), "HOUSE.VNT");
+    EXPECT_EQ(open.fileStamp(), stamp);
+    EXPECT_EQ(contents(own), ownBytes);
 }
 
 TEST_F(OpenBookFile, AnUnreadableFileGivesTheReason)
