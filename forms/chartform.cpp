@@ -433,9 +433,10 @@ void ChartForm::saveChart()
     }
     if (m_month >= 0)
         showMonth(m_month);
-    const Status saved = bytes.isEmpty()
-                             ? Status::failure(QStringLiteral("The picture could not be drawn."))
-                             : saveFileBytes(chosen->path, bytes);
+    const Status saved =
+        bytes.isEmpty()
+            ? Status::failure(QStringLiteral("The picture could not be drawn."))
+            : saveFileBytes(chosen->path, bytes, exportReaders(decodeBookPath(m_book.path())));
     if (!saved)
         tellNotWritten(m_messenger, QStringLiteral("The chart"), chosen->path, saved.error());
 }

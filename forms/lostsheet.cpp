@@ -109,7 +109,7 @@ Status writeLostSheetPdf(const LostSheet& sheet, const QString& path)
     }
     if (bytes.isEmpty())
         return Status::failure(QStringLiteral("the PDF could not be made"));
-    return saveFileBytes(path, bytes);
+    return saveFileBytes(path, bytes, exportReaders(sheet.BookFile));
 }
 
 LostSheetPreview::LostSheetPreview(Messenger& messenger, QWidget* parent)

@@ -6,7 +6,7 @@
 // date, and the day it was printed. It goes to a printer or a PDF file through
 // QPrinter, after a print preview; nothing is sent anywhere else.
 //
-//   LostSheet sheet{lostCardSheet(book.book()), u"HOUSE.VNT"_s, today};
+//   LostSheet sheet{lostCardSheet(book.book()), u"HOUSE.VNT"_s, u"/home/a/HOUSE.VNT"_s, today};
 //   preview.showSheet(sheet);                  // modal: print, or save as PDF
 //   writeLostSheetPdf(sheet, u"cards.pdf"_s);  // the same page, without asking
 
@@ -30,6 +30,7 @@ class Messenger;
 struct LostSheet {
     GridView Cards; // lostCardSheet() of book/household.h
     QString BookTitle;
+    QString BookFile; // whose mode says who may read the PDF (exportReaders); empty: none
     QDate Printed;
 };
 
@@ -41,7 +42,8 @@ QString lostSheetHtml(const LostSheet& sheet);
 void printLostSheet(const LostSheet& sheet, QPagedPaintDevice* device);
 
 // Writes the sheet as a PDF file at `path`, replacing the file only once the
-// whole PDF is written; the reason when it cannot be.
+// whole PDF is written, for the readers its book's file allows; the reason
+// when it cannot be.
 Status writeLostSheetPdf(const LostSheet& sheet, const QString& path);
 
 // The print preview of the sheet, with Qt's page and print controls and a

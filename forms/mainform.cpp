@@ -1038,7 +1038,8 @@ void MainForm::showLostCardSheet()
 {
     if (!m_lostSheet)
         m_lostSheet = std::make_unique<LostSheetPreview>(m_messenger, this);
-    m_lostSheet->showSheet({lostCardSheet(m_book.book()), text(m_book.title()), today()});
+    m_lostSheet->showSheet({lostCardSheet(m_book.book()), text(m_book.title()),
+                            decodeBookPath(m_book.path()), today()});
 }
 
 void MainForm::showYearChart()
@@ -1091,6 +1092,7 @@ ShownView MainForm::shownView() const
                      shown.name + fileCard +
                      (shown.period.isEmpty() ? QString() : QStringLiteral(" - ") + shown.period);
     shown.folder = m_book.path().empty() ? QString() : book.absolutePath();
+    shown.bookFile = decodeBookPath(m_book.path());
     return shown;
 }
 

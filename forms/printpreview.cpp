@@ -55,7 +55,7 @@ Status writePdf(const PrintDocument& document, const QPageLayout& layout, const 
     }
     if (bytes.isEmpty())
         return Status::failure(QStringLiteral("The pages could not be drawn."));
-    return saveFileBytes(path, bytes);
+    return saveFileBytes(path, bytes, exportReaders(document.bookFile));
 }
 
 PrintPreview::PrintPreview(Messenger& messenger, QWidget* parent)

@@ -6,7 +6,7 @@
 // for a file name and writes the same pages as a PDF file.
 //
 //   PrintPreview preview(messenger, window);     // kept by its owner
-//   preview.setDocument({u"Monthly Statement"_s, u"House - May 2026"_s,
+//   preview.setDocument({u"Monthly Statement"_s, u"House - May 2026"_s, u"/home/a/House.vnt"_s,
 //                        QPageLayout::Portrait,
 //                        [table](QPagedPaintDevice& pages) { printTable(table, pages); }});
 //   preview.showModal();
@@ -37,6 +37,9 @@ struct PrintDocument {
     // The file Save as PDF proposes, without extension: a path, or a name in
     // the current folder. Once a PDF was saved, the folder it went to.
     QString pdfName;
+    // The file of the book the pages show, whose mode says who may read the
+    // PDF (exportReaders); empty for a book without one.
+    QString bookFile;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     std::function<void(QPagedPaintDevice&)> draw; // draws every page
 };
@@ -46,8 +49,8 @@ struct PrintDocument {
 QPageLayout paperLayout(QPageLayout::Orientation orientation);
 
 // Draws `document` on pages of `layout` into a PDF and writes it to `path`,
-// replacing a file there only once the whole PDF is written; the reason when
-// it cannot be written.
+// replacing a file there only once the whole PDF is written, for the readers
+// its book's file allows; the reason when it cannot be written.
 Status writePdf(const PrintDocument& document, const QPageLayout& layout, const QString& path);
 
 class PrintPreview {

@@ -83,7 +83,9 @@ void ViewCommands::exportView(const ShownView& view)
     m_exportFolder = QFileInfo(chosen->path).absolutePath();
     m_exportType = chosen->type;
     const TableFormat format = chosen->type == 1 ? TableFormat::Tabs : TableFormat::Csv;
-    if (const Status saved = saveTable(view.cells, format, chosen->path); !saved)
+    if (const Status saved =
+            saveTable(view.cells, format, chosen->path, exportReaders(view.bookFile));
+        !saved)
         tellNotWritten(m_messenger, QStringLiteral("The view"), chosen->path, saved.error());
 }
 
@@ -96,7 +98,7 @@ void ViewCommands::printView(const ShownView& view)
     PrintPreview& pages = preview();
     const QString folder = view.folder.isEmpty() ? QDir::currentPath() : view.folder;
     pages.setDocument(
-        {view.name, QDir(folder).filePath(view.fileName), orientation,
+        {view.name, QDir(folder).filePath(view.fileName), view.bookFile, orientation,
          [table](QPagedPaintDevice& device) { platform::printTable(table, device); }});
     pages.showModal();
 }

@@ -38,6 +38,7 @@ struct ShownView {
     QString period;    // "May 2026", "2026"; empty for the card information
     QString fileName;  // proposed for the file, without extension
     QString folder;    // where the first export and PDF are proposed
+    QString bookFile;  // the book's file, whose mode says who may read an export; empty: none
     QDate today;
 };
 
@@ -54,8 +55,9 @@ public:
     ViewCommands& operator=(const ViewCommands&) = delete;
 
     // Asks for a file (objectName "ExportDialog"; its file type picks CSV or
-    // tab-separated text) and writes the view's cells to it. A failed write
-    // is told and leaves a file that was there as it was.
+    // tab-separated text) and writes the view's cells to it, for the readers
+    // the book's file allows (exportReaders). A failed write is told and
+    // leaves a file that was there as it was.
     void exportView(const ShownView& view);
     // Shows the print preview of the view.
     void printView(const ShownView& view);

@@ -9,6 +9,9 @@
 #include <QLockFile>
 #include <QtEndian>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -177,6 +180,26 @@ QString readablePart(const Text& title)
     return part;
 }
 
+// Makes `folder` (and the folders above it, as any new folder) for its
+// owner alone: recovery files hold whole books. A folder that is already
+// there and belongs to this user loses what it grants to others.
+bool makePrivateFolder(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
+        return false;
+    if (::mkdir(name.constData(), 0700) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+        ::chmod(name.constData(), info.st_mode & 07700);
+    return true;
+}
+
 // True while a running program holds the lock beside `file`.
 bool heldByARunningProgram(const QString& file)
 {
@@ -257,7 +280,7 @@ bool Recovery::take(const QString& file)
 Status Recovery::write(const OpenBook& book)
 {
     const QString file = recoveryFileFor(m_folder, book.path());
-    if (!QDir().mkpath(m_folder))
+    if (!makePrivateFolder(m_folder))
         return Status::failure(QStringLiteral("cannot make the folder %1").arg(m_folder));
     Result<QByteArray> bytes = writeCardBook(book.book());
     if (!bytes)
@@ -273,7 +296,7 @@ Status Recovery::write(const OpenBook& book)
                 QStringLiteral("another copy of Varnet keeps the changes of this book"));
         }
     }
-    const Result<FileStamp> written = replaceFile(file, headerOf(book) + bytes.value());
+    const Result<FileStamp> written = replacePrivateFile(file, headerOf(book) + bytes.value());
     if (!written) {
         if (previousLock)
             m_lock = std::move(previousLock);

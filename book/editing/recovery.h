@@ -5,7 +5,9 @@
 // power cut) loses no more than the last few minutes of work.
 //
 // While the book has unsaved changes the program writes it to its recovery
-// file (Recovery::write), atomically, named after the book's path
+// file (Recovery::write), atomically and for the user alone (0600, in a
+// folder made 0700; a link planted at its path is replaced, not followed),
+// named after the book's path
 // ("untitled.recovery" while the book has no file); a successful save or
 // discarding the changes removes it (Recovery::discard). At start-up
 // pendingRecoveries lists the files that a program left behind and that hold

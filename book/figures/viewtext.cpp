@@ -57,10 +57,10 @@ std::string writeTable(const GridView& view, TableFormat format)
     return out;
 }
 
-Status saveTable(const GridView& view, TableFormat format, const QString& path)
+Status saveTable(const GridView& view, TableFormat format, const QString& path, Readers readers)
 {
     const std::string text = writeTable(view, format);
-    return saveFileBytes(path, QByteArrayView(text.data(), qsizetype(text.size())));
+    return saveFileBytes(path, QByteArrayView(text.data(), qsizetype(text.size())), readers);
 }
 
 } // namespace varnet

@@ -15,6 +15,7 @@
 
 #include "book/figures/views.h"
 #include "book/file/bookfile.h"
+#include "book/file/savefile.h"
 
 #include <QString>
 
@@ -34,8 +35,10 @@ enum class TableFormat {
 std::string writeTable(const GridView& view, TableFormat format);
 
 // Writes writeTable's text to the file at `path`, replacing it only once the
-// whole text is written (saveFileBytes). On failure the file at `path` is left
-// as it was and the reason is returned.
-Status saveTable(const GridView& view, TableFormat format, const QString& path);
+// whole text is written (saveFileBytes), for `readers` (exportReaders of the
+// book the view shows). On failure the file at `path` is left as it was and
+// the reason is returned.
+Status saveTable(const GridView& view, TableFormat format, const QString& path,
+                 Readers readers = Readers::Usual);
 
 } // namespace varnet

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace varnet {
 
@@ -330,11 +332,11 @@ bool changedSince(const QString& path, const std::optional<FileStamp>& stamp)
     return !hash || *hash != stamp->hash;
 }
 
-Status checkReplaceable(const QString& path)
+namespace {
+
+// Whether a file of `info` may be replaced.
+Status replaceable(const struct stat& info)
 {
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return Status::success(); // a new file, or the save tells what is wrong
     if (!S_ISREG(info.st_mode))
         return Status::failure(QStringLiteral("it is %1").arg(kindOf(info.st_mode)));
     // Root may write any file; a file that nobody may write is meant to stay
@@ -342,6 +344,26 @@ Status checkReplaceable(const QString& path)
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return Status::failure(QStringLiteral("the file is read-only"));
     return Status::success();
+}
+
+// checkReplaceable of the entry at `path` itself: a symbolic link there may
+// always be replaced, as it is what is replaced, not what it leads to.
+Status checkReplaceableEntry(const QByteArray& path)
+{
+    struct stat info = {};
+    if (::lstat(path.constData(), &info) != 0 || S_ISLNK(info.st_mode))
+        return Status::success();
+    return replaceable(info);
+}
+
+} // namespace
+
+Status checkReplaceable(const QString& path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return Status::success(); // a new file, or the save tells what is wrong
+    return replaceable(info);
 }
 
 // --- Writing ---------------------------------------------------------------
@@ -490,6 +512,111 @@ QByteArray finalName(const QString& path)
     return QFile::encodeName(file.isSymLink() ? path : file.filePath());
 }
 
+// Who may do what with a file: its owner, group and mode, and its extended
+// attributes, its access control list among them (the system keeps that as
+// the attribute system.posix_acl_access).
+struct Access {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    std::vector<std::pair<QByteArray, QByteArray>> attributes; // name, value
+};
+
+// The extended attributes of a file, through `list` and `get`
+// (flistxattr/fgetxattr or listxattr/getxattr, errno on failure). An
+// attribute that cannot be read, or a file system without them, gives none.
+template <typename List, typename Get>
+std::vector<std::pair<QByteArray, QByteArray>> attributesOf(List list, Get get)
+{
+    // A size asked first may have grown by the time of the read (ERANGE).
+    const auto sized = [](const auto& read, QByteArray& into) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const ssize_t size = read(nullptr, 0);
+            if (size < 0)
+                return false;
+            into.resize(qsizetype(size));
+            const ssize_t n = read(into.data(), std::size_t(size));
+            if (n >= 0) {
+                into.resize(qsizetype(n));
+                return true;
+            }
+            if (errno != ERANGE)
+                return false;
+        }
+        return false;
+    };
+    std::vector<std::pair<QByteArray, QByteArray>> attributes;
+    QByteArray names;
+    if (!sized(list, names))
+        return attributes;
+    for (const QByteArray& name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value;
+        if (sized([&](char* into, std::size_t size) { return get(name.constData(), into, size); },
+                  value))
+            attributes.emplace_back(name, value);
+    }
+    return attributes;
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> attributesOf(int fd)
+{
+    return attributesOf([fd](char* into, std::size_t size) { return ::flistxattr(fd, into, size); },
+                        [fd](const char* name, char* into, std::size_t size) {
+                            return ::fgetxattr(fd, name, into, size);
+                        });
+}
+
+Access accessOf(const struct stat& info, std::vector<std::pair<QByteArray, QByteArray>> attributes)
+{
+    return Access{info.st_uid, info.st_gid, info.st_mode & 07777, std::move(attributes)};
+}
+
+// The access of the file at `path` (the file a link leads to); nothing when
+// there is no file.
+std::optional<Access> accessOfFile(const QByteArray& path)
+{
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0)
+        return std::nullopt;
+    const char* file = path.constData();
+    return accessOf(
+        info,
+        attributesOf([file](char* into, std::size_t size) { return ::listxattr(file, into, size); },
+                     [file](const char* name, char* into, std::size_t size) {
+                         return ::getxattr(file, name, into, size);
+                     }));
+}
+
+// Gives the new file open at `fd` the access of the file it takes the place
+// of, as far as this process may: root sets any owner and group, another
+// user only a group of theirs (the system refuses the rest, and the file
+// stays theirs); the mode after the owner, as a change of owner clears the
+// set-user-ID bit; then the attributes, each on its own, passing over those
+// the file system or the process may not set, and removing any the new file
+// got from its folder (a default access control list) that the old one
+// lacks.
+void giveAccess(int fd, const Access& access)
+{
+    struct stat info = {};
+    if (::fstat(fd, &info) == 0 && (info.st_uid != access.owner || info.st_gid != access.group)) {
+        if (::fchown(fd, access.owner, access.group) != 0 && errno == EPERM &&
+            ::fchown(fd, uid_t(-1), access.group) != 0) {
+            // Not a group of the saver's: the file keeps theirs.
+        }
+    }
+    ::fchmod(fd, access.mode);
+    for (const auto& [name, value] : attributesOf(fd)) {
+        const bool kept = std::any_of(access.attributes.begin(), access.attributes.end(),
+                                      [&name](const auto& old) { return old.first == name; });
+        if (!kept)
+            ::fremovexattr(fd, name.constData());
+    }
+    for (const auto& [name, value] : access.attributes)
+        ::fsetxattr(fd, name.constData(), value.constData(), std::size_t(value.size()), 0);
+}
+
 // A new file beside `place`, under a name no other file has, removed again
 // unless it was renamed into a place (kept).
 class NewFile {
@@ -505,25 +632,27 @@ public:
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    // Creates the file, with the permissions of the file at `like` when there
-    // is one (as the file it replaces had them), else the usual ones for a
-    // new file.
-    bool create(const QByteArray& place, const QByteArray& like)
+    // Creates the file with the access of the file it is to replace (`like`,
+    // giveAccess) when there is one, else with the usual permissions of a
+    // new file. Until it has that access only its owner may open it, so
+    // that nobody keeps it open to read the bytes that follow.
+    bool create(const QByteArray& place, const std::optional<Access>& like)
     {
-        for (int attempt = 0; attempt < 64; ++attempt) {
-            const QByteArray name = place + '.' + randomSuffix();
-            m_fd = openToWrite(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
-            if (m_fd >= 0) {
-                m_name = name;
-                struct stat info = {};
-                if (::stat(like.constData(), &info) == 0)
-                    ::fchmod(m_fd, info.st_mode & 07777);
-                return true;
-            }
-            if (errno != EEXIST)
-                return false;
-        }
-        return false;
+        if (!open(place, like ? 0600 : 0666))
+            return false;
+        if (like)
+            giveAccess(m_fd, *like);
+        return true;
+    }
+
+    // Creates the file for its owner alone (0600), whatever the folder
+    // would give a new file.
+    bool createPrivate(const QByteArray& place)
+    {
+        if (!open(place, 0600))
+            return false;
+        ::fchmod(m_fd, 0600);
+        return true;
     }
 
     bool write(const char* data, qint64 size)
@@ -551,6 +680,23 @@ public:
     void keep() { m_kept = true; }
 
 private:
+    // A new name beside `place`: never a file that is there, nor one that a
+    // symbolic link there leads to.
+    bool open(const QByteArray& place, mode_t mode)
+    {
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const QByteArray name = place + '.' + randomSuffix();
+            m_fd = openToWrite(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+            if (m_fd >= 0) {
+                m_name = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
     static QByteArray randomSuffix()
     {
         static constexpr char Letters[] =
@@ -573,11 +719,14 @@ QString lastError() { return systemError(errno); }
 // Writes `bytes` to a new file beside the file at `name`, synced and closed.
 bool writeBeside(NewFile& file, const QByteArray& name, const QByteArray& bytes, FileStamp& stamp)
 {
-    return file.create(name, name) && file.write(bytes.constData(), bytes.size()) &&
+    return file.create(name, accessOfFile(name)) && file.write(bytes.constData(), bytes.size()) &&
            file.finish(stamp);
 }
 
-// Copies the file at `from` to a new file beside `place`, synced and closed.
+// Copies the file at `from` to a new file beside `place`, synced and closed,
+// with the access of `from` (its mode, owner, group and attributes): the
+// copy is renamed over `place`, whatever is there, so it never takes the
+// access of what it replaces, nor writes through a link there.
 // The reason of a failure is left in `reason`.
 bool copyBeside(NewFile& copy, const QByteArray& from, const QByteArray& place, QString& reason)
 {
@@ -590,8 +739,7 @@ bool copyBeside(NewFile& copy, const QByteArray& from, const QByteArray& place, 
         reason = opened.error();
         return false;
     }
-    const bool exists = ::access(place.constData(), F_OK) == 0;
-    if (!copy.create(place, exists ? place : from)) {
+    if (!copy.create(place, accessOf(old.info(), attributesOf(old.fd())))) {
         reason = lastError();
         return false;
     }
@@ -664,6 +812,23 @@ Result<FileStamp> replaceFile(const QString& path, const QByteArray& bytes)
     return stamp;
 }
 
+Result<FileStamp> replacePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if (::lstat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return Result<FileStamp>::failure(QStringLiteral("it is %1").arg(kindOf(info.st_mode)));
+    NewFile file;
+    FileStamp stamp;
+    if (!file.createPrivate(name) || !file.write(bytes.constData(), bytes.size()) ||
+        !file.finish(stamp) || !renameFile(file.name(), name))
+        return Result<FileStamp>::failure(lastError());
+    file.keep();
+    stamp.hashedLength = bytes.size();
+    stamp.hash = hashOfBytes(bytes);
+    return stamp;
+}
+
 BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
                                   const QString& backup)
 {
@@ -695,9 +860,11 @@ BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
         return BackedUpReplace::done(stamp);
     }
 
-    if (Status replaceable = checkReplaceable(backup); !replaceable)
+    // The backup is the entry at its path: a symbolic link there is replaced
+    // like a file, never followed.
+    const QByteArray backupName = QFile::encodeName(backup);
+    if (Status replaceable = checkReplaceableEntry(backupName); !replaceable)
         return backupFailed(replaceable.error());
-    const QByteArray backupName = finalName(backup);
     NewFile copy;
     if (QString reason; !copyBeside(copy, name, backupName, reason))
         return backupFailed(reason);
@@ -708,7 +875,7 @@ BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
     const bool hadBackup = ::lstat(backupName.constData(), &info) == 0;
     if (hadBackup) {
         FileStamp ignored;
-        if (!aside.create(backupName, backupName) || !aside.finish(ignored) ||
+        if (!aside.createPrivate(backupName) || !aside.finish(ignored) ||
             !renameFile(backupName, aside.name()))
             return backupFailed(lastError());
         aside.keep(); // it holds the old backup now

@@ -13,7 +13,8 @@
 // that ends early rather than ending the process.
 //
 // Writing: replaceFile puts new bytes in place of a file atomically (a
-// temporary file beside it, written, synced and renamed over it);
+// temporary file beside it, given the old file's mode, owner, group and
+// extended attributes, written, synced and renamed over it);
 // replaceWithBackup does the same and keeps the file's old bytes as its
 // backup, so that a failure at any step leaves both the file and the backup
 // as they were. A file that has no write permission at all is refused, also
@@ -25,6 +26,8 @@
 //
 // Every call by which these functions change a file goes through one seam
 // (SaveCall, SaveFaultScope), where a test can make any one of them fail.
+// Giving a new file the old one's owner, mode and attributes is no such
+// call: what the system refuses of it is passed over, and the save goes on.
 //
 // Every read and write gives a FileStamp of the file as it saw it; a save
 // compares the file on disk with it (changedSince) before replacing it.
@@ -95,8 +98,18 @@ bool changedSince(const QString& path, const std::optional<FileStamp>& stamp);
 // regular file with a write permission for someone.
 Status checkReplaceable(const QString& path);
 // Puts `bytes` in place of the file at `path` atomically; on any failure the
-// file that was there is left as it was.
+// file that was there is left as it was. The new file keeps the old one's
+// mode, its owner and group where this process may set them (root may; a
+// user only a group of theirs), and its extended attributes, its access
+// control list among them, each as far as the file system takes it. A
+// symbolic link at `path` stays a link: the file it leads to is replaced.
 Result<FileStamp> replaceFile(const QString& path, const QByteArray& bytes);
+
+// Puts `bytes` in place of what is at `path` atomically, as a file that only
+// its owner may read or write (0600), whatever was there: a symbolic link at
+// `path` is replaced itself, never followed. For the program's own files that
+// hold a book (recovery.h).
+Result<FileStamp> replacePrivateFile(const QString& path, const QByteArray& bytes);
 
 // What replaceWithBackup did.
 class [[nodiscard]] BackedUpReplace {
@@ -134,6 +147,10 @@ private:
 // file last. On any failure the file and the backup are left exactly as they
 // were (when a step after the backup's rename fails, the old backup is
 // renamed back). When there is no file at `path` yet, no backup is made.
+// The file keeps its access as with replaceFile; the backup gets the same
+// (the mode, owner, group and attributes of the version it keeps), not that
+// of the backup it replaces. `backup` is replaced as an entry of its folder:
+// a symbolic link there is replaced by the backup, never written through.
 BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
                                   const QString& backup);
 

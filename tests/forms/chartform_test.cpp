@@ -31,10 +31,13 @@
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QScopeGuard>
 #include <QTest>
 #include <QValueAxis>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace varnet;
 using namespace varnet::forms;
@@ -324,10 +327,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("PNG") << 0 << u"year"_s << u"year.png"_s;
-        QTest::newRow("SVG") << 1 << u"year"_s << u"year.svg"_s;
+        // The mode of the book's file, 0 for a book without one, and the
+        // picture's mode (the umask 022): a private book's is private.
+        QTest::addColumn<int>("bookMode");
+        QTest::addColumn<int>("pictureMode");
+        QTest::newRow("PNG") << 0 << u"year"_s << u"year.png"_s << 0 << 0644;
+        QTest::newRow("SVG") << 1 << u"year"_s << u"year.svg"_s << 0 << 0644;
         // The type chosen decides: another type's extension is replaced.
-        QTest::newRow("SVG named .png") << 1 << u"year.png"_s << u"year.svg"_s;
+        QTest::newRow("SVG named .png") << 1 << u"year.png"_s << u"year.svg"_s << 0 << 0644;
+        QTest::newRow("PNG of a private book") << 0 << u"year"_s << u"year.png"_s << 0600 << 0600;
+        QTest::newRow("SVG of a private book") << 1 << u"year"_s << u"year.svg"_s << 0600 << 0600;
+        QTest::newRow("PNG of a book anyone may read")
+            << 0 << u"year"_s << u"year.png"_s << 0644 << 0644;
     }
 
     void savesAsPngOrSvg()
@@ -335,8 +346,19 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QString, typed);
         QFETCH(QString, written);
+        QFETCH(int, bookMode);
+        QFETCH(int, pictureMode);
 
-        openChart();
+        const mode_t umask = ::umask(022);
+        const auto restore = qScopeGuard([umask] { ::umask(umask); });
+        if (bookMode != 0) {
+            const QString bookPath = writeBook(chartBook());
+            QCOMPARE(::chmod(QFile::encodeName(bookPath).constData(), mode_t(bookMode)), 0);
+            book = OpenBook(chartBook(), encodeBookPath(bookPath), "CHART.VNT");
+            chart = std::make_unique<ChartForm>(book, fixture.messenger(), [] { return June15; });
+        } else {
+            openChart();
+        }
         const QString path = fixture.filePath(written);
         auto saved = whenModal(u"ChartForm"_s, [&](QWidget* window) {
             auto named = chooseFile(u"ChartSaveDialog"_s, fixture.filePath(typed), type);
@@ -362,7 +384,12 @@ private Q_SLOTS:
             QVERIFY(bytes.contains("Chart of the Year"));
             QVERIFY(bytes.contains("Caf\xC3\xA9 Bank - Visa, 2026"));
         }
-        QCOMPARE(QDir(fixture.path()).entryList(QDir::Files), QStringList{written});
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), pictureMode);
+        QStringList files = QDir(fixture.path()).entryList(QDir::Files);
+        files.removeOne(u"CHART.VNT"_s);
+        QCOMPARE(files, QStringList{written});
     }
 
     // A chart that cannot be written is told; no file is left.

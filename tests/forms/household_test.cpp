@@ -38,6 +38,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace varnet;
 using namespace varnet::forms;
 using namespace varnet::testing;
@@ -550,10 +552,12 @@ private Q_SLOTS:
     }
 
     // The sheet from the preview's Save as PDF button: a PDF whose text reads,
-    // with the account numbers masked and today's date.
+    // with the account numbers masked and today's date; of a book others may
+    // not read, for its owner alone.
     void lostCardSheetIsSavedAsAReadablePdf()
     {
         startWithBook();
+        QCOMPARE(::chmod(QFile::encodeName(fixture.filePath(u"House.vnt"_s)).constData(), 0640), 0);
         const QString pdf = fixture.filePath(u"cards.pdf"_s);
         auto step = whenModal(u"LostSheetPreview"_s, [pdf](QWidget* dialog) {
             QCOMPARE(dialog->windowTitle(), u"Lost-Card Sheet"_s);
@@ -582,6 +586,8 @@ private Q_SLOTS:
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");
+        QCOMPARE(file.permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ReadUser | QFileDevice::WriteUser);
 
         const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
         if (pdftotext.isEmpty())
@@ -633,12 +639,12 @@ private Q_SLOTS:
 
     void writeLostSheetPdfReportsAFileItCannotWrite()
     {
-        const LostSheet sheet{lostCardSheet(householdBook()), u"HOUSE.VNT"_s, June15};
+        const LostSheet sheet{lostCardSheet(householdBook()), u"HOUSE.VNT"_s, {}, June15};
         const Status written = writeLostSheetPdf(sheet, fixture.filePath(u"no/such/dir/a.pdf"_s));
         QVERIFY(!written);
         QVERIFY(!written.error().isEmpty());
         QVERIFY(writeLostSheetPdf(sheet, fixture.filePath(u"a.pdf"_s)));
-        const QString html = lostSheetHtml(LostSheet{lostCardSheet(CardBook()), {}, June15});
+        const QString html = lostSheetHtml(LostSheet{lostCardSheet(CardBook()), {}, {}, June15});
         QVERIFY(html.contains(u"The book has no cards."_s));
         QVERIFY(!html.contains(u"from the book"_s));
     }

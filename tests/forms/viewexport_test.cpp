@@ -39,6 +39,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace varnet;
 using namespace varnet::forms;
@@ -138,6 +139,15 @@ void saveAs(QFileDialog* dialog, int type, const QString& name)
     VARNET_FIND(QLineEdit, edit, dialog, u"fileNameEdit"_s);
     edit->setText(name);
     static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its accept()
+}
+
+// The permission bits of the file at `path`; -1 when there is none.
+int modeOf(const QString& path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
 }
 
 // The text of page `page` of a PDF, through pdftotext.
@@ -406,6 +416,53 @@ private Q_SLOTS:
         else
             QVERIFY(!QFile::exists(path));
         QCOMPARE(namesInFolder(), before);
+    }
+
+    // An export of a book that others may not read is for its owner alone, as
+    // the CSV file and as the PDF; of any other book it is as any new file.
+    void exportsOfAPrivateBookArePrivate_data()
+    {
+        QTest::addColumn<int>("bookMode");
+        QTest::addColumn<int>("exportMode"); // with the umask 022
+        QTest::newRow("private book") << 0600 << 0600;
+        QTest::newRow("book of a group") << 0640 << 0600;
+        QTest::newRow("book anyone may read") << 0644 << 0644;
+    }
+
+    void exportsOfAPrivateBookArePrivate()
+    {
+        QFETCH(int, bookMode);
+        QFETCH(int, exportMode);
+        const mode_t umask = ::umask(022);
+        const auto restore = qScopeGuard([umask] { ::umask(umask); });
+        const QString bookPath = writeBook(exportBook());
+        QCOMPARE(::chmod(QFile::encodeName(bookPath).constData(), mode_t(bookMode)), 0);
+        startWith(bookPath);
+
+        auto exported = whenModal(u"ExportDialog"_s, [](QWidget* window) {
+            saveAs(qobject_cast<QFileDialog*>(window), 0, u"view"_s);
+        });
+        action(u"ExportItem"_s)->trigger();
+        QVERIFY(exported.ran());
+        const QString csv = fixture.filePath(u"view.csv"_s);
+        QVERIFY(contentOf(csv).startsWith("Credit Cards,Payments"));
+        QCOMPARE(modeOf(csv), exportMode);
+
+        ModalStep saved;
+        auto previewed = whenModal(u"PrintPreview"_s, [&](QWidget* window) {
+            saved = whenModal(u"PdfDialog"_s, [](QWidget* dialog) {
+                saveAs(qobject_cast<QFileDialog*>(dialog), 0, u"view"_s);
+            });
+            VARNET_FIND(QAction, savePdf, window, u"SavePdfItem"_s);
+            savePdf->trigger();
+            qobject_cast<QDialog*>(window)->reject();
+        });
+        action(u"PrintItem"_s)->trigger();
+        QVERIFY(previewed.ran());
+        QVERIFY(saved.ran());
+        const QString pdf = fixture.filePath(u"view.pdf"_s);
+        QVERIFY(contentOf(pdf).startsWith("%PDF-"));
+        QCOMPARE(modeOf(pdf), exportMode);
     }
 
     // A view longer than a page prints on several, each with the head and

@@ -11,9 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -222,6 +226,64 @@ TEST_F(RecoveryFiles, FilesThatAreNoRecoveryFilesArePassedOverAndKept)
     EXPECT_TRUE(QFileInfo::exists(nulInName));
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_TRUE(pendingRecoveries(m_dir.filePath(QStringLiteral("no such folder"))).empty());
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << text(path);
+    return info.st_mode & 07777;
+}
+
+// A recovery file holds the whole book, account numbers and all: only its
+// user may read it, in a folder only they may enter, whatever the umask
+// lets new files be and whatever an older file or folder allowed.
+TEST_F(RecoveryFiles, ARecoveryFileIsForItsUserAlone)
+{
+    const mode_t umask = ::umask(022);
+    const auto restore = qScopeGuard([umask] { ::umask(umask); });
+    const QString path = file("HOUSE.VNT");
+    const OpenBook open = changedBook(path);
+    {
+        Recovery recovery(m_folder);
+        ASSERT_TRUE(recovery.write(open).ok());
+        EXPECT_EQ(modeOf(m_folder), 0700u);
+        EXPECT_EQ(modeOf(recovery.file()), 0600u);
+    }
+
+    // A folder and a file of older, open modes.
+    ASSERT_EQ(::chmod(QFile::encodeName(m_folder).constData(), 0755), 0);
+    const QString written = recoveryFileFor(m_folder, open.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(written).constData(), 0644), 0);
+    Recovery recovery(m_folder);
+    ASSERT_TRUE(recovery.write(open).ok());
+    EXPECT_EQ(modeOf(m_folder), 0700u);
+    EXPECT_EQ(modeOf(written), 0600u);
+}
+
+// A link where the recovery file goes is replaced by the file, never written
+// through: the file it leads to keeps its bytes.
+TEST_F(RecoveryFiles, ALinkAtTheRecoveryFileIsReplacedNotFollowed)
+{
+    const QString path = file("HOUSE.VNT");
+    const OpenBook open = changedBook(path);
+    const QString target = file("important.txt");
+    {
+        QFile important(target);
+        ASSERT_TRUE(important.open(QIODevice::WriteOnly));
+        important.write("another user's own file\n");
+    }
+    ASSERT_TRUE(QDir().mkpath(m_folder));
+    const QString written = recoveryFileFor(m_folder, open.path());
+    ASSERT_TRUE(QFile::link(target, written));
+
+    Recovery recovery(m_folder);
+    ASSERT_TRUE(recovery.write(open).ok());
+    EXPECT_FALSE(QFileInfo(written).isSymLink());
+    EXPECT_EQ(modeOf(written), 0600u);
+    QFile important(target);
+    ASSERT_TRUE(important.open(QIODevice::ReadOnly));
+    EXPECT_EQ(important.readAll(), QByteArray("another user's own file\n"));
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace varnet;
@@ -190,5 +192,60 @@ TEST_F(SaveTable, AWriteThatFailsHalfWayKeepsTheOldFile)
     EXPECT_EQ(contentOf(path), old);
     EXPECT_EQ(names(), QStringList{QStringLiteral("view.csv")});
 }
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+struct ReadersCase {
+    const char* name;
+    mode_t book; // 0: the book has no file
+    Readers readers;
+};
+
+void PrintTo(const ReadersCase& c, std::ostream* os) { *os << c.name; }
+
+const ReadersCase ReadersCases[] = {
+    {"private", 0600, Readers::OwnerOnly}, {"forItsGroup", 0640, Readers::OwnerOnly},
+    {"forEveryone", 0644, Readers::Usual}, {"othersButNotItsGroup", 0604, Readers::Usual},
+    {"noFile", 0, Readers::Usual},
+};
+
+class ExportReaders : public SaveTable, public ::testing::WithParamInterface<ReadersCase> {};
+
+// An export of a book that others may not read is its owner's alone, also
+// over a file anyone could read; any other export is written as any new file
+// (the umask), as one without a book file is.
+TEST_P(ExportReaders, FollowWhoMayReadTheBook)
+{
+    const mode_t umask = ::umask(022);
+    const auto restore = qScopeGuard([umask] { ::umask(umask); });
+    EXPECT_EQ(exportReaders(QString()), Readers::Usual); // a book never saved
+    const QString book = dir.filePath(QStringLiteral("HOUSE.VNT"));
+    if (GetParam().book != 0) {
+        ASSERT_TRUE(writeBytes(book, "a book"));
+        ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), GetParam().book), 0);
+    }
+    const Readers readers = exportReaders(book);
+    EXPECT_EQ(readers, GetParam().readers);
+    const mode_t expected = readers == Readers::OwnerOnly ? 0600 : 0644;
+
+    const QString fresh = dir.filePath(QStringLiteral("fresh.csv"));
+    ASSERT_TRUE(saveTable(longView(3), TableFormat::Csv, fresh, readers));
+    EXPECT_EQ(modeOf(fresh), expected);
+
+    // Over a file that anyone may read.
+    ASSERT_TRUE(writeBytes(path, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    ASSERT_TRUE(saveTable(longView(3), TableFormat::Csv, path, readers));
+    EXPECT_EQ(modeOf(path), expected);
+    EXPECT_EQ(contentOf(path).toStdString(), writeTable(longView(3), TableFormat::Csv));
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveTable, ExportReaders, ::testing::ValuesIn(ReadersCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -19,12 +19,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -776,6 +780,246 @@ TEST_F(BookIo, ASaveThroughASymbolicLinkReplacesTheFileItLeadsTo)
     EXPECT_EQ(contents(target), bytesOf(open.book()));
     EXPECT_EQ(contents(backupPath(link)), old);
     EXPECT_FALSE(changedSince(link, open.fileStamp()));
+}
+
+// --- Links, modes, owners and attributes ------------------------------------
+
+// The entry at `path` itself, not what a link there leads to.
+struct stat entryOf(const QString& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << text(path);
+    return info;
+}
+
+mode_t modeOf(const QString& path) { return entryOf(path).st_mode & 07777; }
+
+// The value of the extended attribute `name` of the file at `path`; nothing
+// when it has none.
+std::optional<QByteArray> attribute(const QString& path, const char* name)
+{
+    const QByteArray file = QFile::encodeName(path);
+    char value[512];
+    const ssize_t size = ::getxattr(file.constData(), name, value, sizeof(value));
+    if (size < 0)
+        return std::nullopt;
+    return QByteArray(value, qsizetype(size));
+}
+
+bool setAttribute(const QString& path, const char* name, const QByteArray& value)
+{
+    return ::setxattr(QFile::encodeName(path).constData(), name, value.constData(),
+                      std::size_t(value.size()), 0) == 0;
+}
+
+// An access control list as the system stores it (acl_ea.h): a version,
+// then entries of a tag, permissions and an id, in the order of their tags.
+QByteArray aclOf(std::initializer_list<std::array<quint32, 3>> entries)
+{
+    const auto put = [](QByteArray& out, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            out.append(char((value >> (8 * i)) & 0xFF));
+    };
+    QByteArray acl;
+    put(acl, 2, 4);
+    for (const auto& [tag, permissions, id] : entries) {
+        put(acl, tag, 2);
+        put(acl, permissions, 2);
+        put(acl, id, 4);
+    }
+    return acl;
+}
+
+constexpr quint32 AclUserObj = 0x01, AclUser = 0x02, AclGroupObj = 0x04, AclMask = 0x10,
+                  AclOther = 0x20, NoId = 0xFFFFFFFF;
+constexpr const char* AccessAcl = "system.posix_acl_access";
+constexpr const char* DefaultAcl = "system.posix_acl_default";
+
+// Mode 0640 and the user 4242 who may read: what `setfacl -m u:4242:r` on a
+// file of mode 0640 leaves.
+const QByteArray ReaderAcl = aclOf({{AclUserObj, 6, NoId},
+                                    {AclUser, 4, 4242},
+                                    {AclGroupObj, 4, NoId},
+                                    {AclMask, 4, NoId},
+                                    {AclOther, 0, NoId}});
+
+// Gives `book` an attribute of the user's and an access control list with
+// another reader; the reason when the file system takes them not, else
+// nothing.
+std::optional<std::string> giveAttributes(const QString& book)
+{
+    if (!setAttribute(book, "user.varnet.note", "kept"))
+        return "the file system takes no user attributes: " + text(qt_error_string(errno));
+    if (!setAttribute(book, AccessAcl, ReaderAcl))
+        return "the file system takes no access control lists: " + text(qt_error_string(errno));
+    return std::nullopt;
+}
+
+struct BackupLinkCase {
+    const char* name;
+    bool targetThere; // the link leads to a file; else to a name where none is
+};
+
+const BackupLinkCase BackupLinkCases[] = {
+    {"toAFileOfAnother", true},
+    {"toNothing", false},
+};
+
+class BackupLink : public BookIo, public ::testing::WithParamInterface<BackupLinkCase> {};
+
+// Whoever may write the book's folder can plant a link where the backup
+// goes. The save replaces the link with the backup: the file it leads to
+// keeps its bytes (or stays absent), and the book's old bytes go nowhere but
+// the backup, with the book's mode.
+TEST_P(BackupLink, IsReplacedNotWrittenThrough)
+{
+    const QString elsewhere = file("elsewhere");
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    const QString target = elsewhere + QStringLiteral("/important.txt");
+    const QByteArray theirs = "another user's own file\n";
+    if (GetParam().targetThere) {
+        ASSERT_TRUE(writeBytes(QFile::encodeName(target), theirs));
+    }
+    const QString book = file("HOUSE.VNT");
+    const QByteArray old = bytesOf(sampleBook(10));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(book), old));
+    ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), 0600), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                        QFile::encodeName(backupPath(book)).constData()),
+              0);
+
+    OpenBook open = changedBookAt(book, 20);
+    const SaveReport saved = saveBookFile(open);
+    ASSERT_TRUE(saved.ok()) << text(saved.error());
+    EXPECT_EQ(contents(book), bytesOf(open.book()));
+    EXPECT_TRUE(S_ISREG(entryOf(backupPath(book)).st_mode));
+    EXPECT_EQ(contents(backupPath(book)), old);
+    EXPECT_EQ(modeOf(backupPath(book)), 0600u);
+    if (GetParam().targetThere) {
+        EXPECT_EQ(contents(target), theirs);
+        EXPECT_EQ(filesIn(elsewhere), QStringList{QStringLiteral("important.txt")});
+    } else {
+        EXPECT_TRUE(filesIn(elsewhere).isEmpty());
+    }
+    QStringList left = filesIn(m_dir.path());
+    left.sort();
+    EXPECT_EQ(text(left.join(u' ')), "HOUSE.VNT HOUSE.VNT.bak elsewhere");
+}
+
+INSTANTIATE_TEST_SUITE_P(BookIo, BackupLink, ::testing::ValuesIn(BackupLinkCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+struct ModeCase {
+    const char* name;
+    mode_t book;
+    mode_t oldBackup;
+};
+
+const ModeCase ModeCases[] = {
+    {"privateBookOverAReadableBackup", 0600, 0644},
+    {"groupBookOverAnOpenBackup", 0640, 0666},
+    {"readableBookOverAPrivateBackup", 0644, 0600},
+};
+
+class BackupMode : public BookIo, public ::testing::WithParamInterface<ModeCase> {};
+
+// The backup is the book as it was, and anyone who may not read the book
+// may not read its backup either: it takes the book's mode, not the old
+// backup's, and the book keeps its own.
+TEST_P(BackupMode, IsTheBooksMode)
+{
+    const QString book = file("HOUSE.VNT");
+    ASSERT_TRUE(writeBytes(QFile::encodeName(book), bytesOf(sampleBook(10))));
+    ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), GetParam().book), 0);
+    ASSERT_TRUE(writeBytes(QFile::encodeName(backupPath(book)), "an old backup"));
+    ASSERT_EQ(::chmod(QFile::encodeName(backupPath(book)).constData(), GetParam().oldBackup), 0);
+
+    OpenBook open = changedBookAt(book, 20);
+    ASSERT_TRUE(saveBookFile(open).ok());
+    EXPECT_EQ(modeOf(book), GetParam().book);
+    EXPECT_EQ(modeOf(backupPath(book)), GetParam().book);
+}
+
+INSTANTIATE_TEST_SUITE_P(BookIo, BackupMode, ::testing::ValuesIn(ModeCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Root saving a user's book leaves it theirs: the owner and group, the mode,
+// an attribute of theirs and the access control list that lets another
+// reader in, on the book and on its backup.
+TEST_F(BookIo, ASaveByRootKeepsTheOwnerGroupAndAttributes)
+{
+    if (permissionsApply())
+        GTEST_SKIP() << "only root may give a file to another user";
+    const QString book = file("HOUSE.VNT");
+    ASSERT_TRUE(writeBytes(QFile::encodeName(book), bytesOf(sampleBook(10))));
+    ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), 0640), 0);
+    if (const std::optional<std::string> refused = giveAttributes(book))
+        GTEST_SKIP() << *refused;
+    ASSERT_EQ(::chown(QFile::encodeName(book).constData(), 1000, 1000), 0);
+    ASSERT_TRUE(writeBytes(QFile::encodeName(backupPath(book)), "root's old backup"));
+    const std::optional<QByteArray> acl = attribute(book, AccessAcl);
+    ASSERT_TRUE(acl);
+
+    for (const int transactions : {20, 30}) { // a backup of its own the second time
+        SCOPED_TRACE(transactions);
+        OpenBook open = changedBookAt(book, transactions);
+        const SaveReport saved = saveBookFile(open);
+        ASSERT_TRUE(saved.ok()) << text(saved.error());
+        for (const QString& written : {book, backupPath(book)}) {
+            SCOPED_TRACE(text(written));
+            const struct stat info = entryOf(written);
+            EXPECT_EQ(info.st_uid, 1000u);
+            EXPECT_EQ(info.st_gid, 1000u);
+            EXPECT_EQ(info.st_mode & 07777, 0640u);
+            EXPECT_EQ(attribute(written, "user.varnet.note"), QByteArray("kept"));
+            EXPECT_EQ(attribute(written, AccessAcl), acl);
+        }
+    }
+}
+
+// A user's save keeps the book's attributes and access control list on the
+// book and its backup, and gives them none the old book did not have, not
+// even those its folder gives new files (a default access control list).
+TEST_F(BookIo, ASaveKeepsTheAttributesOfTheBook)
+{
+    VARNET_WHERE_PERMISSIONS_APPLY();
+    const QString book = file("HOUSE.VNT");
+    ASSERT_TRUE(writeBytes(QFile::encodeName(book), bytesOf(sampleBook(10))));
+    ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), 0640), 0);
+    if (const std::optional<std::string> refused = giveAttributes(book))
+        GTEST_SKIP() << *refused;
+    const std::optional<QByteArray> acl = attribute(book, AccessAcl);
+    ASSERT_TRUE(acl);
+    OpenBook open = changedBookAt(book, 20);
+    ASSERT_TRUE(saveBookFile(open).ok());
+    for (const QString& written : {book, backupPath(book)}) {
+        SCOPED_TRACE(text(written));
+        EXPECT_EQ(modeOf(written), 0640u);
+        EXPECT_EQ(attribute(written, "user.varnet.note"), QByteArray("kept"));
+        EXPECT_EQ(attribute(written, AccessAcl), acl);
+    }
+
+    const QString folder = file("shared");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString plain = folder + QStringLiteral("/PLAIN.VNT");
+    ASSERT_TRUE(writeBytes(QFile::encodeName(plain), bytesOf(sampleBook(10))));
+    ASSERT_EQ(::chmod(QFile::encodeName(plain).constData(), 0600), 0);
+    ASSERT_TRUE(setAttribute(folder, DefaultAcl,
+                             aclOf({{AclUserObj, 7, NoId},
+                                    {AclUser, 6, 4242},
+                                    {AclGroupObj, 5, NoId},
+                                    {AclMask, 7, NoId},
+                                    {AclOther, 5, NoId}})));
+    for (const int transactions : {20, 30}) {
+        SCOPED_TRACE(transactions);
+        OpenBook changed = changedBookAt(plain, transactions);
+        ASSERT_TRUE(saveBookFile(changed).ok());
+        for (const QString& written : {plain, backupPath(plain)}) {
+            SCOPED_TRACE(text(written));
+            EXPECT_EQ(modeOf(written), 0600u);
+            EXPECT_FALSE(attribute(written, AccessAcl));
+        }
+    }
 }
 
 } // namespace
