@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's runtime counts what its allocator holds (its
+// <sanitizer/allocator_interface.h>, which not every compiler ships).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
