@@ -356,6 +356,8 @@ bool OpenBook::setMonthFigures(int position, std::string_view key, Currency inte
 
 Result<OpenBook> loadBookFile(const QString& path)
 {
+    removeLeftTemporaries(path);
+    removeLeftTemporaries(backupPath(path));
     Result<BookFileRead> read = readBookFile(path);
     if (!read)
         return Result<OpenBook>::failure(read.error());
@@ -365,7 +367,7 @@ Result<OpenBook> loadBookFile(const QString& path)
 
 QString backupPath(const QString& bookPath) { return bookPath + QStringLiteral(".bak"); }
 
-SaveReport saveBookFile(OpenBook& book)
+SaveReport saveBookFile(OpenBook& book, SaveInPlaceCopy* copy)
 {
     using Outcome = SaveReport::Outcome;
     if (book.path().empty())
@@ -380,12 +382,21 @@ SaveReport saveBookFile(OpenBook& book)
         return failed(bytes.error());
     if (const Status replaceable = checkReplaceable(path); !replaceable)
         return failed(replaceable.error());
+    removeLeftTemporaries(path);
+    removeLeftTemporaries(backupPath(path));
 
     if (onlyInPlace(path)) {
+        const Status kept = copy ? copy->keep(book, bytes.value())
+                                 : Status::failure(QStringLiteral("there is no place for it"));
+        if (!kept)
+            return failed(QStringLiteral("its folder cannot hold a new file, and no copy of the "
+                                         "book could be kept before it is written in place: ") +
+                          kept.error());
         const Result<FileStamp> written = writeInPlace(path, bytes.value());
         if (!written)
             return failed(written.error());
         book.markSaved(written.value());
+        copy->drop();
         return SaveReport(Outcome::InPlace);
     }
     const BackedUpReplace replaced = replaceWithBackup(path, bytes.value(), backupPath(path));
