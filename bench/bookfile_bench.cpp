@@ -3,10 +3,13 @@
 // memory and files in the page cache, and the heap an open book takes against
 // its file size. Targets: 250 MB/s open and save, at most 3x the file size in
 // memory. Also a read that keeps only one month's records, as varnet-report
-// does, and the open book's own open and save (the file's stamp, the backup).
+// does, and the open book's own open and save (the file's stamp, the backup),
+// also in place.
 
 #include "book/editing/openbook.h"
+#include "book/editing/recovery.h"
 #include "book/file/bookfile.h"
+#include "book/file/bookio.h"
 #include "book/records/keymap.h"
 #include "tools/samplebook.h"
 
@@ -161,9 +164,9 @@ void OpenBookFromFile(benchmark::State& state)
     setBytes(state, s);
 }
 
-// The program's Save over the book's file: the backup of the file, then the
-// book written beside it and renamed over it. The bytes counted are the
-// book's; twice as many are written.
+// The program's Save over the book's file: the book written beside it, the
+// old file made the backup by a second name (a link: nothing copied), and the
+// book renamed over it.
 void SaveBookWithBackup(benchmark::State& state)
 {
     const Sample& s = sample(state);
@@ -176,6 +179,45 @@ void SaveBookWithBackup(benchmark::State& state)
     for (auto _ : state)
         if (!saveBookFile(open).ok())
             state.SkipWithError("the sample book could not be saved");
+    setBytes(state, s);
+}
+
+// The file's part of a save in place: the book written over the file
+// itself, under its lock (writeInPlace), as the whole save in place was
+// before it kept a copy first.
+void WriteInPlace(benchmark::State& state)
+{
+    const Sample& s = sample(state);
+    const QString path = filePath(state);
+    if (!saveCardBook(s.book, path)) {
+        state.SkipWithError("the sample book could not be saved");
+        return;
+    }
+    for (auto _ : state)
+        if (!writeInPlace(path, s.bytes))
+            state.SkipWithError("the sample book could not be written in place");
+    setBytes(state, s);
+}
+
+// The program's save in place (saveBookFile where the folder takes no new
+// file) without the folder: the book's bytes, the whole copy in the recovery
+// folder synced, the file written over, the copy removed.
+void SaveBookInPlace(benchmark::State& state)
+{
+    const Sample& s = sample(state);
+    const QString path = filePath(state);
+    const OpenBook open(s.book, encodeBookPath(path), "BENCH.VNT");
+    if (!saveCardBook(s.book, path)) {
+        state.SkipWithError("the sample book could not be saved");
+        return;
+    }
+    Recovery recovery(benchDir().filePath(QStringLiteral("recovery")));
+    for (auto _ : state) {
+        const Result<QByteArray> bytes = writeCardBook(open.book());
+        if (!bytes || !recovery.keep(open, bytes.value()) || !writeInPlace(path, bytes.value()))
+            state.SkipWithError("the sample book could not be saved in place");
+        recovery.drop();
+    }
     setBytes(state, s);
 }
 
@@ -212,3 +254,5 @@ BENCHMARK(SaveToFile)->Apply(bookSizes);
 BENCHMARK(OpenBookMemory)->Apply(bookSizes)->Iterations(1);
 BENCHMARK(OpenBookFromFile)->Apply(bookSizes);
 BENCHMARK(SaveBookWithBackup)->Apply(bookSizes);
+BENCHMARK(WriteInPlace)->Apply(bookSizes);
+BENCHMARK(SaveBookInPlace)->Apply(bookSizes);

@@ -180,6 +180,16 @@ FileCommands::Opened FileCommands::read(const QString& path)
         changesDropped();
         return Opened::Unreadable;
     }
+    // A crash (a save in place that did not finish, a damaged file) left the
+    // whole book in its recovery file: offered before the file is read.
+    if (!m_recovery->folder().isEmpty()) {
+        if (const std::optional<RecoveryFile> recovery =
+                pendingRecoveryOf(m_recovery->folder(), encodeBookPath(path));
+            recovery && offer(*recovery) == Offer::Restored) {
+            m_recent.add(path);
+            return Opened::Read;
+        }
+    }
     Result<OpenBook> loaded = loadBookFile(path);
     if (!loaded) {
         m_messenger.tell(QStringLiteral("Incompatible or corrupted File."), Picture::Information);
@@ -228,7 +238,7 @@ bool FileCommands::save()
     const QString path = decodeBookPath(m_book.path());
     if (!mayReplace(path))
         return false;
-    if (!reportSave(saveBookFile(m_book), path))
+    if (!reportSave(saveBookFile(m_book, m_recovery.get()), path))
         return false;
     changesDropped();
     m_recent.add(path);
@@ -281,7 +291,7 @@ bool FileCommands::saveAs()
     // another program changed it.
     if (!m_book.path().empty() && sameBookFile(path, decodeBookPath(m_book.path())))
         return save();
-    if (!reportSave(saveBookFileAs(m_book, path), path))
+    if (!reportSave(saveBookFileAs(m_book, path, m_recovery.get()), path))
         return false;
     changesDropped();
     m_recent.add(path);
@@ -337,32 +347,39 @@ void FileCommands::recoveryTick()
         writeRecoveryNow();
 }
 
+// Asks whether to restore the changes `recovery` holds; Yes makes them the
+// open book, No removes the file.
+FileCommands::Offer FileCommands::offer(const RecoveryFile& recovery)
+{
+    const QLocale locale;
+    const QString name =
+        recovery.bookPath.empty() ? QStringLiteral("untitled") : text(recovery.title);
+    const QString when = locale.toString(recovery.written.date(), QLocale::ShortFormat) +
+                         QLatin1Char(' ') +
+                         locale.toString(recovery.written.time(), QLocale::ShortFormat);
+    if (!m_messenger.ask(
+            QStringLiteral("Varnet was not closed properly. Restore the unsaved changes of ") +
+            name + QStringLiteral(" from ") + when + QStringLiteral("?"))) {
+        removeRecovery(recovery.file);
+        return Offer::Dropped;
+    }
+    Result<OpenBook> restored = m_recovery->restore(recovery);
+    if (!restored) {
+        m_messenger.tell(QStringLiteral("Incompatible or corrupted File."), Picture::Information);
+        return Offer::Unreadable;
+    }
+    m_book = std::move(restored).value();
+    m_recovered = revisions();
+    return Offer::Restored;
+}
+
 bool FileCommands::offerRecovery()
 {
     if (m_recovery->folder().isEmpty())
         return false;
-    const QLocale locale;
     for (const RecoveryFile& recovery : pendingRecoveries(m_recovery->folder())) {
-        const QString name =
-            recovery.bookPath.empty() ? QStringLiteral("untitled") : text(recovery.title);
-        const QString when = locale.toString(recovery.written.date(), QLocale::ShortFormat) +
-                             QLatin1Char(' ') +
-                             locale.toString(recovery.written.time(), QLocale::ShortFormat);
-        if (!m_messenger.ask(QStringLiteral("Varnet was not closed properly. Restore the unsaved "
-                                            "changes of ") +
-                             name + QStringLiteral(" from ") + when + QStringLiteral("?"))) {
-            removeRecovery(recovery.file);
-            continue;
-        }
-        Result<OpenBook> restored = m_recovery->restore(recovery);
-        if (!restored) {
-            m_messenger.tell(QStringLiteral("Incompatible or corrupted File."),
-                             Picture::Information);
-            continue;
-        }
-        m_book = std::move(restored).value();
-        m_recovered = revisions();
-        return true;
+        if (offer(recovery) == Offer::Restored)
+            return true;
     }
     return false;
 }

@@ -42,6 +42,7 @@ class QWidget;
 namespace varnet {
 class OpenBook;
 class Recovery;
+struct RecoveryFile;
 class SaveReport;
 } // namespace varnet
 
@@ -108,11 +109,17 @@ public:
     // recovery files hold; Yes to one makes it the open book, changed, under
     // its own path, and ends the offers; No removes the file. Meant for
     // start-up, while the open book is empty. True when a book was restored.
+    // Open and the book named on the command line offer the same for the
+    // book they open, when its recovery file is pending: the copy a save in
+    // place that did not finish left, or changes of a book whose file can no
+    // longer be read.
     bool offerRecovery();
 
     static QString defaultRecoveryFolder();
 
 private:
+    enum class Offer { Restored, Dropped, Unreadable };
+    Offer offer(const RecoveryFile& recovery);
     NewForm& newForm();
     bool offerToSave(const QString& question);
     Opened read(const QString& path);

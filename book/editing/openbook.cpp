@@ -356,6 +356,8 @@ bool OpenBook::setMonthFigures(int position, std::string_view key, Currency inte
 
 Result<OpenBook> loadBookFile(const QString& path)
 {
+    removeLeftTemporaries(path);
+    removeLeftTemporaries(backupPath(path));
     Result<BookFileRead> read = readBookFile(path);
     if (!read)
         return Result<OpenBook>::failure(read.error());
@@ -373,8 +375,9 @@ struct Written {
     std::optional<FileStamp> stamp;
 };
 
-// Writes the book to `path` without touching the book itself.
-Written writeBookTo(const OpenBook& book, const QString& path)
+// Writes the book to `path` without touching the book itself; a save in
+// place keeps its copy in `copy` first (saveBookFile).
+Written writeBookTo(const OpenBook& book, const QString& path, SaveInPlaceCopy* copy)
 {
     using Outcome = SaveReport::Outcome;
     const auto failed = [&path](const QString& reason) {
@@ -388,11 +391,20 @@ Written writeBookTo(const OpenBook& book, const QString& path)
         return failed(bytes.error());
     if (const Status replaceable = checkReplaceable(path); !replaceable)
         return failed(replaceable.error());
+    removeLeftTemporaries(path);
+    removeLeftTemporaries(backupPath(path));
 
     if (onlyInPlace(path)) {
+        const Status kept = copy ? copy->keep(book, bytes.value())
+                                 : Status::failure(QStringLiteral("there is no place for it"));
+        if (!kept)
+            return failed(QStringLiteral("its folder cannot hold a new file, and no copy of the "
+                                         "book could be kept before it is written in place: ") +
+                          kept.error());
         const Result<FileStamp> written = writeInPlace(path, bytes.value());
         if (!written)
             return failed(written.error());
+        copy->drop();
         return Written{SaveReport(Outcome::InPlace), written.value()};
     }
     const BackedUpReplace replaced = replaceWithBackup(path, bytes.value(), backupPath(path));
@@ -404,24 +416,58 @@ Written writeBookTo(const OpenBook& book, const QString& path)
     return Written{SaveReport(Outcome::Replaced), replaced.stamp()};
 }
 
+// The copy of a save in place of `book` to `path`, another file than its
+// own, kept as the copy of that file: a copy restored after the save was
+// killed is the book of the file it was being written to, and saves there.
+class CopyOfSaveAs final : public SaveInPlaceCopy {
+public:
+    CopyOfSaveAs(SaveInPlaceCopy& copy, OpenBook& book, const QString& path)
+        : m_copy(copy)
+        , m_book(book)
+        , m_path(path)
+    {}
+
+    Status keep(const OpenBook&, const QByteArray& bytes) override
+    {
+        Text path = m_book.path();
+        Text title = m_book.title();
+        std::optional<FileStamp> stamp = m_book.fileStamp();
+        const Result<FileStamp> target = stampOfFile(m_path);
+        m_book.setFile(encodeBookPath(m_path), toAnsi(QFileInfo(m_path).fileName()),
+                       target ? std::optional<FileStamp>(target.value()) : std::nullopt);
+        const Status kept = m_copy.keep(m_book, bytes);
+        m_book.setFile(std::move(path), std::move(title), std::move(stamp));
+        return kept;
+    }
+    void drop() override { m_copy.drop(); }
+
+private:
+    SaveInPlaceCopy& m_copy;
+    OpenBook& m_book;
+    QString m_path;
+};
+
 } // namespace
 
-SaveReport saveBookFile(OpenBook& book)
+SaveReport saveBookFile(OpenBook& book, SaveInPlaceCopy* copy)
 {
     if (book.path().empty())
         return SaveReport(SaveReport::Outcome::Failed,
                           QStringLiteral("the book has no file name yet"));
-    Written written = writeBookTo(book, decodeBookPath(book.path()));
+    Written written = writeBookTo(book, decodeBookPath(book.path()), copy);
     if (written.report.ok())
         book.markSaved(written.stamp);
     return std::move(written.report);
 }
 
-SaveReport saveBookFileAs(OpenBook& book, const QString& path)
+SaveReport saveBookFileAs(OpenBook& book, const QString& path, SaveInPlaceCopy* copy)
 {
     if (path.isEmpty())
         return SaveReport(SaveReport::Outcome::Failed, QStringLiteral("no file name was given"));
-    Written written = writeBookTo(book, path);
+    std::optional<CopyOfSaveAs> copyAs;
+    if (copy)
+        copyAs.emplace(*copy, book, path);
+    Written written = writeBookTo(book, path, copyAs ? &*copyAs : nullptr);
     if (written.report.ok()) {
         book.setFile(encodeBookPath(path), toAnsi(QFileInfo(path).fileName()), written.stamp);
         book.markSaved(written.stamp);

@@ -223,7 +223,8 @@ private:
 
 // Reads the book file at `path`: the book with its path, title (the
 // file-name part of the path) and the file's stamp, unchanged, or the reason
-// it cannot be read.
+// it cannot be read. Temporary files that killed saves of the book or of its
+// backup left beside them go first (removeLeftTemporaries, bookio.h).
 Result<OpenBook> loadBookFile(const QString& path);
 
 // What saveBookFile did.
@@ -256,22 +257,40 @@ private:
 // added (HOUSE.VNT.bak).
 QString backupPath(const QString& bookPath);
 
+// Where a save in place keeps the whole new book while the book's file holds
+// only part of it: the book's recovery file (Recovery, recovery.h).
+class SaveInPlaceCopy {
+public:
+    virtual ~SaveInPlaceCopy() = default;
+    // Puts `bytes`, the file of `book` as the save is about to write it, on
+    // the disk, where the next start finds it should the save not finish.
+    virtual Status keep(const OpenBook& book, const QByteArray& bytes) = 0;
+    // The book's file is on the disk: the copy goes.
+    virtual void drop() = 0;
+};
+
 // Writes the book to its path and marks it saved. The file that was there
 // becomes its backup, and both are replaced together (replaceWithBackup,
 // bookio.h); where its folder cannot hold a new file (no permission) the file
-// is written in place instead, without one. A file without any write
+// is written in place instead, without one. Before the first byte is written
+// in place the whole new book goes to `copy`, which is dropped once the
+// book's file is on the disk: killed in between, the save leaves it for the
+// next start to offer. Without a copy, or when it cannot be written, a book
+// that can only be written in place is not saved. A file without any write
 // permission is refused. On failure (also when the book has no path) the book
 // stays changed and the file at its path and its backup are left as they
 // were. The caller asks first whether another program's version may be
-// replaced (changedSince).
-SaveReport saveBookFile(OpenBook& book);
+// replaced (changedSince). Temporary files that killed saves left go first.
+SaveReport saveBookFile(OpenBook& book, SaveInPlaceCopy* copy = nullptr);
 
 // Writes the book to `path` as saveBookFile writes it to its own, and makes
 // that file the book's: its path, its title (the file-name part) and the file
 // as written, with no unsaved changes. A file already at `path` becomes the
 // backup it replaces; a new file has none. On failure the book keeps its
 // path, title, stamp and changes, and the file at `path` is left as it was.
-// The caller asks first whether a file already there may be replaced.
-SaveReport saveBookFileAs(OpenBook& book, const QString& path);
+// The caller asks first whether a file already there may be replaced. A
+// save in place keeps its copy in `copy` as saveBookFile does, as the copy of
+// the book under its new path: restored, it saves to the file at `path`.
+SaveReport saveBookFileAs(OpenBook& book, const QString& path, SaveInPlaceCopy* copy = nullptr);
 
 } // namespace varnet

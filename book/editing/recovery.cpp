@@ -63,13 +63,19 @@ Text absolutePath(const Text& path)
     return encodeBookPath(QFileInfo(decodeBookPath(path)).absoluteFilePath());
 }
 
-QByteArray headerOf(const OpenBook& book)
+// The bits of the header's flags byte. A program that knows only the first
+// passes a file with the second over.
+constexpr quint8 HasStamp = 1;      // the version of the book's file follows
+constexpr quint8 SavingInPlace = 2; // the copy of a save in place
+constexpr quint8 AllFlags = HasStamp | SavingInPlace;
+
+QByteArray headerOf(const OpenBook& book, bool savingInPlace)
 {
     QByteArray header(Magic, MagicSize);
     putName(header, absolutePath(book.path()));
     putName(header, book.title());
     const std::optional<FileStamp>& stamp = book.fileStamp();
-    header.append(char(stamp ? 1 : 0));
+    header.append(char((stamp ? HasStamp : 0) | (savingInPlace ? SavingInPlace : 0)));
     if (stamp) {
         putU64(header, stamp->device);
         putU64(header, stamp->inode);
@@ -138,7 +144,8 @@ struct Header {
     Text path;
     Text title;
     std::optional<FileStamp> stamp; // without its hash
-    qint64 size = 0;                // where the book starts
+    bool savingInPlace = false;
+    qint64 size = 0; // where the book starts
 };
 
 std::optional<Header> readHeader(const QString& file)
@@ -148,11 +155,12 @@ std::optional<Header> readHeader(const QString& file)
         return std::nullopt;
     HeaderReader reader(start.value());
     Header header;
-    quint8 hasStamp = 0;
+    quint8 flags = 0;
     if (!reader.magic() || !reader.name(header.path) || !reader.name(header.title) ||
-        !reader.u8(hasStamp) || hasStamp > 1)
+        !reader.u8(flags) || (flags & ~AllFlags) != 0)
         return std::nullopt;
-    if (hasStamp == 1) {
+    header.savingInPlace = (flags & SavingInPlace) != 0;
+    if ((flags & HasStamp) != 0) {
         FileStamp stamp;
         quint64 size = 0;
         quint64 modified = 0;
@@ -212,6 +220,47 @@ bool heldByARunningProgram(const QString& file)
     return lock.error() == QLockFile::LockFailedError;
 }
 
+// True when the file at `path` reads as a book (its records are checked, not
+// kept).
+bool readsAsABook(const QString& path)
+{
+    const RecordFilter keepNone = [](const Table<CardRecord>&) {
+        return KeyTest([](std::string_view) { return false; });
+    };
+    return readBookFile(QFile::encodeName(path), keepNone, Hashing::Skip).ok();
+}
+
+// The recovery file `info` when it is pending (pendingRecoveries).
+std::optional<RecoveryFile> pendingRecovery(const QFileInfo& info)
+{
+    const QString file = info.absoluteFilePath();
+    if (heldByARunningProgram(file))
+        return std::nullopt;
+    const std::optional<Header> header = readHeader(file);
+    if (!header)
+        return std::nullopt;
+    RecoveryFile recovery{file, header->path, header->title, info.lastModified(),
+                          header->savingInPlace};
+    if (header->path.empty())
+        return recovery;
+    const QString bookPath = decodeBookPath(header->path);
+    const QFileInfo book(bookPath);
+    if (!book.exists())
+        return recovery;
+    if (header->savingInPlace) {
+        // The save was killed after its last byte was synced, before it
+        // removed this copy: the book is saved.
+        if (holdsBytesOf(bookPath, file, header->size)) {
+            removeRecovery(file);
+            return std::nullopt;
+        }
+        return recovery;
+    }
+    if (book.lastModified() >= recovery.written && readsAsABook(bookPath))
+        return std::nullopt; // the book was saved after these changes
+    return recovery;
+}
+
 } // namespace
 
 QString recoveryFileFor(const QString& folder, const Text& book)
@@ -233,23 +282,20 @@ std::vector<RecoveryFile> pendingRecoveries(const QString& folder)
     const QFileInfoList files = QDir(folder).entryInfoList(
         {QLatin1Char('*') + Suffix}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& info : files) {
-        const QString file = info.absoluteFilePath();
-        if (heldByARunningProgram(file))
-            continue;
-        const std::optional<Header> header = readHeader(file);
-        if (!header)
-            continue;
-        RecoveryFile recovery{file, header->path, header->title, info.lastModified()};
-        if (!header->path.empty()) {
-            const QFileInfo book(decodeBookPath(header->path));
-            if (book.exists() && book.lastModified() >= recovery.written)
-                continue; // the book was saved after these changes
-        }
-        pending.push_back(std::move(recovery));
+        if (std::optional<RecoveryFile> recovery = pendingRecovery(info))
+            pending.push_back(std::move(*recovery));
     }
     std::sort(pending.begin(), pending.end(),
               [](const RecoveryFile& a, const RecoveryFile& b) { return a.written > b.written; });
     return pending;
+}
+
+std::optional<RecoveryFile> pendingRecoveryOf(const QString& folder, const Text& bookPath)
+{
+    const QFileInfo info(recoveryFileFor(folder, bookPath));
+    if (!info.isFile())
+        return std::nullopt;
+    return pendingRecovery(info);
 }
 
 bool removeRecovery(const QString& file)
@@ -279,12 +325,26 @@ bool Recovery::take(const QString& file)
 
 Status Recovery::write(const OpenBook& book)
 {
-    const QString file = recoveryFileFor(m_folder, book.path());
-    if (!makePrivateFolder(m_folder))
-        return Status::failure(QStringLiteral("cannot make the folder %1").arg(m_folder));
     Result<QByteArray> bytes = writeCardBook(book.book());
     if (!bytes)
         return Status::failure(bytes.error());
+    return writeFile(book, bytes.value(), false);
+}
+
+Status Recovery::keep(const OpenBook& book, const QByteArray& bytes)
+{
+    if (m_folder.isEmpty())
+        return Status::failure(QStringLiteral("Varnet has no data folder"));
+    return writeFile(book, bytes, true);
+}
+
+Status Recovery::writeFile(const OpenBook& book, const QByteArray& bytes, bool savingInPlace)
+{
+    const QString file = recoveryFileFor(m_folder, book.path());
+    if (!makePrivateFolder(m_folder))
+        return Status::failure(QStringLiteral("cannot make the folder %1").arg(m_folder));
+    // What a program killed while it wrote this file left beside it.
+    removeLeftTemporaries(file);
     const QString previous = m_file;
     std::unique_ptr<QLockFile> previousLock;
     if (previous != file) {
@@ -296,7 +356,8 @@ Status Recovery::write(const OpenBook& book)
                 QStringLiteral("another copy of Varnet keeps the changes of this book"));
         }
     }
-    const Result<FileStamp> written = replacePrivateFile(file, headerOf(book) + bytes.value());
+    const Result<FileStamp> written =
+        replacePrivateFile(file, headerOf(book, savingInPlace) + bytes);
     if (!written) {
         if (previousLock)
             m_lock = std::move(previousLock);
@@ -331,12 +392,16 @@ Result<OpenBook> Recovery::restore(const RecoveryFile& recovery)
     // The save's question whether another program changed the book's file
     // then compares with the version these changes started from, when that
     // file has not changed since.
+    // A save in place that did not finish changed the file itself: the file
+    // that save wrote (the same device and inode) is taken as the one these
+    // changes started from, so that saving them does not ask about it.
     std::optional<FileStamp> stamp;
     if (header->stamp && !header->path.empty()) {
         const Result<FileStamp> now = stampOfFile(decodeBookPath(header->path));
         if (now && now.value().device == header->stamp->device &&
-            now.value().inode == header->stamp->inode && now.value().size == header->stamp->size &&
-            now.value().modifiedNs == header->stamp->modifiedNs)
+            now.value().inode == header->stamp->inode &&
+            (header->savingInPlace || (now.value().size == header->stamp->size &&
+                                       now.value().modifiedNs == header->stamp->modifiedNs)))
             stamp = now.value();
     }
     discard();

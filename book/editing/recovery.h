@@ -19,6 +19,14 @@
 // the book in the book file's format. A program holds a lock beside each
 // recovery file it wrote for as long as it runs, so that another copy of the
 // program started meanwhile does not take the file for one left by a crash.
+//
+// A save in place (bookio.h, writeInPlace) has no other copy of the book
+// while the file holds part of its new bytes: before the first of them is
+// written, the whole new book goes to the recovery file, synced, marked as the
+// copy of a save in place (keep); once the book's file is
+// synced the recovery file goes. A program killed in between leaves it, and
+// the next start offers it whatever the book's file now holds, unless that
+// is the same book (the save did finish: the file is removed then).
 
 #include "book/editing/openbook.h"
 #include "book/file/bookfile.h"
@@ -41,6 +49,9 @@ struct RecoveryFile {
     Text bookPath; // the whole path, as OpenBook::path(); empty when untitled
     Text title;    // as OpenBook::title()
     QDateTime written;
+    // The changes are those of a save in place that did not finish: the
+    // book's file may hold part of them.
+    bool savingInPlace = false;
 };
 
 // The recovery file in `folder` of the book whose path is `bookPath` (as
@@ -48,21 +59,27 @@ struct RecoveryFile {
 QString recoveryFileFor(const QString& folder, const Text& bookPath);
 
 // The recovery files in `folder` that no running program holds and that are
-// newer than their book's file, or whose book's file is gone; the newest
-// first. Files that cannot be read as recovery files are passed over and
-// left where they are.
+// newer than their book's file, or whose book's file is gone or cannot be
+// read as a book, or that hold the book of a save in place that did not
+// finish; the newest first. The file of a save in place that did finish (its
+// book's file holds the same book) is removed. Files that cannot be read as
+// recovery files are passed over and left where they are.
 std::vector<RecoveryFile> pendingRecoveries(const QString& folder);
+// The recovery file in `folder` of the book at `bookPath` (as
+// OpenBook::path()) when it is pending, as pendingRecoveries tells.
+std::optional<RecoveryFile> pendingRecoveryOf(const QString& folder, const Text& bookPath);
 
 // Removes a recovery file and its lock.
 bool removeRecovery(const QString& file);
 
-// The recovery file of the book open in this program.
-class Recovery {
+// The recovery file of the book open in this program; also where its saves
+// in place keep their copy (saveBookFile, openbook.h).
+class Recovery final : public SaveInPlaceCopy {
 public:
     explicit Recovery(QString folder);
     // Keeps the file: a program that ends with unsaved changes it did not
     // drop leaves them for the next start.
-    ~Recovery();
+    ~Recovery() override;
     Recovery(const Recovery&) = delete;
     Recovery& operator=(const Recovery&) = delete;
 
@@ -74,6 +91,12 @@ public:
     // file written before under another path (the book got a name, or another
     // book was opened) is removed once the new one is written.
     Status write(const OpenBook& book);
+    // Writes `bytes`, the book's file as a save in place of `book` is about
+    // to write it, to the book's recovery file as write() does, marked as the
+    // copy of a save in place, and puts it on the disk with its folder.
+    Status keep(const OpenBook& book, const QByteArray& bytes) override;
+    // discard(), once the book's file is synced.
+    void drop() override { discard(); }
     // Removes the file written last: the changes were saved or dropped.
     void discard();
 
@@ -83,6 +106,7 @@ public:
 
 private:
     bool take(const QString& file);
+    Status writeFile(const OpenBook& book, const QByteArray& bytes, bool savingInPlace);
 
     QString m_folder;
     QString m_file;

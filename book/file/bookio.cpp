@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QRandomGenerator>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -56,6 +59,35 @@ bool sameVersion(const FileStamp& a, const FileStamp& b)
 {
     return a.device == b.device && a.inode == b.inode && a.size == b.size &&
            a.modifiedNs == b.modifiedNs;
+}
+
+std::chrono::milliseconds& installedLockWait()
+{
+    static std::chrono::milliseconds wait = std::chrono::seconds(10);
+    return wait;
+}
+
+// Takes a lock of `kind` (LOCK_SH or LOCK_EX) on the open file `fd`, waiting
+// at most lockWait() for other programs to let go of theirs. True also where
+// the file system keeps no such locks: there is nothing to wait for then.
+bool waitForLock(int fd, int kind)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + lockWait();
+    std::chrono::milliseconds pause(1);
+    for (;;) {
+        if (::flock(fd, kind | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        const Clock::time_point now = Clock::now();
+        if (now >= until)
+            return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, until - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
 }
 
 // The hash of FileStamp: the bytes in blocks of a fixed size, each hashed
@@ -150,6 +182,13 @@ public:
             return systemError(errno);
         if (!S_ISREG(m_info.st_mode))
             return QStringLiteral("it is %1").arg(kindOf(m_info.st_mode));
+        // A save in place holds the file while it writes: its bytes are
+        // read once it is done, and not while it is half written. The size
+        // is the one after the save.
+        if (!waitForLock(m_fd, LOCK_SH))
+            return QStringLiteral("another program is writing it; try again when it is done");
+        if (::fstat(m_fd, &m_info) != 0)
+            return systemError(errno);
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         return QString();
     }
@@ -369,6 +408,40 @@ bool changedSince(const QString& path, const std::optional<FileStamp>& stamp)
     return !hash || *hash != stamp->hash;
 }
 
+bool holdsBytesOf(const QString& path, const QString& other, qint64 offset)
+{
+    ReadFile file;
+    ReadFile source;
+    if (!file.open(QFile::encodeName(path)) || !source.open(QFile::encodeName(other)) ||
+        source.size() - offset != file.size() || !source.seek(offset))
+        return false;
+    auto mine = std::make_unique<char[]>(static_cast<std::size_t>(CopyChunk));
+    auto theirs = std::make_unique<char[]>(static_cast<std::size_t>(CopyChunk));
+    for (qint64 left = file.size(); left > 0;) {
+        const qint64 n = file.read(mine.get(), std::min(CopyChunk, left));
+        if (n <= 0)
+            return false;
+        for (qint64 done = 0; done < n;) {
+            const qint64 m = source.read(theirs.get() + done, n - done);
+            if (m <= 0)
+                return false;
+            done += m;
+        }
+        if (std::memcmp(mine.get(), theirs.get(), static_cast<std::size_t>(n)) != 0)
+            return false;
+        left -= n;
+    }
+    return true;
+}
+
+std::chrono::milliseconds lockWait() { return installedLockWait(); }
+
+LockWaitScope::LockWaitScope(std::chrono::milliseconds wait)
+    : m_previous(std::exchange(installedLockWait(), wait))
+{}
+
+LockWaitScope::~LockWaitScope() { installedLockWait() = m_previous; }
+
 namespace {
 
 // Whether a file of `info` may be replaced.
@@ -513,6 +586,36 @@ bool renameFile(const QByteArray& from, const QByteArray& to)
     return ::rename(from.constData(), to.constData()) == 0;
 }
 
+// A second name for a file; 0, or the error.
+int linkFile(const QByteArray& existing, const QByteArray& name)
+{
+    if (const int error = faultOf(SaveCall::Link))
+        return error;
+    return ::link(existing.constData(), name.constData()) == 0 ? 0 : errno;
+}
+
+// The errors of a link that the file system cannot make at all (FAT and
+// other systems without links, another device, a file with too many
+// links, one the user may not link to): a copy is made instead.
+bool linksUnsupported(int error)
+{
+    return error == EPERM || error == EXDEV || error == EMLINK || error == EOPNOTSUPP ||
+           error == ENOSYS;
+}
+
+// Puts the renames of a folder on the disk, as a file's sync does its bytes.
+void syncFolderOf(const QByteArray& name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder =
+        slash < 0 ? QByteArray(".") : name.left(std::max<qsizetype>(slash, 1));
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // posix_fallocate returns its error rather than setting errno.
 int allocate(int fd, qint64 offset, qint64 length)
 {
@@ -654,8 +757,90 @@ void giveAccess(int fd, const Access& access)
         ::fsetxattr(fd, name.constData(), value.constData(), std::size_t(value.size()), 0);
 }
 
-// A new file beside `place`, under a name no other file has, removed again
-// unless it was renamed into a place (kept).
+// The temporary files of a save: the name of their place, this mark, and six
+// letters or digits.
+constexpr char TemporaryMark[] = ".varnet-";
+constexpr qsizetype SuffixSize = 6;
+constexpr char SuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+QByteArray temporaryName(const QByteArray& place)
+{
+    QByteArray name = place + TemporaryMark;
+    for (qsizetype i = 0; i < SuffixSize; ++i)
+        name += SuffixLetters[QRandomGenerator::global()->bounded(int(sizeof(SuffixLetters) - 1))];
+    return name;
+}
+
+// True when `entry`, a name in a folder, is one temporaryName gives for the
+// place whose name in that folder is `place`.
+bool isTemporaryName(QByteArrayView entry, QByteArrayView place)
+{
+    const qsizetype markSize = qsizetype(sizeof(TemporaryMark) - 1);
+    if (entry.size() != place.size() + markSize + SuffixSize || !entry.startsWith(place) ||
+        entry.sliced(place.size(), markSize) != QByteArrayView(TemporaryMark, markSize))
+        return false;
+    const QByteArrayView suffix = entry.last(SuffixSize);
+    return std::all_of(suffix.begin(), suffix.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+// A shared lock on a file, held for the object's life: as long as a save
+// holds its temporary files so, no other copy of the program takes them for
+// ones a killed save left (removeLeftTemporaries).
+class FileHold {
+public:
+    FileHold() = default;
+    ~FileHold()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+
+    // Holds the file open at `fd`, under a descriptor of its own that stays
+    // open when `fd` is closed. False when the file is another program's
+    // to remove: it holds it, or `name` no longer leads to it.
+    bool takeOpen(int fd, const QByteArray& name)
+    {
+        const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        return held < 0 || take(held, name);
+    }
+    // Holds the file at `name`; false as takeOpen, also when `name` is gone.
+    // A file that cannot be opened to read is not held: another copy of the
+    // program cannot open it to remove it either.
+    bool takeNamed(const QByteArray& name)
+    {
+        const int held =
+            ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (held < 0)
+            return errno != ENOENT;
+        return take(held, name);
+    }
+
+private:
+    bool take(int held, const QByteArray& name)
+    {
+        const bool taken = ::flock(held, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        struct stat opened = {};
+        struct stat named = {};
+        if (!taken || ::fstat(held, &opened) != 0 || ::lstat(name.constData(), &named) != 0 ||
+            opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+            ::close(held);
+            return false;
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = held;
+        return true;
+    }
+
+    int m_fd = -1;
+};
+
+// A new file beside `place`, under a name no other file has, held while it
+// exists and removed again unless it was renamed into a place (kept).
 class NewFile {
 public:
     NewFile() = default;
@@ -692,6 +877,25 @@ public:
         return true;
     }
 
+    // Gives the file at `existing` a second name beside `place`; 0, or the
+    // error.
+    int link(const QByteArray& existing, const QByteArray& place)
+    {
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const QByteArray name = temporaryName(place);
+            if (const int error = linkFile(existing, name); error != 0) {
+                if (error != EEXIST)
+                    return error;
+                continue;
+            }
+            if (m_hold.takeNamed(name)) {
+                m_name = name;
+                return 0;
+            }
+        }
+        return EEXIST;
+    }
+
     bool write(const char* data, qint64 size)
     {
         if (!writeAt(m_fd, data, size, m_size))
@@ -717,37 +921,38 @@ public:
     void keep() { m_kept = true; }
 
 private:
-    // A new name beside `place`: never a file that is there, nor one that a
-    // symbolic link there leads to.
+    // A new name beside `place` (temporaryName): never a file that is there,
+    // nor one that a symbolic link there leads to. The file is held from
+    // before its first byte.
     bool open(const QByteArray& place, mode_t mode)
     {
         for (int attempt = 0; attempt < 64; ++attempt) {
-            const QByteArray name = place + '.' + randomSuffix();
-            m_fd = openToWrite(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-            if (m_fd >= 0) {
-                m_name = name;
-                return true;
+            const QByteArray name = temporaryName(place);
+            const int fd = openToWrite(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+            if (fd < 0) {
+                if (errno != EEXIST)
+                    return false;
+                continue;
             }
-            if (errno != EEXIST)
-                return false;
+            // Another copy of the program that removes left temporary files
+            // took it before it was held: it is that program's to remove.
+            if (!m_hold.takeOpen(fd, name)) {
+                ::close(fd);
+                continue;
+            }
+            m_fd = fd;
+            m_name = name;
+            return true;
         }
+        errno = EEXIST;
         return false;
-    }
-
-    static QByteArray randomSuffix()
-    {
-        static constexpr char Letters[] =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        QByteArray suffix(6, Qt::Uninitialized);
-        for (char& c : suffix)
-            c = Letters[QRandomGenerator::global()->bounded(int(sizeof(Letters) - 1))];
-        return suffix;
     }
 
     int m_fd = -1;
     QByteArray m_name;
     qint64 m_size = 0;
     bool m_kept = false;
+    FileHold m_hold; // let go of after the name is removed
 };
 
 // The reason of a failed call, from errno.
@@ -824,6 +1029,8 @@ const char* saveCallName(SaveCall call)
         return "close";
     case SaveCall::Rename:
         return "rename";
+    case SaveCall::Link:
+        return "link";
     }
     return "?";
 }
@@ -844,6 +1051,7 @@ Result<FileStamp> replaceFile(const QString& path, const QByteArray& bytes)
     if (!writeBeside(file, name, bytes, stamp) || !renameFile(file.name(), name))
         return Result<FileStamp>::failure(lastError());
     file.keep();
+    syncFolderOf(name);
     stamp.hashedLength = bytes.size();
     stamp.hash = hashOfBytes(bytes);
     return stamp;
@@ -861,6 +1069,7 @@ Result<FileStamp> replacePrivateFile(const QString& path, const QByteArray& byte
         !file.finish(stamp) || !renameFile(file.name(), name))
         return Result<FileStamp>::failure(lastError());
     file.keep();
+    syncFolderOf(name);
     stamp.hashedLength = bytes.size();
     stamp.hash = hashOfBytes(bytes);
     return stamp;
@@ -902,20 +1111,40 @@ BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
     const QByteArray backupName = QFile::encodeName(backup);
     if (Status replaceable = checkReplaceableEntry(backupName); !replaceable)
         return backupFailed(replaceable.error());
+    // The old file becomes the backup: by a second name beside the backup's
+    // place, where the file system makes links (the same bytes, owner,
+    // permissions and attributes, whatever its size), else by a copy of it
+    // with the same access.
     NewFile copy;
-    if (QString reason; !copyBeside(copy, name, backupName, reason))
-        return backupFailed(reason);
+    const int linkError = copy.link(name, backupName);
+    const bool linked = linkError == 0;
+    if (!linked) {
+        if (!linksUnsupported(linkError))
+            return backupFailed(systemError(linkError));
+        if (QString reason; !copyBeside(copy, name, backupName, reason))
+            return backupFailed(reason);
+    }
 
     // The old backup is set aside, not removed, until the file is in place:
-    // a failure after this puts it back.
+    // a failure after this puts it back. Where links are made it keeps its
+    // name meanwhile, under a second one.
     NewFile aside;
+    FileHold oldBackup;
     const bool hadBackup = ::lstat(backupName.constData(), &info) == 0;
     if (hadBackup) {
-        FileStamp ignored;
-        if (!aside.createPrivate(backupName) || !aside.finish(ignored) ||
-            !renameFile(backupName, aside.name()))
-            return backupFailed(lastError());
-        aside.keep(); // it holds the old backup now
+        const int asideError = linked ? aside.link(backupName, backupName) : EPERM;
+        if (asideError != 0 && !linksUnsupported(asideError))
+            return backupFailed(systemError(asideError));
+        if (asideError != 0) {
+            FileStamp ignored;
+            if (!aside.createPrivate(backupName) || !aside.finish(ignored))
+                return backupFailed(lastError());
+            // Under the name it is set aside as, the old backup is held too.
+            oldBackup.takeNamed(backupName);
+            if (!renameFile(backupName, aside.name()))
+                return backupFailed(lastError());
+            aside.keep(); // it holds the old backup now
+        }
     }
     // Puts the backup back as it was; false when it cannot be, and the old
     // backup stays under the name it was set aside as.
@@ -925,6 +1154,7 @@ BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
         return ::unlink(backupName.constData()) == 0 || errno == ENOENT;
     };
     const auto unrestored = [&](const QString& reason) {
+        aside.keep();
         return hadBackup ? QStringLiteral("%1 (the old backup is kept as %2)")
                                .arg(reason, displayName(aside.name()))
                          : reason;
@@ -936,7 +1166,10 @@ BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
             return backupFailed(unrestored(reason));
         return backupFailed(reason);
     }
-    copy.keep();
+    // A second name is gone with the rename; one left (the backup was a name
+    // of the same file already) is removed with the object.
+    if (!linked)
+        copy.keep();
     if (!renameFile(file.name(), name)) {
         const QString reason = lastError();
         if (!restoreBackup())
@@ -944,8 +1177,10 @@ BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
         return bookFailed(reason);
     }
     file.keep();
-    if (hadBackup)
+    if (hadBackup) {
         ::unlink(aside.name().constData());
+        aside.keep();
+    }
     return BackedUpReplace::done(stamp);
 }
 
@@ -982,6 +1217,16 @@ Result<FileStamp> writeInPlace(const QString& path, const QByteArray& bytes)
         ::close(fd);
         return Result<FileStamp>::failure(QStringLiteral("it is %1").arg(kindOf(info.st_mode)));
     }
+    // Held from before the old bytes are read until the new ones are on the
+    // disk: no reader sees the file half written, and none that began
+    // before is cut short.
+    if (!waitForLock(fd, LOCK_EX)) {
+        ::close(fd);
+        return Result<FileStamp>::failure(
+            QStringLiteral("another program is reading it; try again when it is done"));
+    }
+    if (::fstat(fd, &info) != 0)
+        return failed(errno);
 
     // The old bytes, to be written back when a step fails after the first
     // byte was written: there is no other copy of them.
@@ -1010,8 +1255,11 @@ Result<FileStamp> writeInPlace(const QString& path, const QByteArray& bytes)
     // reason, with what became of the file when they could not be.
     const auto putBack = [&](int error) {
         const QString reason = systemError(error);
-        if (fd < 0)
+        if (fd < 0) {
             fd = openToWrite(name, O_RDWR | O_NONBLOCK);
+            if (fd >= 0)
+                waitForLock(fd, LOCK_EX);
+        }
         const bool restored = fd >= 0 && writeAt(fd, old.constData(), old.size(), 0) &&
                               truncateFile(fd, old.size()) && syncFile(fd);
         const int restoreError = errno;
@@ -1035,6 +1283,57 @@ Result<FileStamp> writeInPlace(const QString& path, const QByteArray& bytes)
     stamp.hashedLength = newSize;
     stamp.hash = hashOfBytes(bytes);
     return stamp;
+}
+
+namespace {
+
+// Removes the file at `file`, a temporary file by its name, unless a running
+// program holds it or it is no regular file.
+void removeIfLeft(const QByteArray& file)
+{
+    struct stat named = {};
+    if (::lstat(file.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return;
+    const int fd =
+        ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat opened = {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        ::lstat(file.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino)
+        ::unlink(file.constData());
+    ::close(fd);
+}
+
+void removeTemporariesOf(const QByteArray& place)
+{
+    const qsizetype slash = place.lastIndexOf('/');
+    const QByteArray folder =
+        slash < 0 ? QByteArray(".") : place.left(std::max<qsizetype>(slash, 1));
+    const QByteArray placeName = place.mid(slash + 1);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> found;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const QByteArrayView entryName(entry->d_name);
+        if (isTemporaryName(entryName, placeName))
+            found.push_back(folder + '/' + entryName.toByteArray());
+    }
+    ::closedir(dir);
+    for (const QByteArray& file : found)
+        removeIfLeft(file);
+}
+
+} // namespace
+
+void removeLeftTemporaries(const QString& path)
+{
+    const QByteArray entry = QFile::encodeName(path);
+    removeTemporariesOf(entry);
+    if (const QByteArray target = finalName(path); target != entry)
+        removeTemporariesOf(target);
 }
 
 Result<CardBook> readCardBook(const QString& path)

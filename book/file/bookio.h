@@ -22,7 +22,24 @@
 // the folder cannot hold a new file (no write permission on it) an atomic
 // save is impossible: writeInPlace then writes the file itself, reserving the
 // space first so that a full disk leaves the old bytes whole, and putting the
-// old bytes back when a later step fails.
+// old bytes back when a later step fails. What a save in place cannot do
+// itself, keep the new bytes whole while the file holds part of them, is the
+// caller's: the open book's save keeps them in its recovery file first
+// (openbook.h).
+//
+// Locks: a save in place holds an exclusive lock (flock) on the file while it
+// writes, and every read takes a shared one, so that no reader, this program
+// or varnet-report, sees a file half written. Either waits a few seconds at
+// most (lockWait) and then fails with the reason: a reader does not read a
+// file whose writer did not finish, and a save does not write a file that
+// another program goes on reading.
+//
+// Temporary files: a save's new files are made beside their places under
+// names of their own (NAME.VNT.varnet-XXXXXX, NAME.VNT.bak.varnet-XXXXXX),
+// and the program that makes one holds a shared lock on it until it is in
+// its place or removed. Those of a save that was killed stay behind:
+// removeLeftTemporaries removes the ones of a file that no running program
+// holds.
 //
 // Every call by which these functions change a file goes through one seam
 // (SaveCall, SaveFaultScope), where a test can make any one of them fail.
@@ -38,6 +55,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -124,8 +142,9 @@ Result<FileStamp> replaceFile(const QString& path, const QByteArray& bytes);
 
 // Puts `bytes` in place of what is at `path` atomically, as a file that only
 // its owner may read or write (0600), whatever was there: a symbolic link at
-// `path` is replaced itself, never followed. For the program's own files that
-// hold a book (recovery.h).
+// `path` is replaced itself, never followed. The file and its new name are on
+// the disk when it returns. For the program's own files that hold a book
+// (recovery.h).
 Result<FileStamp> replacePrivateFile(const QString& path, const QByteArray& bytes);
 
 // What replaceWithBackup did.
@@ -158,16 +177,21 @@ private:
 };
 
 // Puts `bytes` in place of the file at `path` and the file's old bytes in
-// place of `backup`, both atomically and together: the new file and the copy
-// of the old one are written and synced beside their places first, the old
-// backup is set aside, and only then are the two renamed into place, the
-// file last. On any failure the file and the backup are left exactly as they
-// were (when a step after the backup's rename fails, the old backup is
-// renamed back). When there is no file at `path` yet, no backup is made.
-// The file keeps its access as with replaceFile; the backup gets the same
-// (the mode, owner, group and attributes of the version it keeps), not that
-// of the backup it replaces. `backup` is replaced as an entry of its folder:
-// a symbolic link there is replaced by the backup, never written through.
+// place of `backup`, both atomically and together: the new file is written
+// and synced beside its place first; the old file becomes the backup by a
+// second name (a hard link beside the backup's place: no bytes are copied,
+// and the backup is the file itself, with its mode, owner, group and
+// attributes), or, where the file system makes no links, by a copy written
+// and synced beside it and given the same access; the old backup is set
+// aside (by a second name too, where links are made, so that the backup's
+// name is never without a file), and only then are the two renamed into
+// place, the file last. On any failure the file and the backup are left
+// exactly as they were (when a step after the backup's rename fails, the old
+// backup is renamed back). When there is no file at `path` yet, no backup is
+// made. The file keeps its access as with replaceFile; the backup gets that
+// of the version it keeps, never that of the backup it replaces. `backup` is
+// replaced as an entry of its folder: a symbolic link there is replaced by
+// the backup, never written through.
 BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
                                   const QString& backup);
 
@@ -175,11 +199,39 @@ BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
 // permission, though the file at `path` may be written: a save can then only
 // write the file in place.
 bool onlyInPlace(const QString& path);
-// Writes `bytes` over the file at `path` itself. The space for a longer file
-// is reserved before a byte is written, so a full disk leaves the file whole;
-// when a later step fails (a write, the sync, the close) the file's old bytes
-// are written back, and the reason says so when even that failed.
+// Writes `bytes` over the file at `path` itself, holding an exclusive lock
+// on it from before its old bytes are read until the new ones are synced. The
+// space for a longer file is reserved before a byte is written, so a full
+// disk leaves the file whole; when a later step fails (a write, the sync, the
+// close) the file's old bytes are written back, and the reason says so when
+// even that failed. A file that other programs go on reading past lockWait()
+// is not written.
 Result<FileStamp> writeInPlace(const QString& path, const QByteArray& bytes);
+
+// Removes the temporary files that saves of the file at `path` (and of the
+// file a symbolic link there leads to) left beside it when they were killed:
+// files named as this program names them, that no running program holds.
+// Anything else is left alone, as is whatever cannot be removed.
+void removeLeftTemporaries(const QString& path);
+
+// True when the file at `path` holds exactly the bytes of the file at
+// `other` from byte `offset` on.
+bool holdsBytesOf(const QString& path, const QString& other, qint64 offset);
+
+// How long a read waits for a save in place to finish, and a save in place
+// for reads to finish, before it gives up.
+std::chrono::milliseconds lockWait();
+// Puts another wait in place of lockWait() for the scope's life (tests).
+class LockWaitScope {
+public:
+    explicit LockWaitScope(std::chrono::milliseconds wait);
+    ~LockWaitScope();
+    LockWaitScope(const LockWaitScope&) = delete;
+    LockWaitScope& operator=(const LockWaitScope&) = delete;
+
+private:
+    std::chrono::milliseconds m_previous;
+};
 
 // --- The seam of the writes -------------------------------------------------
 
@@ -196,8 +248,9 @@ enum class SaveCall {
     Sync,     // fdatasync: the bytes of a written file on the disk
     Close,    // closing a written file (which reports what a delayed write found)
     Rename,   // renaming a file into place, or an old backup aside and back
+    Link,     // a second name for a file: the old file as the backup, the old backup aside
 };
-inline constexpr int SaveCallCount = 8;
+inline constexpr int SaveCallCount = 9;
 const char* saveCallName(SaveCall call);
 
 // Asked before each of those calls: 0 lets it run, an errno value makes it

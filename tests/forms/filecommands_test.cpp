@@ -600,6 +600,71 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(recovery));
     }
 
+    // A save in place that was killed while it wrote left the book's file
+    // half written and the whole new book in its recovery file: that copy is
+    // offered when the program starts, or when the book is opened, though
+    // the damaged file is newer.
+    void offersTheCopyOfASaveInPlaceThatDidNotFinish_data()
+    {
+        QTest::addColumn<bool>("atOpen");
+        QTest::newRow("at start") << false;
+        QTest::newRow("at Open") << true;
+    }
+
+    void offersTheCopyOfASaveInPlaceThatDidNotFinish()
+    {
+        QFETCH(bool, atOpen);
+
+        const QString path = writeBook(u"House.vnt"_s, twoCards());
+        if (atOpen)
+            start();
+        Result<OpenBook> loaded = loadBookFile(path);
+        QVERIFY(loaded.ok());
+        OpenBook saving = std::move(loaded).value();
+        QVERIFY(renameInstitution(saving, 1, "Saved In Place"));
+        const QByteArray newFile = writeCardBook(saving.book()).value();
+        QString copy;
+        {
+            Recovery killed(recoveryFolder());
+            QVERIFY(killed.keep(saving, newFile).ok());
+            copy = killed.file();
+        }
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(newFile.left(newFile.size() / 2)), newFile.size() / 2);
+        }
+        setModified(path, QDateTime::currentDateTime().addSecs(60));
+        QVERIFY(!readCardBook(path).ok());
+
+        const QDateTime written = QFileInfo(copy).lastModified();
+        const QLocale locale;
+        const QString question =
+            u"Varnet was not closed properly. Restore the unsaved changes of House.vnt from "_s +
+            locale.toString(written.date(), QLocale::ShortFormat) + u' ' +
+            locale.toString(written.time(), QLocale::ShortFormat) + u"?"_s;
+        if (atOpen) {
+            ModalStep offered;
+            const auto chosen =
+                chooseInOpenDialog(path, [&] { offered = answerQuestion(question, true); });
+            action(u"OpenItem"_s)->trigger();
+            QVERIFY(chosen.ran());
+            QVERIFY(offered.ran());
+        } else {
+            const auto offered = answerQuestion(question, true);
+            start(path);
+            QVERIFY(offered.ran());
+        }
+
+        QVERIFY(book.changed());
+        QCOMPARE(book.book(), saving.book());
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0 - (house.vnt)"_s);
+        // Saved without a question about the file the killed save wrote.
+        QVERIFY(form->saveCommand());
+        QCOMPARE(contents(path), newFile);
+        QVERIFY(!QFileInfo::exists(copy));
+    }
+
     void noOfferAfterTheChangesWereSavedOrDropped_data()
     {
         QTest::addColumn<QString>("ending");
@@ -684,18 +749,21 @@ private:
 
     // One row for each call of a save of a book with a backup, or of one in
     // place: which call fails, and whether the save then failed in its
-    // backup. A save with a backup writes the new book first, then the copy
-    // of the old one, sets the old backup aside and renames the two into
-    // place, the book last (bookio.h): the calls after the new book's close,
-    // up to its rename, are the backup's.
+    // backup, or in the copy a save in place keeps first. A save with a
+    // backup writes the new book first, then makes the old one the backup,
+    // sets the old backup aside and renames the two into place, the book
+    // last (bookio.h): the calls after the new book's close, up to its
+    // rename, are the backup's. A save in place first writes the whole book
+    // to the recovery folder, up to that file's rename.
     static void saveFaultRows(bool inPlace)
     {
         QTest::addColumn<int>("failing");
         QTest::addColumn<bool>("inBackup");
         QTest::addColumn<bool>("reading");
+        QTest::addColumn<bool>("inCopy");
         if (inPlace && !permissionsApply()) {
             // Root runs the test again as nobody, who makes the rows.
-            QTest::newRow("as nobody") << -1 << false << false;
+            QTest::newRow("as nobody") << -1 << false << false << false;
             return;
         }
         QTemporaryDir dir;
@@ -707,22 +775,27 @@ private:
         QVERIFY(renameInstitution(open, 1, "A Longer Name Than Before"));
         std::vector<SaveCall> calls;
         {
+            Recovery recovery(dir.filePath(u"recovery"_s));
             const SaveFaultScope counting([&](SaveCall call, qint64) {
                 calls.push_back(call);
                 return 0;
             });
-            QVERIFY(saveBookFile(open).ok());
+            QVERIFY(saveBookFile(open, &recovery).ok());
         }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const auto bookClosed = std::find(calls.begin(), calls.end(), SaveCall::Close);
         QVERIFY(bookClosed != calls.end());
         const int copyStarts = int(bookClosed - calls.begin()) + 1;
+        const int copyInPlaceEnds =
+            int(std::find(calls.begin(), calls.end(), SaveCall::Rename) - calls.begin());
         for (int i = 0; i < int(calls.size()); ++i) {
             const SaveCall call = calls[std::size_t(i)];
             const bool inBackup = !inPlace && i >= copyStarts && i + 1 < int(calls.size());
-            // The backup's copy opens and reads the old file.
-            const bool reading = inBackup && (i == copyStarts || call == SaveCall::Read);
-            QTest::addRow("%d %s", i + 1, saveCallName(call)) << i << inBackup << reading;
+            // A backup that is a copy opens and reads the old file.
+            const bool reading =
+                inBackup && ((i == copyStarts && call == SaveCall::Open) || call == SaveCall::Read);
+            const bool inCopy = inPlace && i <= copyInPlaceEnds;
+            QTest::addRow("%d %s", i + 1, saveCallName(call)) << i << inBackup << reading << inCopy;
         }
     }
 
@@ -746,6 +819,7 @@ private:
         QFETCH(int, failing);
         QFETCH(bool, inBackup);
         QFETCH(bool, reading);
+        QFETCH(bool, inCopy);
 
         const bool inPlace = QByteArrayView(QTest::currentTestFunction()).contains("InPlace");
         const QString folder = fixture.filePath(u"books"_s);
@@ -760,8 +834,11 @@ private:
         QVERIFY(renameInstitution(book, 1, "A Longer Name Than Before"));
         const CardBook changed = book.book();
 
-        const QString reason = reading ? u"cannot read "_s + path + u": "_s + qt_error_string(EIO)
-                                       : qt_error_string(EIO);
+        const QString reason = reading  ? u"cannot read "_s + path + u": "_s + qt_error_string(EIO)
+                               : inCopy ? u"its folder cannot hold a new file, and no copy of the "
+                                          u"book could be kept before it is written in place: "_s +
+                                              qt_error_string(EIO)
+                                        : qt_error_string(EIO);
         const QString text =
             inBackup ? u"The backup House.vnt.bak could not be written: "_s + reason + LineBreak +
                            LineBreak + u"The book was not saved."_s

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace varnet;
@@ -259,6 +260,11 @@ TEST_F(RecoveryFiles, ARecoveryFileIsForItsUserAlone)
     ASSERT_TRUE(recovery.write(open).ok());
     EXPECT_EQ(modeOf(m_folder), 0700u);
     EXPECT_EQ(modeOf(written), 0600u);
+
+    // The copy a save in place keeps is the same file, as private.
+    ASSERT_EQ(::chmod(QFile::encodeName(written).constData(), 0644), 0);
+    ASSERT_TRUE(recovery.keep(open, writeCardBook(open.book()).value()).ok());
+    EXPECT_EQ(modeOf(written), 0600u);
 }
 
 // A link where the recovery file goes is replaced by the file, never written
@@ -285,5 +291,83 @@ TEST_F(RecoveryFiles, ALinkAtTheRecoveryFileIsReplacedNotFollowed)
     ASSERT_TRUE(important.open(QIODevice::ReadOnly));
     EXPECT_EQ(important.readAll(), QByteArray("another user's own file\n"));
 }
+
+// What the next start makes of a recovery file, by what it is and what the
+// book's file holds by then (newer than the recovery file in every case).
+struct LeftRecovery {
+    const char* name;
+    bool savingInPlace; // the copy a save in place keeps before it writes
+    enum Book { Damaged, Old, Saved } book;
+    bool offered;
+};
+
+const LeftRecovery LeftRecoveryCases[] = {
+    // A save in place killed while it wrote, or before its first byte.
+    {"saveInPlaceKilledWhileWriting", true, LeftRecovery::Damaged, true},
+    {"saveInPlaceKilledBeforeWriting", true, LeftRecovery::Old, true},
+    // Killed after the book was synced: the save is done.
+    {"saveInPlaceKilledWhenDone", true, LeftRecovery::Saved, false},
+    // Changes of a book that something else damaged since.
+    {"changesOfABookDamagedSince", false, LeftRecovery::Damaged, true},
+    {"changesOfABookSavedSince", false, LeftRecovery::Saved, false},
+};
+
+class LeftRecoveries : public RecoveryFiles, public ::testing::WithParamInterface<LeftRecovery> {};
+
+TEST_P(LeftRecoveries, AreOfferedWhileTheBookLacksTheirChanges)
+{
+    const LeftRecovery& c = GetParam();
+    const QString path = file("HOUSE.VNT");
+    const OpenBook open = changedBook(path);
+    const QByteArray newFile = writeCardBook(open.book()).value();
+    {
+        Recovery crashed(m_folder);
+        ASSERT_TRUE(c.savingInPlace ? crashed.keep(open, newFile).ok() : crashed.write(open).ok());
+    }
+    QFile book(path);
+    ASSERT_TRUE(book.open(QIODevice::ReadWrite));
+    switch (c.book) {
+    case LeftRecovery::Damaged: // the new book's first half over the old one's
+        ASSERT_EQ(book.write(newFile.left(newFile.size() / 2)), newFile.size() / 2);
+        break;
+    case LeftRecovery::Old:
+        break;
+    case LeftRecovery::Saved:
+        ASSERT_TRUE(book.resize(0));
+        ASSERT_EQ(book.write(newFile), newFile.size());
+        break;
+    }
+    book.close();
+    setTime(path, QDateTime::currentDateTime().addSecs(60));
+    ASSERT_EQ(readCardBook(path).ok(), c.book != LeftRecovery::Damaged);
+
+    const QString written = recoveryFileFor(m_folder, open.path());
+    const std::vector<RecoveryFile> pending = pendingRecoveries(m_folder);
+    const std::optional<RecoveryFile> ofTheBook = pendingRecoveryOf(m_folder, open.path());
+    if (!c.offered) {
+        EXPECT_TRUE(pending.empty());
+        EXPECT_FALSE(ofTheBook.has_value());
+        // A save in place that finished needs its copy no more.
+        EXPECT_EQ(QFileInfo::exists(written), !c.savingInPlace);
+        return;
+    }
+    ASSERT_EQ(pending.size(), 1u);
+    ASSERT_TRUE(ofTheBook.has_value());
+    EXPECT_EQ(ofTheBook->file, pending[0].file);
+    EXPECT_EQ(pending[0].file, written);
+    EXPECT_EQ(pending[0].savingInPlace, c.savingInPlace);
+
+    Recovery next(m_folder);
+    Result<OpenBook> restored = next.restore(pending[0]);
+    ASSERT_TRUE(restored.ok()) << text(restored.error());
+    EXPECT_TRUE(restored.value().changed());
+    EXPECT_EQ(restored.value().book(), open.book());
+    // The file a killed save in place wrote is the one its changes go to: a
+    // save of them does not ask about it.
+    EXPECT_EQ(changedSince(path, restored.value().fileStamp()), !c.savingInPlace);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecoveryFiles, LeftRecoveries, ::testing::ValuesIn(LeftRecoveryCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

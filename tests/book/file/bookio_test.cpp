@@ -3,6 +3,7 @@
 // goes through real files in a temporary folder.
 
 #include "book/editing/openbook.h"
+#include "book/editing/recovery.h"
 #include "book/file/bookfile.h"
 #include "book/file/bookio.h"
 #include "tests/support/savefaults.h"
@@ -18,9 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <array>
@@ -525,25 +530,103 @@ TEST_F(BookIo, AFolderWithoutWritePermissionIsSavedInPlace)
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     const auto writable =
         qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+    const QString data = file("data");
+    Recovery recovery(data);
 
     for (const int transactions : {400, 20}) { // longer, then shorter than the file
         SCOPED_TRACE(transactions);
         OpenBook open = changedBookAt(book, transactions);
-        const SaveReport saved = saveBookFile(open);
+        const SaveReport saved = saveBookFile(open, &recovery);
         ASSERT_TRUE(saved.ok()) << text(saved.error());
         EXPECT_EQ(saved.outcome(), SaveReport::Outcome::InPlace);
         EXPECT_FALSE(open.changed());
         EXPECT_EQ(contents(book), bytesOf(open.book()));
         EXPECT_FALSE(changedSince(book, open.fileStamp()));
         EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("HOUSE.VNT")});
+        // The copy the save kept went with it.
+        EXPECT_TRUE(filesIn(data).filter(QStringLiteral(".recovery")).isEmpty())
+            << text(filesIn(data).join(u' '));
+    }
+
+    // Without a place for that copy the book is not written.
+    {
+        OpenBook open = changedBookAt(book, 30);
+        const QByteArray before = contents(book);
+        const SaveReport saved = saveBookFile(open);
+        EXPECT_EQ(saved.outcome(), SaveReport::Outcome::Failed);
+        EXPECT_TRUE(saved.error().contains(QStringLiteral("no copy of the book could be kept")))
+            << text(saved.error());
+        EXPECT_EQ(contents(book), before);
+        EXPECT_TRUE(open.changed());
     }
 
     // Without write permission on the file too, nothing can be saved.
     ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), 0444), 0);
     OpenBook open = changedBookAt(book, 30);
     const QByteArray before = contents(book);
-    EXPECT_EQ(saveBookFile(open).outcome(), SaveReport::Outcome::Failed);
+    EXPECT_EQ(saveBookFile(open, &recovery).outcome(), SaveReport::Outcome::Failed);
     EXPECT_EQ(contents(book), before);
+}
+
+// Save As onto a file in a folder that takes no new file writes that file in
+// place: the copy it keeps first is that file's, so that, left by a save
+// killed while it wrote, it is offered for that file and restored as its
+// book, saved over it without the question about another program's version.
+TEST_F(BookIo, ASaveAsInPlaceKeepsItsCopyAsTheFileItWrites)
+{
+    VARNET_WHERE_PERMISSIONS_APPLY();
+    const QString book = file("HOUSE.VNT");
+    ASSERT_TRUE(writeBytes(QFile::encodeName(book), bytesOf(sampleBook(10))));
+    const QString folder = file("books");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString other = folder + QStringLiteral("/OTHER.VNT");
+    ASSERT_TRUE(writeBytes(QFile::encodeName(other), bytesOf(sampleBook(5))));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const auto writable =
+        qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+    const QString data = file("data");
+
+    // A copy that is never dropped: what a save killed before it was done
+    // leaves.
+    class NeverDropped final : public SaveInPlaceCopy {
+    public:
+        explicit NeverDropped(Recovery& recovery)
+            : m_recovery(recovery)
+        {}
+        Status keep(const OpenBook& open, const QByteArray& bytes) override
+        {
+            return m_recovery.keep(open, bytes);
+        }
+        void drop() override {}
+
+    private:
+        Recovery& m_recovery;
+    };
+    OpenBook open = changedBookAt(book, 30);
+    const QByteArray newFile = bytesOf(open.book());
+    {
+        Recovery recovery(data);
+        NeverDropped copy(recovery);
+        const SaveReport saved = saveBookFileAs(open, other, &copy);
+        ASSERT_TRUE(saved.ok()) << text(saved.error());
+        EXPECT_EQ(saved.outcome(), SaveReport::Outcome::InPlace);
+        EXPECT_EQ(open.path(), encodeBookPath(other));
+        EXPECT_EQ(contents(other), newFile);
+    }
+    // Killed halfway through its writes.
+    ASSERT_TRUE(writeBytes(QFile::encodeName(other), newFile.left(newFile.size() / 2)));
+
+    EXPECT_FALSE(pendingRecoveryOf(data, encodeBookPath(book)).has_value());
+    const std::optional<RecoveryFile> left = pendingRecoveryOf(data, encodeBookPath(other));
+    ASSERT_TRUE(left.has_value());
+    EXPECT_TRUE(left->savingInPlace);
+    EXPECT_EQ(left->bookPath, encodeBookPath(other));
+    Recovery next(data);
+    Result<OpenBook> restored = next.restore(*left);
+    ASSERT_TRUE(restored.ok()) << text(restored.error());
+    EXPECT_EQ(restored.value().path(), encodeBookPath(other));
+    EXPECT_EQ(restored.value().book(), open.book());
+    EXPECT_FALSE(changedSince(other, restored.value().fileStamp()));
 }
 
 // --- Faults in a save ------------------------------------------------------
@@ -559,14 +642,20 @@ struct FaultCase {
     bool oldFile;        // a file is at the book's path
     bool oldBackup;      // and a backup beside it
     bool readOnlyFolder; // the folder takes no new file: the save is in place
+    bool linksRefused;   // the file system makes no links: the backup is a copy
 };
 
 const FaultCase FaultCases[] = {
-    {"replacingWithABackup", true, true, false},
-    {"replacingWithoutABackupYet", true, false, false},
-    {"aNewFile", false, false, false},
-    {"inPlace", true, false, true},
+    {"replacingWithABackup", true, true, false, false},
+    {"replacingWithoutABackupYet", true, false, false, false},
+    {"replacingWithABackupByACopy", true, true, false, true},
+    {"replacingWithoutABackupYetByACopy", true, false, false, true},
+    {"aNewFile", false, false, false, false},
+    {"inPlace", true, false, true, false},
 };
+
+// What a file system without links answers (FAT): every other call runs.
+int refusedLink(SaveCall call) { return call == SaveCall::Link ? EPERM : 0; }
 
 class SaveFaults : public ::testing::TestWithParam<FaultCase> {
 protected:
@@ -611,7 +700,11 @@ protected:
         }
     }
 
+    // What the file system answers `call` in this case, when no fault is made.
+    int answer(SaveCall call) const { return GetParam().linksRefused ? refusedLink(call) : 0; }
+
     QTemporaryDir m_dir;
+    Recovery m_recovery{m_dir.filePath(QStringLiteral("data"))};
     QStringList m_readOnly;
     const QByteArray m_oldFile = bytesOf(sampleBook(300));
     const QByteArray m_oldBackup = bytesOf(sampleBook(100));
@@ -633,9 +726,9 @@ TEST_P(SaveFaults, EveryCallThatFailsLeavesTheFilesAsTheyWere)
         OpenBook open = changedBookAt(book, NewTransactions);
         const SaveFaultScope counting([&](SaveCall call, qint64) {
             calls.push_back(call);
-            return 0;
+            return answer(call);
         });
-        const SaveReport saved = saveBookFile(open);
+        const SaveReport saved = saveBookFile(open, &m_recovery);
         ASSERT_TRUE(saved.ok()) << text(saved.error());
         EXPECT_EQ(saved.outcome(), GetParam().readOnlyFolder ? SaveReport::Outcome::InPlace
                                                              : SaveReport::Outcome::Replaced);
@@ -645,13 +738,25 @@ TEST_P(SaveFaults, EveryCallThatFailsLeavesTheFilesAsTheyWere)
     EXPECT_GE(count(SaveCall::Write), 2);
     EXPECT_GE(count(SaveCall::Sync), 1);
     EXPECT_GE(count(SaveCall::Close), 1);
-    if (GetParam().readOnlyFolder) {
-        EXPECT_EQ(count(SaveCall::Rename), 0);
+    const FaultCase& c = GetParam();
+    if (c.readOnlyFolder) {
+        // The copy in the recovery folder renamed into its place, then the
+        // book written in its own.
+        EXPECT_EQ(count(SaveCall::Rename), 1);
+        EXPECT_EQ(count(SaveCall::Link), 0);
         EXPECT_EQ(count(SaveCall::Allocate), 1);
         EXPECT_EQ(count(SaveCall::Truncate), 1);
+    } else if (c.linksRefused) {
+        // The link tried; the backup aside, the copy into its place, the
+        // book into its.
+        EXPECT_EQ(count(SaveCall::Link), 1);
+        EXPECT_EQ(count(SaveCall::Rename), c.oldBackup ? 3 : 2);
     } else {
-        // The backup aside, the copy into its place, the book into its.
-        EXPECT_EQ(count(SaveCall::Rename), GetParam().oldBackup ? 3 : GetParam().oldFile ? 2 : 1);
+        // The old file and the old backup under second names; the old file
+        // into the backup's place, the book into its.
+        EXPECT_EQ(count(SaveCall::Link), c.oldBackup ? 2 : c.oldFile ? 1 : 0);
+        EXPECT_EQ(count(SaveCall::Rename), c.oldFile ? 2 : 1);
+        EXPECT_EQ(count(SaveCall::Read), 0);
     }
 
     int backupFailures = 0;
@@ -664,9 +769,9 @@ TEST_P(SaveFaults, EveryCallThatFailsLeavesTheFilesAsTheyWere)
         std::size_t seen = 0;
         const SaveFaultScope fault([&](SaveCall call, qint64) {
             EXPECT_TRUE(seen != failing || call == calls[failing]) << "another call in its place";
-            return seen++ == failing ? EIO : 0;
+            return seen++ == failing ? EIO : answer(call);
         });
-        const SaveReport saved = saveBookFile(open);
+        const SaveReport saved = saveBookFile(open, &m_recovery);
         EXPECT_FALSE(saved.ok());
         EXPECT_TRUE(saved.error().contains(qt_error_string(EIO))) << text(saved.error());
         backupFailures += saved.outcome() == SaveReport::Outcome::BackupFailed;
@@ -684,7 +789,8 @@ TEST_P(SaveFaults, EveryCallThatFailsLeavesTheFilesAsTheyWere)
     // With no fault, the same save goes through.
     const QString book = prepare(QStringLiteral("after"));
     OpenBook open = changedBookAt(book, NewTransactions);
-    ASSERT_TRUE(saveBookFile(open).ok());
+    const SaveFaultScope system([&](SaveCall call, qint64) { return answer(call); });
+    ASSERT_TRUE(saveBookFile(open, &m_recovery).ok());
     EXPECT_EQ(contents(book), bytesOf(open.book()));
     if (GetParam().oldFile && !GetParam().readOnlyFolder) {
         EXPECT_EQ(contents(backupPath(book)), m_oldFile);
@@ -698,18 +804,24 @@ struct DiskCase {
     const char* name;
     // The free space, from the sizes of the new and the old file.
     qint64 (*free)(qint64 newSize, qint64 oldSize);
+    bool linksRefused; // the backup is a copy
     SaveReport::Outcome outcome;
 };
 
 const DiskCase DiskCases[] = {
     // The new book would fit in the old one's place, not beside it.
-    {"fitsOnlyInPlace", [](qint64 newSize, qint64) { return newSize - 1; },
+    {"fitsOnlyInPlace", [](qint64 newSize, qint64) { return newSize - 1; }, false,
      SaveReport::Outcome::Failed},
-    // The new book fits beside the old one; its backup's copy does not.
-    {"noRoomForTheBackup", [](qint64 newSize, qint64 oldSize) { return newSize + oldSize - 1; },
-     SaveReport::Outcome::BackupFailed},
-    {"roomForBoth", [](qint64 newSize, qint64 oldSize) { return newSize + oldSize; },
+    // The new book fits beside the old one, and the backup is the old file
+    // under a second name: it takes no room.
+    {"roomForTheNewBookOnly", [](qint64 newSize, qint64) { return newSize; }, false,
      SaveReport::Outcome::Replaced},
+    // Where the backup must be a copy, the copy does not fit.
+    {"noRoomForTheBackupsCopy",
+     [](qint64 newSize, qint64 oldSize) { return newSize + oldSize - 1; }, true,
+     SaveReport::Outcome::BackupFailed},
+    {"roomForTheBookAndTheCopy", [](qint64 newSize, qint64 oldSize) { return newSize + oldSize; },
+     true, SaveReport::Outcome::Replaced},
 };
 
 class FullDisk : public BookIo, public ::testing::WithParamInterface<DiskCase> {};
@@ -725,7 +837,13 @@ TEST_P(FullDisk, ASaveThatDoesNotFitLeavesTheFilesAsTheyWere)
     const QByteArray newFile = bytesOf(open.book());
     ASSERT_LT(newFile.size(), oldFile.size());
 
-    const SaveFaultScope disk(fullDisk(GetParam().free(newFile.size(), oldFile.size())));
+    const SaveFault disk = fullDisk(GetParam().free(newFile.size(), oldFile.size()));
+    const bool linksRefused = GetParam().linksRefused;
+    const SaveFaultScope fault([&](SaveCall call, qint64 bytes) {
+        if (linksRefused && call == SaveCall::Link)
+            return EPERM;
+        return disk(call, bytes);
+    });
     const SaveReport saved = saveBookFile(open);
     EXPECT_EQ(saved.outcome(), GetParam().outcome) << text(saved.error());
     if (saved.ok()) {
@@ -858,11 +976,14 @@ std::optional<std::string> giveAttributes(const QString& book)
 struct BackupLinkCase {
     const char* name;
     bool targetThere; // the link leads to a file; else to a name where none is
+    bool hardLinks;   // the file system makes hard links; else the backup is a copy
 };
 
 const BackupLinkCase BackupLinkCases[] = {
-    {"toAFileOfAnother", true},
-    {"toNothing", false},
+    {"toAFileOfAnother", true, true},
+    {"toNothing", false, true},
+    {"toAFileOfAnotherByACopy", true, false},
+    {"toNothingByACopy", false, false},
 };
 
 class BackupLink : public BookIo, public ::testing::WithParamInterface<BackupLinkCase> {};
@@ -889,6 +1010,9 @@ TEST_P(BackupLink, IsReplacedNotWrittenThrough)
               0);
 
     OpenBook open = changedBookAt(book, 20);
+    std::optional<SaveFaultScope> noLinks;
+    if (!GetParam().hardLinks)
+        noLinks.emplace([](SaveCall call, qint64) { return refusedLink(call); });
     const SaveReport saved = saveBookFile(open);
     ASSERT_TRUE(saved.ok()) << text(saved.error());
     EXPECT_EQ(contents(book), bytesOf(open.book()));
@@ -913,12 +1037,16 @@ struct ModeCase {
     const char* name;
     mode_t book;
     mode_t oldBackup;
+    bool hardLinks; // the file system makes hard links; else the backup is a copy
 };
 
 const ModeCase ModeCases[] = {
-    {"privateBookOverAReadableBackup", 0600, 0644},
-    {"groupBookOverAnOpenBackup", 0640, 0666},
-    {"readableBookOverAPrivateBackup", 0644, 0600},
+    {"privateBookOverAReadableBackup", 0600, 0644, true},
+    {"groupBookOverAnOpenBackup", 0640, 0666, true},
+    {"readableBookOverAPrivateBackup", 0644, 0600, true},
+    {"privateBookOverAReadableBackupByACopy", 0600, 0644, false},
+    {"groupBookOverAnOpenBackupByACopy", 0640, 0666, false},
+    {"readableBookOverAPrivateBackupByACopy", 0644, 0600, false},
 };
 
 class BackupMode : public BookIo, public ::testing::WithParamInterface<ModeCase> {};
@@ -935,6 +1063,9 @@ TEST_P(BackupMode, IsTheBooksMode)
     ASSERT_EQ(::chmod(QFile::encodeName(backupPath(book)).constData(), GetParam().oldBackup), 0);
 
     OpenBook open = changedBookAt(book, 20);
+    std::optional<SaveFaultScope> noLinks;
+    if (!GetParam().hardLinks)
+        noLinks.emplace([](SaveCall call, qint64) { return refusedLink(call); });
     ASSERT_TRUE(saveBookFile(open).ok());
     EXPECT_EQ(modeOf(book), GetParam().book);
     EXPECT_EQ(modeOf(backupPath(book)), GetParam().book);
@@ -960,9 +1091,14 @@ TEST_F(BookIo, ASaveByRootKeepsTheOwnerGroupAndAttributes)
     const std::optional<QByteArray> acl = attribute(book, AccessAcl);
     ASSERT_TRUE(acl);
 
-    for (const int transactions : {20, 30}) { // a backup of its own the second time
+    // A backup of its own the second time; the last two where the file
+    // system makes no hard links, so that the backup is a copy.
+    for (const int transactions : {20, 30, 40, 50}) {
         SCOPED_TRACE(transactions);
         OpenBook open = changedBookAt(book, transactions);
+        std::optional<SaveFaultScope> noLinks;
+        if (transactions >= 40)
+            noLinks.emplace([](SaveCall call, qint64) { return refusedLink(call); });
         const SaveReport saved = saveBookFile(open);
         ASSERT_TRUE(saved.ok()) << text(saved.error());
         for (const QString& written : {book, backupPath(book)}) {
@@ -1021,5 +1157,357 @@ TEST_F(BookIo, ASaveKeepsTheAttributesOfTheBook)
         }
     }
 }
+
+// --- Readers and a save in place -------------------------------------------
+//
+// A save in place holds an exclusive lock on the file while it writes, every
+// read a shared one: a reader waits for the writer and reads one whole book.
+
+TEST_F(BookIo, AReaderDuringSavesInPlaceReadsOneWholeBook)
+{
+    const QString book = file("HOUSE.VNT");
+    const QByteArray longer = bytesOf(sampleBook(20000));
+    const QByteArray shorter = bytesOf(sampleBook(8000));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(book), shorter));
+
+    std::atomic<bool> writing = true;
+    std::thread writer([&] {
+        for (int save = 0; save < 60; ++save) {
+            const Result<FileStamp> written = writeInPlace(book, save % 2 == 0 ? longer : shorter);
+            EXPECT_TRUE(written.ok()) << text(written.error());
+        }
+        writing = false;
+    });
+    int reads = 0;
+    int wrong = 0;
+    QString firstError;
+    while (writing) {
+        Result<BookFileRead> read = readBookFile(book);
+        ++reads;
+        if (!read || (read.value().stamp.hashedLength != longer.size() &&
+                      read.value().stamp.hashedLength != shorter.size())) {
+            ++wrong;
+            if (firstError.isEmpty())
+                firstError = read ? QStringLiteral("a book of another size") : read.error();
+        }
+    }
+    writer.join();
+    EXPECT_EQ(wrong, 0) << "of " << reads << " reads; the first: " << text(firstError);
+}
+
+// Neither waits without end: a file another program holds is not read while
+// it writes, nor written while it reads, and the reason says so.
+TEST_F(BookIo, ALockHeldTooLongIsToldAndNothingIsWritten)
+{
+    const QString book = file("HOUSE.VNT");
+    const QByteArray old = bytesOf(sampleBook(30));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(book), old));
+    const LockWaitScope shortWait(std::chrono::milliseconds(30));
+
+    const int other = ::open(QFile::encodeName(book).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    const auto closed = qScopeGuard([&] { ::close(other); });
+
+    ASSERT_EQ(::flock(other, LOCK_EX), 0); // another program writes
+    const Result<BookFileRead> read = readBookFile(book);
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.error().contains(QStringLiteral("another program is writing it")))
+        << text(read.error());
+
+    ASSERT_EQ(::flock(other, LOCK_SH), 0); // another program reads
+    EXPECT_TRUE(readBookFile(book).ok());
+    const QByteArray newer = bytesOf(sampleBook(40));
+    const Result<FileStamp> written = writeInPlace(book, newer);
+    ASSERT_FALSE(written.ok());
+    EXPECT_TRUE(written.error().contains(QStringLiteral("another program is reading it")))
+        << text(written.error());
+    EXPECT_EQ(contents(book), old);
+
+    ASSERT_EQ(::flock(other, LOCK_UN), 0);
+    ASSERT_TRUE(writeInPlace(book, newer).ok());
+    EXPECT_EQ(contents(book), newer);
+}
+
+// --- The backup by a second name --------------------------------------------
+
+// The version a save replaces becomes the backup without a byte copied: the
+// same file under the backup's name, with its owner and permissions, however
+// long the file (here a book followed by 1 GB that is not the book's).
+TEST_F(BookIo, TheBackupIsTheReplacedFileUnderASecondName)
+{
+    const QString book = file("HOUSE.VNT");
+    ASSERT_TRUE(writeBytes(QFile::encodeName(book), bytesOf(sampleBook(50))));
+    ASSERT_EQ(::truncate(QFile::encodeName(book).constData(), 1LL << 30), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(book).constData(), 0640), 0);
+    ASSERT_TRUE(writeBytes(QFile::encodeName(backupPath(book)), "an older backup"));
+    struct stat old = {};
+    ASSERT_EQ(::stat(QFile::encodeName(book).constData(), &old), 0);
+
+    OpenBook open = changedBookAt(book, 60);
+    std::vector<SaveCall> calls;
+    const SaveFaultScope counting([&](SaveCall call, qint64) {
+        calls.push_back(call);
+        return 0;
+    });
+    const SaveReport saved = saveBookFile(open);
+    ASSERT_TRUE(saved.ok()) << text(saved.error());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), SaveCall::Read), 0);
+
+    struct stat backup = {};
+    ASSERT_EQ(::stat(QFile::encodeName(backupPath(book)).constData(), &backup), 0);
+    EXPECT_EQ(backup.st_ino, old.st_ino);
+    EXPECT_EQ(backup.st_dev, old.st_dev);
+    EXPECT_EQ(backup.st_nlink, 1u);
+    EXPECT_EQ(backup.st_size, 1LL << 30);
+    EXPECT_EQ(backup.st_mode & 07777, 0640u);
+    EXPECT_EQ(backup.st_uid, old.st_uid);
+    EXPECT_EQ(contents(book), bytesOf(open.book()));
+    EXPECT_EQ(filesIn(m_dir.path()),
+              (QStringList{QStringLiteral("HOUSE.VNT"), QStringLiteral("HOUSE.VNT.bak")}));
+}
+
+// Where the file system makes no links (FAT answers EPERM), the backup is a
+// copy, as before links were used.
+TEST_F(BookIo, WithoutLinksTheBackupIsACopy)
+{
+    const QString book = file("HOUSE.VNT");
+    const QByteArray old = bytesOf(sampleBook(50));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(book), old));
+    ASSERT_TRUE(writeBytes(QFile::encodeName(backupPath(book)), "an older backup"));
+
+    OpenBook open = changedBookAt(book, 60);
+    const SaveFaultScope noLinks([](SaveCall call, qint64) { return refusedLink(call); });
+    const SaveReport saved = saveBookFile(open);
+    ASSERT_TRUE(saved.ok()) << text(saved.error());
+    EXPECT_EQ(contents(backupPath(book)), old);
+    EXPECT_EQ(contents(book), bytesOf(open.book()));
+    EXPECT_EQ(filesIn(m_dir.path()),
+              (QStringList{QStringLiteral("HOUSE.VNT"), QStringLiteral("HOUSE.VNT.bak")}));
+}
+
+// --- Temporary files of killed saves -----------------------------------------
+
+struct LeftFile {
+    const char* name;
+    // How it is made in the folder; a plain file when empty.
+    enum Kind { Plain, Held, Link, Folder } kind;
+    bool removed;
+};
+
+const LeftFile LeftFiles[] = {
+    {"HOUSE.VNT.varnet-Ab12Cd", LeftFile::Plain, true},     // the new book of a killed save
+    {"HOUSE.VNT.bak.varnet-xY34Zw", LeftFile::Plain, true}, // its backup
+    {"HOUSE.VNT.varnet-Run001", LeftFile::Held, false},     // a save that runs
+    {"HOUSE.VNT.backup", LeftFile::Plain, false},           // the user's files
+    {"HOUSE.VNT.Copy01", LeftFile::Plain, false},
+    {"HOUSE.VNT.varnet-Ab12C", LeftFile::Plain, false},
+    {"HOUSE.VNT.varnet-Ab12Cd7", LeftFile::Plain, false},
+    {"HOUSE.VNT.varnet-Ab-2Cd", LeftFile::Plain, false},
+    {"OTHER.VNT.varnet-Ab12Cd", LeftFile::Plain, false}, // another book's
+    {"HOUSE.VNT.varnet-Link01", LeftFile::Link, false},
+    {"HOUSE.VNT.varnet-Fold01", LeftFile::Folder, false},
+};
+
+// Opening or saving a book removes what saves of it that were killed left
+// beside it, and only that: files of the program's own names that no running
+// program holds.
+TEST_F(BookIo, OpenAndSaveRemoveTheTemporaryFilesOfKilledSaves)
+{
+    for (const bool bySave : {false, true}) {
+        SCOPED_TRACE(bySave ? "save" : "open");
+        const QString folder = file(bySave ? "save" : "open");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString book = folder + QStringLiteral("/HOUSE.VNT");
+        ASSERT_TRUE(writeBytes(QFile::encodeName(book), bytesOf(sampleBook(20))));
+        ASSERT_TRUE(writeBytes(QFile::encodeName(backupPath(book)), bytesOf(sampleBook(10))));
+        std::vector<int> holds;
+        const auto released = qScopeGuard([&] {
+            for (const int fd : holds)
+                ::close(fd);
+        });
+        QStringList kept{QStringLiteral("HOUSE.VNT"), QStringLiteral("HOUSE.VNT.bak")};
+        for (const LeftFile& left : LeftFiles) {
+            const QByteArray name = QFile::encodeName(folder) + '/' + left.name;
+            switch (left.kind) {
+            case LeftFile::Plain:
+                ASSERT_TRUE(writeBytes(name, "part of a book"));
+                break;
+            case LeftFile::Held: {
+                ASSERT_TRUE(writeBytes(name, "part of a book"));
+                const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                holds.push_back(fd);
+                ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+                break;
+            }
+            case LeftFile::Link:
+                ASSERT_EQ(::symlink("HOUSE.VNT", name.constData()), 0);
+                break;
+            case LeftFile::Folder:
+                ASSERT_EQ(::mkdir(name.constData(), 0755), 0);
+                break;
+            }
+            if (!left.removed)
+                kept.append(QString::fromLatin1(left.name));
+        }
+        kept.sort();
+
+        if (bySave) {
+            OpenBook open = changedBookAt(book, 30);
+            ASSERT_TRUE(saveBookFile(open).ok());
+        } else {
+            ASSERT_TRUE(loadBookFile(book).ok());
+        }
+        QStringList found = filesIn(folder);
+        found.sort();
+        EXPECT_EQ(text(found.join(u' ')), text(kept.join(u' ')));
+    }
+}
+
+// --- Saves killed at any call ----------------------------------------------
+//
+// A child process saves and is killed (SIGKILL) just before one call of its
+// save, for every call in turn. What it leaves is the old book or the new
+// one; a save in place may also leave the new book in its recovery file,
+// which the next start then offers. The next open or save leaves no file of
+// the killed one behind.
+
+struct KillCase {
+    const char* name;
+    bool readOnlyFolder;
+};
+
+const KillCase KillCases[] = {
+    {"replacingWithABackup", false},
+    {"inPlace", true},
+};
+
+class KilledSaves : public ::testing::TestWithParam<KillCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QTemporaryDir m_dir;
+    const QByteArray m_oldFile = bytesOf(sampleBook(300));
+    const QByteArray m_oldBackup = bytesOf(sampleBook(100));
+};
+
+// Saves `open` in a child process killed before its call number `kill`
+// (from 0), or not at all when the save has fewer calls. False when the
+// child could not run, or its save failed.
+bool saveInAChild(OpenBook& open, const QString& data, std::size_t kill)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Recovery recovery(data);
+        std::size_t seen = 0;
+        const SaveFaultScope killed([&](SaveCall, qint64) {
+            if (seen++ == kill)
+                ::raise(SIGKILL);
+            return 0;
+        });
+        ::_exit(saveBookFile(open, &recovery).ok() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child &&
+           (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+}
+
+TEST_P(KilledSaves, LeaveTheOldBookTheNewOneOrItsCopy)
+{
+    if (GetParam().readOnlyFolder)
+        VARNET_WHERE_PERMISSIONS_APPLY();
+
+    const auto prepare = [&](const QString& name) {
+        const QString folder = m_dir.filePath(name);
+        EXPECT_TRUE(QDir().mkdir(folder));
+        const QString book = folder + QStringLiteral("/HOUSE.VNT");
+        EXPECT_TRUE(writeBytes(QFile::encodeName(book), m_oldFile));
+        if (GetParam().readOnlyFolder) {
+            EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        } else {
+            EXPECT_TRUE(writeBytes(QFile::encodeName(backupPath(book)), m_oldBackup));
+        }
+        return book;
+    };
+    const auto writable = qScopeGuard([&] {
+        for (const QString& folder :
+             QDir(m_dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            ::chmod(QFile::encodeName(m_dir.filePath(folder)).constData(), 0755);
+    });
+
+    std::size_t calls = 0;
+    {
+        const QString book = prepare(QStringLiteral("calls"));
+        OpenBook open = changedBookAt(book, NewTransactions);
+        Recovery recovery(m_dir.filePath(QStringLiteral("calls.data")));
+        const SaveFaultScope counting([&](SaveCall, qint64) {
+            ++calls;
+            return 0;
+        });
+        ASSERT_TRUE(saveBookFile(open, &recovery).ok());
+    }
+    ASSERT_GT(calls, 5u);
+
+    int oldBooks = 0;
+    int newBooks = 0;
+    int offered = 0;
+    // The last round is not killed.
+    for (std::size_t kill = 0; kill <= calls; ++kill) {
+        SCOPED_TRACE("killed before call " + std::to_string(kill + 1));
+        const QString book = prepare(QStringLiteral("kill%1").arg(kill));
+        const QString data = m_dir.filePath(QStringLiteral("kill%1.data").arg(kill));
+        OpenBook open = changedBookAt(book, NewTransactions);
+        const QByteArray newFile = bytesOf(open.book());
+        ASSERT_TRUE(saveInAChild(open, data, kill));
+
+        // What the next start finds.
+        const std::vector<RecoveryFile> pending = pendingRecoveries(data);
+        const QByteArray found = contents(book);
+        if (!pending.empty()) {
+            ASSERT_EQ(pending.size(), 1u);
+            EXPECT_TRUE(GetParam().readOnlyFolder);
+            EXPECT_TRUE(pending[0].savingInPlace);
+            Recovery next(data);
+            Result<OpenBook> restored = next.restore(pending[0]);
+            ASSERT_TRUE(restored.ok()) << text(restored.error());
+            EXPECT_EQ(bytesOf(restored.value().book()), newFile);
+            ++offered;
+        } else if (found == newFile) {
+            ++newBooks;
+        } else {
+            EXPECT_EQ(found, m_oldFile) << "neither the old book nor the new one";
+            ++oldBooks;
+        }
+        // The backup is the one before, or the book's file before this save
+        // (then the new backup was in its place, the new book not yet).
+        if (!GetParam().readOnlyFolder) {
+            const QByteArray backup = contents(backupPath(book));
+            EXPECT_TRUE(backup == m_oldFile || (found != newFile && backup == m_oldBackup));
+        }
+
+        // The next open leaves the book and its backup alone, and nothing
+        // else: in its folder, and in the recovery folder once a recovery
+        // file is written there again.
+        ASSERT_TRUE(loadBookFile(book).ok());
+        const QStringList expected =
+            GetParam().readOnlyFolder
+                ? QStringList{QStringLiteral("HOUSE.VNT")}
+                : QStringList{QStringLiteral("HOUSE.VNT"), QStringLiteral("HOUSE.VNT.bak")};
+        EXPECT_EQ(filesIn(QFileInfo(book).path()), expected);
+        Recovery later(data);
+        ASSERT_TRUE(later.write(open).ok());
+        EXPECT_TRUE(filesIn(data).filter(QStringLiteral(".varnet-")).isEmpty())
+            << text(filesIn(data).join(u' '));
+    }
+    EXPECT_GT(oldBooks, 0);
+    if (GetParam().readOnlyFolder) {
+        EXPECT_GT(offered, 0);
+    } else {
+        EXPECT_GT(newBooks, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BookIo, KilledSaves, ::testing::ValuesIn(KillCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
