@@ -17,6 +17,9 @@
 // the book in the book file's format. A program holds a lock beside each
 // recovery file it wrote for as long as it runs, so that another copy of the
 // program started meanwhile does not take the file for one left by a crash.
+// When two running copies have changes of the same book, the second keeps
+// its own in a numbered file beside the first one's (NAME.ID.2.recovery);
+// the offer at start-up finds those too once their copy is gone.
 
 #include "book/editing/openbook.h"
 #include "book/file/bookfile.h"
@@ -81,6 +84,11 @@ public:
 
 private:
     bool take(const QString& file);
+    // The first numbered file beside `file` this copy holds or can take; a
+    // lock taken over from `previousLock` when that is `previous`. Empty
+    // when none can be taken.
+    QString takeOwnFile(const QString& file, const QString& previous,
+                        std::unique_ptr<QLockFile>& previousLock);
 
     QString m_folder;
     QString m_file;
