@@ -3,6 +3,7 @@
 #include "book/editing/openbook.h"
 #include "book/editing/recovery.h"
 #include "book/file/bookio.h"
+#include "book/file/booklock.h"
 #include "book/records/ansi.h"
 #include "forms/messenger.h"
 #include "forms/newform.h"
@@ -102,6 +103,8 @@ bool FileCommands::newBook()
     m_book.clear();
     m_book.setFile(*path, *path, agreedFile(*path));
     changesDropped();
+    // Its file's lock is taken when the book is first saved.
+    m_lock.reset();
     return true;
 }
 
@@ -130,6 +133,7 @@ FileCommands::Opened FileCommands::openNamed(const QString& path)
         m_book.clear();
         m_book.setFile(encodeBookPath(path), toAnsi(QFileInfo(path).fileName()));
         changesDropped();
+        m_lock.reset();
         return Opened::NewFile;
     }
     return read(path);
@@ -190,18 +194,64 @@ FileCommands::Opened FileCommands::read(const QString& path)
             return Opened::Read;
         }
     }
+    std::optional<std::unique_ptr<BookLock>> lock = lockToOpen(path);
+    if (!lock)
+        return Opened::Cancelled;
     Result<OpenBook> loaded = loadBookFile(path);
     if (!loaded) {
         m_messenger.tell(QStringLiteral("Incompatible or corrupted File."), Picture::Information);
         // The file was never read, so a later Save must not write over it.
         m_book.clear();
         changesDropped();
+        m_lock.reset();
         return Opened::Unreadable;
     }
     m_book = std::move(loaded).value();
     changesDropped();
+    m_lock = std::move(*lock);
     m_recent.add(path);
     return Opened::Read;
+}
+
+// The lock of the book at `path`, to become this copy's once the book is
+// read: none when no folder can hold it, or when another running copy holds
+// it and the user opens the book all the same. Nothing when the user would
+// rather not open a book that another copy has open.
+std::optional<std::unique_ptr<BookLock>> FileCommands::lockToOpen(const QString& path)
+{
+    if (m_lock && m_lock->isFor(path))
+        return std::move(m_lock);
+    auto lock = std::make_unique<BookLock>(path);
+    switch (lock->take()) {
+    case BookLock::Outcome::Taken:
+        return lock;
+    case BookLock::Outcome::NoPlace:
+        return std::unique_ptr<BookLock>();
+    case BookLock::Outcome::HeldElsewhere:
+        break;
+    }
+    const BookLockOwner owner = lock->owner().value_or(BookLockOwner{});
+    // The date as the book writes its dates, month first, with a 24-hour
+    // time: the same in every language.
+    const QString since = owner.since.toString(QStringLiteral("MM/dd/yy HH:mm"));
+    if (!m_messenger.ask(
+            QFileInfo(path).fileName() + QStringLiteral(" is open in another Varnet (") +
+            owner.user + QStringLiteral(" on ") + owner.host + QStringLiteral(" since ") + since +
+            QStringLiteral(").") + LineBreak + LineBreak + QStringLiteral("Open it anyway?")))
+        return std::nullopt;
+    return std::unique_ptr<BookLock>();
+}
+
+// The book is now the file's at `path`: its lock becomes this copy's when no
+// other running copy holds it. The lock of the book's previous file goes.
+void FileCommands::holdLockOf(const QString& path)
+{
+    if (m_lock && m_lock->isFor(path))
+        return;
+    m_lock.reset();
+    auto lock = std::make_unique<BookLock>(path);
+    if (lock->take() == BookLock::Outcome::Taken)
+        m_lock = std::move(lock);
 }
 
 // Before a save replaces the file: when another program changed it since the
@@ -241,6 +291,7 @@ bool FileCommands::save()
     if (!reportSave(saveBookFile(m_book, m_recovery.get()), path))
         return false;
     changesDropped();
+    holdLockOf(path);
     m_recent.add(path);
     return true;
 }
@@ -294,6 +345,7 @@ bool FileCommands::saveAs()
     if (!reportSave(saveBookFileAs(m_book, path, m_recovery.get()), path))
         return false;
     changesDropped();
+    holdLockOf(path);
     m_recent.add(path);
     return true;
 }
@@ -370,6 +422,8 @@ FileCommands::Offer FileCommands::offer(const RecoveryFile& recovery)
     }
     m_book = std::move(restored).value();
     m_recovered = revisions();
+    if (!m_book.path().empty())
+        holdLockOf(decodeBookPath(m_book.path()));
     return Offer::Restored;
 }
 

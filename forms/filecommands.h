@@ -24,6 +24,14 @@
 // after a change and whenever writeRecoveryNow() is called, removed when the
 // changes are saved or dropped. offerRecovery() offers, at start-up, the
 // changes a program left there when it ended without saving them.
+//
+// Each book read, or saved under a name, is locked for this copy of the
+// program (book/file/booklock.h, NAME.VNT.lock) until another book takes its
+// place or the program ends. Opening a book that another running copy has
+// locked asks first whether to open it all the same; a copy that does so
+// holds no lock of that book, and its saves leave the other copy's lock where
+// it is (whichever copy saves second is asked before it replaces the file the
+// other one wrote).
 
 #include "book/file/bookio.h"
 #include "book/records/cardbook.h"
@@ -34,12 +42,14 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 
 class QTimer;
 class QWidget;
 
 namespace varnet {
+class BookLock;
 class OpenBook;
 class Recovery;
 struct RecoveryFile;
@@ -123,6 +133,8 @@ private:
     NewForm& newForm();
     bool offerToSave(const QString& question);
     Opened read(const QString& path);
+    std::optional<std::unique_ptr<BookLock>> lockToOpen(const QString& path);
+    void holdLockOf(const QString& path);
     QString replaceQuestion() const;
     bool mayReplace(const QString& path);
     void tellSaveFailure(const QString& path, const QString& reason);
@@ -142,6 +154,9 @@ private:
     std::unique_ptr<NewForm> m_newForm;
     RecentBooks m_recent;
     std::unique_ptr<Recovery> m_recovery;
+    // The lock of the open book; none when another copy holds it, or when
+    // the book has no file yet.
+    std::unique_ptr<BookLock> m_lock;
     QTimer* m_recoveryTimer = nullptr;
     // The book as its recovery file holds it; none when the file is not
     // written or was removed.

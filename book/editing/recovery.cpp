@@ -323,6 +323,24 @@ bool Recovery::take(const QString& file)
     return true;
 }
 
+QString Recovery::takeOwnFile(const QString& file, const QString& previous,
+                              std::unique_ptr<QLockFile>& previousLock)
+{
+    const QString stem = file.chopped(Suffix.size());
+    for (int number = 2; number < 100; ++number) {
+        const QString own = stem + QLatin1Char('.') + QString::number(number) + Suffix;
+        if (own == previous) {
+            m_lock = std::move(previousLock);
+            return own;
+        }
+        // A file there is another running copy's, or one a copy that did not
+        // end left for the offer at start-up.
+        if (!QFileInfo::exists(own) && take(own))
+            return own;
+    }
+    return {};
+}
+
 Status Recovery::write(const OpenBook& book)
 {
     Result<QByteArray> bytes = writeCardBook(book.book());
@@ -340,7 +358,7 @@ Status Recovery::keep(const OpenBook& book, const QByteArray& bytes)
 
 Status Recovery::writeFile(const OpenBook& book, const QByteArray& bytes, bool savingInPlace)
 {
-    const QString file = recoveryFileFor(m_folder, book.path());
+    QString file = recoveryFileFor(m_folder, book.path());
     if (!makePrivateFolder(m_folder))
         return Status::failure(QStringLiteral("cannot make the folder %1").arg(m_folder));
     // What a program killed while it wrote this file left beside it.
@@ -349,11 +367,15 @@ Status Recovery::writeFile(const OpenBook& book, const QByteArray& bytes, bool s
     std::unique_ptr<QLockFile> previousLock;
     if (previous != file) {
         previousLock = std::move(m_lock);
-        // Another copy of the program has this book's changes: they stay its.
+        // Another running copy of the program keeps its changes of this book
+        // there: this copy's go to a file of their own.
         if (!take(file)) {
-            m_lock = std::move(previousLock);
-            return Status::failure(
-                QStringLiteral("another copy of Varnet keeps the changes of this book"));
+            file = takeOwnFile(file, previous, previousLock);
+            if (file.isEmpty()) {
+                m_lock = std::move(previousLock);
+                return Status::failure(
+                    QStringLiteral("another copy of Varnet keeps the changes of this book"));
+            }
         }
     }
     const Result<FileStamp> written =

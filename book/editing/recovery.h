@@ -27,6 +27,10 @@
 // synced the recovery file goes. A program killed in between leaves it, and
 // the next start offers it whatever the book's file now holds, unless that
 // is the same book (the save did finish: the file is removed then).
+//
+// When two running copies have changes of the same book, the second keeps
+// its own in a numbered file beside the first one's (NAME.ID.2.recovery);
+// the offer at start-up finds those too once their copy is gone.
 
 #include "book/editing/openbook.h"
 #include "book/file/bookfile.h"
@@ -107,6 +111,11 @@ public:
 private:
     bool take(const QString& file);
     Status writeFile(const OpenBook& book, const QByteArray& bytes, bool savingInPlace);
+    // The first numbered file beside `file` this copy holds or can take; a
+    // lock taken over from `previousLock` when that is `previous`. Empty
+    // when none can be taken.
+    QString takeOwnFile(const QString& file, const QString& previous,
+                        std::unique_ptr<QLockFile>& previousLock);
 
     QString m_folder;
     QString m_file;

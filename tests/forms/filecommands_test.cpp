@@ -16,6 +16,7 @@
 #include "tests/forms/messagestep.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
+#include "tests/support/otherprogram.h"
 #include "tests/support/savefaults.h"
 #include "tests/support/unprivileged.h"
 
@@ -28,14 +29,17 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +115,29 @@ void setModified(const QString& path, const QDateTime& time)
     QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
+// The process that holds the lock `lockFile`; 0 when there is none.
+qint64 lockHolder(const QString& lockFile)
+{
+    QLockFile lock(lockFile);
+    qint64 pid = 0;
+    return lock.getLockInfo(&pid, nullptr, nullptr) ? pid : 0;
+}
+
+QString userName()
+{
+    const passwd* user = ::getpwuid(::geteuid());
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString();
+}
+
+// The question before a book another running copy has open is opened.
+QString openElsewhereQuestion(const QString& name, const QString& lockFile)
+{
+    return name + u" is open in another Varnet ("_s + userName() + u" on "_s +
+           QSysInfo::machineHostName() + u" since "_s +
+           QFileInfo(lockFile).lastModified().toString(u"MM/dd/yy HH:mm"_s) + u")."_s + LineBreak +
+           LineBreak + u"Open it anyway?"_s;
+}
+
 } // namespace
 
 class FileCommandsTest : public QObject {
@@ -124,6 +151,13 @@ private Q_SLOTS:
         // Recovery files go to the test's own folder.
         m_dataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(fixture.filePath(u"data"_s)));
+        // And the locks that the folder of their book cannot hold.
+        m_runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+        const QString runtime = fixture.filePath(u"runtime"_s);
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
 
     void cleanup()
@@ -134,6 +168,10 @@ private Q_SLOTS:
             qunsetenv("XDG_DATA_HOME");
         else
             qputenv("XDG_DATA_HOME", m_dataHome);
+        if (m_runtimeDir.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", m_runtimeDir);
     }
 
     // --- What may be opened ---------------------------------------------
@@ -497,8 +535,9 @@ private Q_SLOTS:
         if (kind == u"disk"_s) {
             QCOMPARE(contents(path), oldFile);
             QCOMPARE(contents(backupPath(path)), oldBackup);
+            // Beside the book and its backup, only the open book's lock.
             QCOMPARE(QDir(fixture.filePath(u"books"_s)).entryList(QDir::Files | QDir::Hidden),
-                     (QStringList{u"House.vnt"_s, u"House.vnt.bak"_s}));
+                     (QStringList{u"House.vnt"_s, u"House.vnt.bak"_s, u"House.vnt.lock"_s}));
         } else {
             QVERIFY(!QFileInfo::exists(fixture.filePath(u"books"_s)));
         }
@@ -534,7 +573,7 @@ private Q_SLOTS:
         QCOMPARE(contents(path), oldFile);
         QCOMPARE(contents(backupPath(path)), oldBackup);
         QCOMPARE(QDir(fixture.filePath(QString())).entryList({u"House*"_s}, QDir::Files),
-                 (QStringList{u"House.vnt"_s, u"House.vnt.bak"_s}));
+                 (QStringList{u"House.vnt"_s, u"House.vnt.bak"_s, u"House.vnt.lock"_s}));
     }
 
     // --- Recovery --------------------------------------------------------
@@ -735,6 +774,152 @@ private Q_SLOTS:
         QCOMPARE(form->windowTitle(), u"Varnet 1.0 - "_s);
     }
 
+    // --- Two copies of the program on one book -----------------------------
+
+    void asksBeforeOpeningABookAnotherCopyHasOpen_data()
+    {
+        QTest::addColumn<bool>("onTheCommandLine");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("command line, No") << true << false;
+        QTest::newRow("command line, Yes") << true << true;
+        QTest::newRow("Open, No") << false << false;
+        QTest::newRow("Open, Yes") << false << true;
+    }
+
+    // The other copy is a real process with the book open and changes of its
+    // own in its recovery file.
+    void asksBeforeOpeningABookAnotherCopyHasOpen()
+    {
+        QFETCH(bool, onTheCommandLine);
+        QFETCH(bool, yes);
+
+        const QString path = writeBook(u"House.vnt"_s, twoCards());
+        const QString lockFile = path + u".lock"_s;
+        OtherProgram other(QStringLiteral(VARNET_BOOKHOLDER_EXE), path, recoveryFolder());
+        QCOMPARE(other.lockLine(), u"lock taken"_s);
+        QVERIFY(!other.recoveryFile().isEmpty());
+        const QByteArray othersChanges = contents(other.recoveryFile());
+
+        const QString question = openElsewhereQuestion(u"House.vnt"_s, lockFile);
+        ModalStep asked;
+        if (onTheCommandLine) {
+            asked = answerQuestion(question, yes);
+            start(path);
+        } else {
+            start();
+            const auto chosen =
+                chooseInOpenDialog(path, [&] { asked = answerQuestion(question, yes); });
+            action(u"OpenItem"_s)->trigger();
+            QVERIFY(chosen.ran());
+        }
+        QVERIFY(asked.ran());
+        QCOMPARE(lockHolder(lockFile), other.pid());
+        if (!yes) {
+            QCOMPARE(book.book(), CardBook{});
+            QVERIFY(book.path().empty());
+            QCOMPARE(form->windowTitle(), u"Varnet 1.0"_s);
+            return;
+        }
+        QCOMPARE(book.book(), twoCards());
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0 - (house.vnt)"_s);
+
+        // This copy's changes go to a recovery file of their own.
+        QVERIFY(renameInstitution(book, 1, "Second Copy Bank"));
+        form->findChild<QTimer*>(u"recoveryTimer"_s)->start(20);
+        QTRY_COMPARE(recoveryFolder().isEmpty()
+                         ? 0
+                         : int(QDir(recoveryFolder()).entryList({u"*.recovery"_s}).size()),
+                     2);
+        QCOMPARE(contents(other.recoveryFile()), othersChanges);
+
+        // Saved, the book is this copy's on the disk; the other copy still
+        // holds its lock and its changes.
+        QVERIFY(form->saveCommand());
+        QCOMPARE(readCardBook(path).value().Cards.at(1).Institution, Text("Second Copy Bank"));
+        QCOMPARE(lockHolder(lockFile), other.pid());
+        QCOMPARE(QDir(recoveryFolder()).entryList({u"*.recovery"_s}),
+                 QStringList{QFileInfo(other.recoveryFile()).fileName()});
+        form.reset();
+        QCOMPARE(lockHolder(lockFile), other.pid());
+
+        // The other copy crashes: its changes are offered at the next start.
+        other.crash();
+        QVERIFY(QFileInfo::exists(lockFile));
+        book = OpenBook();
+        const QDateTime written = QFileInfo(other.recoveryFile()).lastModified();
+        setModified(path, written.addSecs(-60));
+        const QLocale locale;
+        const auto offered = answerQuestion(
+            u"Varnet was not closed properly. Restore the unsaved changes of House.vnt from "_s +
+                locale.toString(written.date(), QLocale::ShortFormat) + u' ' +
+                locale.toString(written.time(), QLocale::ShortFormat) + u"?"_s,
+            false);
+        start(path);
+        QVERIFY(offered.ran());
+        // Its lock is taken over without a word.
+        QCOMPARE(lockHolder(lockFile), QCoreApplication::applicationPid());
+        QCOMPARE(book.book().Cards.at(1).Institution, Text("Second Copy Bank"));
+    }
+
+    // This copy's lock goes as soon as another book takes the book's place,
+    // and a book that gets a file takes that file's.
+    void holdsTheLockOfTheBookOnTheScreenOnly()
+    {
+        const QString house = writeBook(u"House.vnt"_s, twoCards());
+        const QString other = writeBook(u"Other.vnt"_s, twoCards());
+        const qint64 self = QCoreApplication::applicationPid();
+        start(house);
+        QCOMPARE(lockHolder(house + u".lock"_s), self);
+
+        const auto chosen = chooseInOpenDialog(other);
+        action(u"OpenItem"_s)->trigger();
+        QVERIFY(chosen.ran());
+        QVERIFY(!QFileInfo::exists(house + u".lock"_s));
+        QCOMPARE(lockHolder(other + u".lock"_s), self);
+
+        // Opening the same book again keeps its lock.
+        const auto again = chooseInOpenDialog(other);
+        action(u"OpenItem"_s)->trigger();
+        QVERIFY(again.ran());
+        QCOMPARE(lockHolder(other + u".lock"_s), self);
+
+        const auto named = whenModal(u"NewForm"_s, [](QWidget* dialog) {
+            VARNET_FIND(QLineEdit, name, dialog, u"NameBox"_s);
+            QTest::keyClicks(name, u"FRESH"_s);
+            clickButton(dialog, u"OKBtn"_s);
+        });
+        action(u"NewItem"_s)->trigger();
+        QVERIFY(named.ran());
+        QVERIFY(!QFileInfo::exists(other + u".lock"_s));
+        const QString fresh = fixture.filePath(u"FRESH.VNT"_s);
+        QVERIFY(!QFileInfo::exists(fresh + u".lock"_s));
+        QVERIFY(form->saveCommand());
+        QCOMPARE(lockHolder(fresh + u".lock"_s), self);
+
+        const QString moved = fixture.filePath(u"MOVED.VNT"_s);
+        const auto savedAs = whenModal(u"SaveDialog"_s, [=](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            QVERIFY(dialog);
+            // Typed with the focus in the name box, as the user types it: the
+            // file proposed, selected once the folder is read, is then no
+            // longer the one chosen.
+            VARNET_FIND(QLineEdit, name, dialog, u"fileNameEdit"_s);
+            dialog->activateWindow();
+            name->setFocus();
+            QTRY_VERIFY(name->hasFocus());
+            name->setText(moved);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        action(u"SaveAsItem"_s)->trigger();
+        QVERIFY(savedAs.ran());
+        QCOMPARE(decodeBookPath(book.path()), moved);
+        QVERIFY(!QFileInfo::exists(fresh + u".lock"_s));
+        QCOMPARE(lockHolder(moved + u".lock"_s), self);
+
+        form.reset();
+        QVERIFY(!QFileInfo::exists(moved + u".lock"_s));
+    }
+
 private:
     void start(const QString& commandLine = {})
     {
@@ -829,8 +1014,9 @@ private:
         });
         const QByteArray oldFile = contents(path);
         const QByteArray oldBackup = contents(backupPath(path));
-        const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         start(path);
+        // With the book's lock, which the save leaves alone.
+        const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         QVERIFY(renameInstitution(book, 1, "A Longer Name Than Before"));
         const CardBook changed = book.book();
 
@@ -921,6 +1107,7 @@ private:
     FormWindowTest fixture;
     std::unique_ptr<MainForm> form;
     QByteArray m_dataHome;
+    QByteArray m_runtimeDir;
 };
 
 QTEST_MAIN(FileCommandsTest)

@@ -543,7 +543,8 @@ private Q_SLOTS:
         action(u"SaveAsItem"_s)->trigger();
         QVERIFY(cancelled.ran());
         QVERIFY(book.changed());
-        QCOMPARE(QDir().entryList(QDir::Files), QStringList{u"House.vnt"_s});
+        // The book and the lock of this copy's open book.
+        QCOMPARE(QDir().entryList(QDir::Files), (QStringList{u"House.vnt"_s, u"House.vnt.lock"_s}));
         QCOMPARE(form->windowTitle(), u"Varnet 1.0 - (house.vnt)"_s);
     }
 

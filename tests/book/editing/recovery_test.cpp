@@ -5,6 +5,7 @@
 #include "book/editing/openbook.h"
 #include "book/editing/recovery.h"
 #include "book/file/bookio.h"
+#include "tests/support/otherprogram.h"
 #include "tools/samplebook.h"
 
 #include <QDateTime>
@@ -24,6 +25,7 @@
 #include <string>
 
 using namespace varnet;
+using varnet::testing::OtherProgram;
 
 namespace {
 
@@ -167,6 +169,63 @@ TEST_F(RecoveryFiles, ABookThatGetsANameMovesItsRecoveryFile)
     EXPECT_NE(recovery.file(), untitled);
     EXPECT_FALSE(QFileInfo::exists(untitled));
     EXPECT_EQ(filesInFolder().size(), 2); // the file and its lock
+}
+
+// Two running copies of the program, each with changes of the same book:
+// the other one a real process.
+TEST_F(RecoveryFiles, EveryRunningCopyKeepsItsOwnChanges)
+{
+    const QString path = file("HOUSE.VNT");
+    const OpenBook open = changedBook(path);
+    const QString shared = recoveryFileFor(m_folder, open.path());
+    OpenBook untitled;
+    untitled.addCard(AccountData{}, InstitutionData{});
+
+    OtherProgram other(QStringLiteral(VARNET_BOOKHOLDER_EXE), path, m_folder);
+    ASSERT_EQ(other.recoveryFile(), shared) << text(other.lockLine());
+    const QByteArray othersChanges = [&] {
+        QFile theirs(shared);
+        return theirs.open(QIODevice::ReadOnly) ? theirs.readAll() : QByteArray();
+    }();
+
+    auto mine = std::make_unique<Recovery>(m_folder);
+    // Untitled first: a book that gets the other copy's name keeps its own
+    // file all the same.
+    ASSERT_TRUE(mine->write(untitled).ok());
+    ASSERT_TRUE(mine->write(open).ok());
+    const QString own = mine->file();
+    EXPECT_NE(own, shared);
+    EXPECT_TRUE(QFileInfo(own).fileName().startsWith(QFileInfo(shared).completeBaseName()));
+    ASSERT_TRUE(mine->write(open).ok());
+    EXPECT_EQ(mine->file(), own);
+    {
+        QFile theirs(shared);
+        ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+        EXPECT_EQ(theirs.readAll(), othersChanges);
+    }
+    // Both copies run: neither file is left over.
+    EXPECT_TRUE(pendingRecoveries(m_folder).empty());
+
+    // The other copy crashes: its changes are offered, and mine are not while
+    // this copy runs.
+    other.crash();
+    std::vector<RecoveryFile> pending = pendingRecoveries(m_folder);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].file, shared);
+
+    // This copy crashes too: both are offered, each with its own changes.
+    mine.reset();
+    pending = pendingRecoveries(m_folder);
+    ASSERT_EQ(pending.size(), 2u);
+    for (const RecoveryFile& recovery : pending) {
+        Recovery next(m_folder);
+        Result<OpenBook> restored = next.restore(recovery);
+        ASSERT_TRUE(restored.ok()) << text(restored.error());
+        EXPECT_EQ(restored.value().cardCount(),
+                  recovery.file == own ? open.cardCount() : open.cardCount() + 1);
+        next.discard();
+    }
+    EXPECT_TRUE(filesInFolder().isEmpty()) << text(filesInFolder().join(u' '));
 }
 
 TEST_F(RecoveryFiles, TheSameNameInTwoFoldersGetsTwoFiles)
