@@ -1,6 +1,7 @@
 #include "forms/addform.h"
 
 #include "book/editing/openbook.h"
+#include "book/editing/selection.h"
 #include "book/editing/statement.h"
 #include "book/records/ansi.h"
 #include "book/records/cardbook.h"
@@ -27,9 +28,6 @@ namespace varnet::forms {
 using namespace platform;
 
 namespace {
-
-// The year list offers this year and the four years before it.
-constexpr int YearsBack = 4;
 
 const QColor FrameColor = QColor(0xC0, 0xC0, 0xC0);
 

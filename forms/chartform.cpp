@@ -1,6 +1,7 @@
 #include "forms/chartform.h"
 
 #include "book/editing/openbook.h"
+#include "book/editing/selection.h"
 #include "book/file/savefile.h"
 #include "book/records/ansi.h"
 #include "book/records/format.h"
@@ -47,7 +48,6 @@ constexpr int ChartHeight = 5580;
 constexpr int BottomRow = 6390;
 constexpr int ButtonWidth = 1500;
 constexpr int ButtonHeight = 420;
-constexpr int YearsBack = 4;
 
 constexpr std::string_view AmountPattern = "##,##0.00";
 

@@ -1,6 +1,7 @@
 #include "forms/credituseform.h"
 
 #include "book/editing/openbook.h"
+#include "book/editing/selection.h"
 #include "book/figures/household.h"
 #include "book/records/ansi.h"
 #include "book/records/cardbook.h"
@@ -17,7 +18,6 @@ using namespace platform;
 namespace {
 
 constexpr int Width = 10200;
-constexpr int YearsBack = 4;
 
 } // namespace
 

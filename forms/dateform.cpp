@@ -1,5 +1,6 @@
 #include "forms/dateform.h"
 
+#include "book/editing/selection.h"
 #include "book/records/ansi.h"
 #include "book/records/cardbook.h"
 #include "forms/messenger.h"
@@ -12,13 +13,6 @@
 namespace varnet::forms {
 
 using namespace platform;
-
-namespace {
-
-// The lists offer this year and the four years before it.
-constexpr int YearsBack = 4;
-
-} // namespace
 
 DateForm::DateForm(Messenger& messenger, Clock today, QWidget* parent)
     : Form(QStringLiteral("DateForm"), Kind::Dialog, parent)

@@ -53,9 +53,6 @@ const QString Caption = ProgramTitle;
 // The program's help file (a Qt Help collection), beside the program.
 const QString HelpFileName = QStringLiteral("varnet10.qhc");
 
-// The year lists offer this year and the four years before it.
-constexpr int YearsBack = 4;
-
 QString text(const Text& bytes) { return fromAnsi(bytes); }
 
 QString futureMonthMessage(int blanksBeforeInformation)

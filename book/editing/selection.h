@@ -21,6 +21,10 @@
 
 namespace varnet {
 
+// The year lists of every window offer this year and the YearsBack years
+// before it: five years, the oldest first.
+inline constexpr int YearsBack = 4;
+
 class Selection {
 public:
     // What a choice in a list asks of the window.
