@@ -345,10 +345,8 @@ void AddForm::onLoad()
         ListGuard guard(m_guardDepth);
         for (int month = 1; month <= 12; ++month)
             m_monthList->addItem(text(monthName(month)));
-        for (int year = now.year() - YearsBack; year <= now.year(); ++year)
-            m_yearList->addItem(QString::number(year));
         m_monthList->setListIndex(now.month() - 1);
-        m_yearList->setListIndex(YearsBack);
+        fillYearList(m_yearList, now.year() - YearsBack, now.year(), now.year());
     }
     m_shown.month = now.month();
     m_shown.year = now.year();

@@ -182,13 +182,10 @@ void ChartForm::setChart(int card, int year)
     m_cardList->clear();
     for (const CardRecord& record : m_book.book().Cards)
         m_cardList->addItem(fromAnsi(cardLabel(record, " - ")));
+    m_cardList->setListIndex(m_book.hasCard(card) ? card - 1 : (m_book.cardCount() > 0 ? 0 : -1));
     const int thisYear = m_today().year();
     m_firstYear = thisYear - YearsBack;
-    m_yearList->clear();
-    for (int y = m_firstYear; y <= thisYear; ++y)
-        m_yearList->addItem(QString::number(y));
-    m_cardList->setListIndex(m_book.hasCard(card) ? card - 1 : (m_book.cardCount() > 0 ? 0 : -1));
-    m_yearList->setListIndex(std::clamp(year - m_firstYear, 0, YearsBack));
+    fillYearList(m_yearList, m_firstYear, thisYear, year);
     m_settingLists = false;
     m_month = -1;
     draw();

@@ -49,10 +49,9 @@ DateForm::DateForm(Messenger& messenger, Clock today, QWidget* parent)
 
     for (int month = 1; month <= 12; ++month)
         m_monthCombo->addItem(fromAnsi(monthName(month)));
-    for (int year = m_firstYear; year <= m_firstYear + YearsBack; ++year)
-        m_yearCombo->addItem(QStringLiteral(" ") + QString::number(year));
     m_monthCombo->setListIndex(0);
-    m_yearCombo->setListIndex(YearsBack);
+    const int lastYear = m_firstYear + YearsBack;
+    fillYearList(m_yearCombo, m_firstYear, lastYear, lastYear, QStringLiteral(" "));
 
     connect(m_okBtn, &QPushButton::clicked, this, &DateForm::okClicked);
     connect(m_cancelBtn, &QPushButton::clicked, this, &DateForm::reject);

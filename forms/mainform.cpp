@@ -292,9 +292,7 @@ void MainForm::onLoad()
         ListGuard guard(m_guardDepth);
         for (int month = 1; month <= 12; ++month)
             m_monthList->addItem(text(monthName(month)));
-        for (int year = now.year() - YearsBack; year <= now.year(); ++year)
-            m_yearList->addItem(QString::number(year));
-        m_yearList->setListIndex(YearsBack);
+        fillYearList(m_yearList, now.year() - YearsBack, now.year(), now.year());
         m_monthList->setListIndex(now.month() - 1);
         for (const char16_t* view : {u"Monthly Statement", u"Yearly Data", u"Card Information",
                                      u"Payment Details", u"Purchase Details", u"Advance Details"})
