@@ -8,6 +8,7 @@
 #include "book/records/format.h"
 #include "forms/add2form.h"
 #include "forms/dateform.h"
+#include "forms/futuremonth.h"
 #include "forms/intform.h"
 #include "forms/messenger.h"
 #include "platform/controls.h"
@@ -470,10 +471,8 @@ void AddForm::dateSelected()
         return;
     const int month = m_monthList->listIndex() + 1;
     const int year = yearOfPosition(m_yearList->listIndex());
-    const QDate now = today();
-    if (year == now.year() && month > now.month()) {
-        m_messenger.tell(QStringLiteral("\n\rCannot display 'Monthly Statement' for future months"),
-                         Picture::Exclamation);
+    if (isFutureMonth(month, year, today())) {
+        m_messenger.tell(futureMonthMessage(), Picture::Exclamation);
         ListGuard guard(m_guardDepth);
         m_monthList->setListIndex(m_monthListIndex);
         m_yearList->setListIndex(m_yearListIndex);

@@ -3,6 +3,7 @@
 #include "book/editing/selection.h"
 #include "book/records/ansi.h"
 #include "book/records/cardbook.h"
+#include "forms/futuremonth.h"
 #include "forms/messenger.h"
 #include "platform/controls.h"
 #include "platform/look.h"
@@ -74,10 +75,8 @@ MonthOfYear DateForm::chosen() const
 void DateForm::okClicked()
 {
     const MonthOfYear choice = chosen();
-    const QDate today = m_today();
-    if (choice.year == today.year() && choice.month > today.month()) {
-        m_messenger.tell(QStringLiteral("\n\rCannot display 'Monthly Statement' for future months"),
-                         Picture::Exclamation);
+    if (isFutureMonth(choice.month, choice.year, m_today())) {
+        m_messenger.tell(futureMonthMessage(), Picture::Exclamation);
         return;
     }
     accept();

@@ -16,6 +16,7 @@
 #include "forms/dueform.h"
 #include "forms/expiryform.h"
 #include "forms/filecommands.h"
+#include "forms/futuremonth.h"
 #include "forms/importform.h"
 #include "forms/lostsheet.h"
 #include "forms/messenger.h"
@@ -54,13 +55,6 @@ const QString Caption = ProgramTitle;
 const QString HelpFileName = QStringLiteral("varnet10.qhc");
 
 QString text(const Text& bytes) { return fromAnsi(bytes); }
-
-QString futureMonthMessage(int blanksBeforeInformation)
-{
-    return QStringLiteral("      Cannot display") + LineBreak + LineBreak +
-           QString(blanksBeforeInformation, QLatin1Char(' ')) + QStringLiteral("information") +
-           LineBreak + LineBreak + QStringLiteral("      for future months.");
-}
 
 } // namespace
 
@@ -686,8 +680,9 @@ void MainForm::dateSelected(int month, int year, DateList list)
     case Selection::Response::Keep:
         return;
     case Selection::Response::FutureMonth:
-        // The two lists' messages differ by one blank before "information".
-        m_messenger.tell(futureMonthMessage(byMonth ? 9 : 10), Picture::Exclamation);
+        m_messenger.tell(mainWindowFutureMonthMessage(byMonth ? MonthListInformationIndent
+                                                              : YearListInformationIndent),
+                         Picture::Exclamation);
         break;
     case Selection::Response::ListBack:
         break;
@@ -804,7 +799,7 @@ bool MainForm::openStatementWindowOn(int card, int month, int year)
 {
     const QDate now = today();
     const bool offered = month >= 1 && month <= 12 && year >= now.year() - YearsBack &&
-                         (year < now.year() || (year == now.year() && month <= now.month()));
+                         !isFutureMonth(month, year, now);
     if (!m_book.hasCard(card) || !offered)
         return false;
     loadStatementWindow();
