@@ -19,8 +19,8 @@ AboutForm::AboutForm(QWidget* parent)
     setWindowTitle(ProgramTitle);
     setControlBox(false);
     setClientSizeTwips(4860, 3645);
-    setBackColor(this, colorFromBgr(0x00C0C0C0));
-    setBackColor(client(), colorFromBgr(0x00C0C0C0));
+    setBackColor(this, colorFromBgr(PanelGrey));
+    setBackColor(client(), colorFromBgr(PanelGrey));
     setFont(uiFont(9.75));
 
     m_image1 = addControl<Image>(client(), QStringLiteral("Image1"), 780, 225, 3330, 1800);

@@ -35,10 +35,10 @@ AccForm::AccForm(Messenger& messenger, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Account"));
     setClientSizeTwips(6690, 3660);
-    setBackColor(this, colorFromBgr(0x00E0E0E0));
-    setBackColor(client(), colorFromBgr(0x00E0E0E0));
+    setBackColor(this, colorFromBgr(WindowGrey));
+    setBackColor(client(), colorFromBgr(WindowGrey));
     setFont(uiFont(9.75));
-    const QColor frameBack = colorFromBgr(0x00C0C0C0);
+    const QColor frameBack = colorFromBgr(PanelGrey);
 
     m_frame2 = addControl<Frame>(client(), QStringLiteral("Frame2"), 180, 135, 3120, 825);
     m_frame2->setTitle(QStringLiteral("            Account Type           "));

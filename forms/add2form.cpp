@@ -71,7 +71,7 @@ Frame* addFrame(QWidget* parent, const QString& name, const QString& caption, in
 {
     auto* frame = addControl<Frame>(parent, name, left, top, width, height);
     frame->setTitle(caption);
-    setBackColor(frame, colorFromBgr(0x00C0C0C0));
+    setBackColor(frame, colorFromBgr(PanelGrey));
     return frame;
 }
 
@@ -97,8 +97,8 @@ Add2Form::Add2Form(Messenger& messenger, Clock today, QWidget* parent)
     setWindowTitle(QStringLiteral("Adding..."));
     setControlBox(false);
     setClientSizeTwips(4830, 3150);
-    setBackColor(this, colorFromBgr(0x00E0E0E0));
-    setBackColor(client(), colorFromBgr(0x00E0E0E0));
+    setBackColor(this, colorFromBgr(WindowGrey));
+    setBackColor(client(), colorFromBgr(WindowGrey));
     setFont(uiFont(9.75));
 
     // The amount box is wider than the layout's 825 twips, and the date boxes

@@ -30,8 +30,6 @@ using namespace platform;
 
 namespace {
 
-const QColor FrameColor = QColor(0xC0, 0xC0, 0xC0);
-
 QString text(const Text& bytes) { return fromAnsi(bytes); }
 QString plain(Currency amount) { return text(plainDecimal(amount)); }
 
@@ -42,7 +40,7 @@ Frame* addFrame(QWidget* parent, const QString& name, const QString& caption, in
 {
     auto* frame = addControl<Frame>(parent, name, left, top, width, height);
     frame->setTitle(caption);
-    setBackColor(frame, FrameColor);
+    setBackColor(frame, colorFromBgr(PanelGrey));
     return frame;
 }
 
@@ -117,8 +115,8 @@ AddForm::AddForm(OpenBook& book, Messenger& messenger, Clock today, QWidget* par
     // Closed only through OK and Cancel.
     setControlBox(false);
     setClientSizeTwips(8805, 6795);
-    setBackColor(this, colorFromBgr(0x00E0E0E0));
-    setBackColor(client(), colorFromBgr(0x00E0E0E0));
+    setBackColor(this, colorFromBgr(WindowGrey));
+    setBackColor(client(), colorFromBgr(WindowGrey));
     setFont(uiFont(9.75));
 
     buildModeFrame();
@@ -174,11 +172,11 @@ void AddForm::buildModeFrame()
         int lineRight;
     };
     const std::array<ButtonLayout, 3> buttons = {{
-        {&m_paymentButton, u"Picture1", 495, 600, 0x00FF0000, pictures::Payment, u"Add a payment",
-         u"Label2", u"Payment", 360, 1, 480, 1095},
-        {&m_advanceButton, u"Picture3", 2010, 585, 0x0000FFFF, pictures::Advance,
+        {&m_paymentButton, u"Picture1", 495, 600, BlueButtonFace, pictures::Payment,
+         u"Add a payment", u"Label2", u"Payment", 360, 1, 480, 1095},
+        {&m_advanceButton, u"Picture3", 2010, 585, YellowButtonFace, pictures::Advance,
          u"Add a cash advance", u"Label3", u"Advance", 1920, 9, 1995, 2610},
-        {&m_purchaseButton, u"Picture2", 3510, 585, 0x000000FF, pictures::Purchase,
+        {&m_purchaseButton, u"Picture2", 3510, 585, RedButtonFace, pictures::Purchase,
          u"Add a purchase", u"Label1", u"Purchase", 3345, 5, 3495, 4110},
     }};
     for (const ButtonLayout& layout : buttons) {
@@ -224,8 +222,8 @@ void AddForm::buildModeFrame()
 
 void AddForm::buildSelectionFrames()
 {
-    const QColor blue = colorFromBgr(0x00FF0000);
-    const QColor red = colorFromBgr(0x000000FF);
+    const QColor blue = colorFromBgr(CardBlue);
+    const QColor red = colorFromBgr(DateRed);
     const QColor green = colorFromBgr(0x0000FF00);
 
     m_frame7 = addFrame(client(), QStringLiteral("Frame7"), padded(19, u"Credit Card", 18), 90,
@@ -275,7 +273,7 @@ void AddForm::buildSelectionFrames()
 
 void AddForm::buildLists()
 {
-    const QColor white = colorFromBgr(0x00FFFFFF);
+    const QColor white = colorFromBgr(FieldWhite);
     struct ListLayout {
         ListBox** list;
         const char16_t* frameName;

@@ -25,13 +25,13 @@ BankForm::BankForm(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Institution"));
     setClientSizeTwips(4035, 5700);
-    setBackColor(this, colorFromBgr(0x00E0E0E0));
-    setBackColor(client(), colorFromBgr(0x00E0E0E0));
+    setBackColor(this, colorFromBgr(WindowGrey));
+    setBackColor(client(), colorFromBgr(WindowGrey));
     setFont(uiFont(9.75));
 
     m_frame1 = addControl<Frame>(client(), QStringLiteral("Frame1"), 210, 120, 3630, 4755);
     m_frame1->setTitle(QStringLiteral("Bank/Finance Co./Institution"));
-    setBackColor(m_frame1, colorFromBgr(0x00C0C0C0));
+    setBackColor(m_frame1, colorFromBgr(PanelGrey));
 
     // Each label may grow to `room` twips wide where its face is wider than
     // the layout's.

@@ -88,20 +88,20 @@ ChartForm::ChartForm(const OpenBook& book, Messenger& messenger, Clock today, QW
 {
     setWindowTitle(QStringLiteral("Chart of the Year"));
     setClientSizeTwips(Width, Height);
-    setBackColor(client(), colorFromBgr(0x00C0C0C0));
+    setBackColor(client(), colorFromBgr(PanelGrey));
     setFont(uiFont(9.75));
 
     auto* cardLabel =
         addControl<Label>(client(), QStringLiteral("CardLabel"), Margin, TopRow + 60, 700, 300);
     cardLabel->setText(QStringLiteral("&Card:"));
     m_cardList = addControl<ComboList>(client(), QStringLiteral("lstCard"), 840, TopRow, 3330, 360);
-    setForeColor(m_cardList, colorFromBgr(0x00FF0000));
+    setForeColor(m_cardList, colorFromBgr(CardBlue));
     cardLabel->setBuddy(m_cardList);
     auto* yearLabel =
         addControl<Label>(client(), QStringLiteral("YearLabel"), 4500, TopRow + 60, 600, 300);
     yearLabel->setText(QStringLiteral("&Year:"));
     m_yearList = addControl<ComboList>(client(), QStringLiteral("lstYear"), 5160, TopRow, 975, 360);
-    setForeColor(m_yearList, colorFromBgr(0x000000FF));
+    setForeColor(m_yearList, colorFromBgr(DateRed));
     yearLabel->setBuddy(m_yearList);
 
     m_chart = new QChart;

@@ -23,8 +23,8 @@ DateForm::DateForm(Messenger& messenger, Clock today, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Date?"));
     setClientSizeTwips(4065, 2160);
-    setBackColor(this, colorFromBgr(0x00C0C0C0));
-    setBackColor(client(), colorFromBgr(0x00C0C0C0));
+    setBackColor(this, colorFromBgr(PanelGrey));
+    setBackColor(client(), colorFromBgr(PanelGrey));
     setFont(uiFont(9.75));
 
     // Created in their tab order: the year list first, so it has the focus

@@ -70,8 +70,8 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     setWindowIcon(QIcon(pictures::ProgramIcon));
     // The layout's 5700 twips and the status line under the totals.
     setClientSizeTwips(9990, 6000);
-    setBackColor(this, colorFromBgr(0x00E0E0E0));
-    setBackColor(client(), colorFromBgr(0x00E0E0E0));
+    setBackColor(this, colorFromBgr(WindowGrey));
+    setBackColor(client(), colorFromBgr(WindowGrey));
     setFont(uiFont(9.75));
 
     buildMenus();
@@ -168,7 +168,7 @@ void MainForm::buildHouseholdMenu(QMenuBar* bar)
 void MainForm::buildToolStrip()
 {
     m_toolStrip = addControl<QWidget>(client(), QStringLiteral("Picture1"), 90, 45, 9825, 855);
-    setBackColor(m_toolStrip, colorFromBgr(0x00C0C0C0));
+    setBackColor(m_toolStrip, colorFromBgr(PanelGrey));
 
     struct ButtonLayout {
         PictureButton** button;
@@ -180,10 +180,11 @@ void MainForm::buildToolStrip()
         const char16_t* description;
     };
     const std::array<ButtonLayout, 5> buttons = {{
-        {&m_newButton, u"Picture2", 90, 615, 0x0000FFFF, pictures::NewBook, u"New book"},
-        {&m_openButton, u"Picture3", 750, 615, 0x000000FF, pictures::OpenBook, u"Open a book"},
-        {&m_saveButton, u"Picture4", 1410, 630, 0x0000FF00, pictures::SaveBook, u"Save the book"},
-        {&m_statementButton, u"Picture5", 2400, 615, 0x00FF0000, pictures::Statement,
+        {&m_newButton, u"Picture2", 90, 615, YellowButtonFace, pictures::NewBook, u"New book"},
+        {&m_openButton, u"Picture3", 750, 615, RedButtonFace, pictures::OpenBook, u"Open a book"},
+        {&m_saveButton, u"Picture4", 1410, 630, GreenButtonFace, pictures::SaveBook,
+         u"Save the book"},
+        {&m_statementButton, u"Picture5", 2400, 615, BlueButtonFace, pictures::Statement,
          u"Monthly statement"},
         {&m_exitButton, u"Picture7", 3330, 615, 0, pictures::Exit, u"Exit Varnet"},
     }};
@@ -234,8 +235,8 @@ void MainForm::buildToolStrip()
     connect(m_statementButton, &PictureButton::clicked, this, &MainForm::statementCommand);
     connect(m_exitButton, &PictureButton::clicked, this, &MainForm::exitCommand);
 
-    const QColor blue = colorFromBgr(0x00FF0000);
-    const QColor red = colorFromBgr(0x000000FF);
+    const QColor blue = colorFromBgr(CardBlue);
+    const QColor red = colorFromBgr(DateRed);
     m_viewList = addControl<ComboList>(m_toolStrip, QStringLiteral("lstDisp"), 4245, 15, 3330, 360);
     setForeColor(m_viewList, blue);
     m_viewList->setFont(uiFont(9.75));

@@ -21,7 +21,7 @@ NewForm::NewForm(Messenger& messenger, QWidget* parent)
     setWindowTitle(QStringLiteral("New File"));
     setControlBox(false);
     setClientSizeTwips(4110, 1875);
-    setBackColor(client(), colorFromBgr(0x00C0C0C0));
+    setBackColor(client(), colorFromBgr(PanelGrey));
     setFont(uiFont(9.75));
 
     m_label1 = addControl<Label>(client(), QStringLiteral("Label1"), 1080, 360, 1725, 240);

@@ -663,7 +663,7 @@ void Line::paintEvent(QPaintEvent*)
 
 void ButtonEdges::showRaised() const
 {
-    const QColor light = colorFromBgr(0x00FFFFFF);
+    const QColor light = colorFromBgr(LightEdge);
     const QColor dark = colorFromBgr(WindowText);
     left->setColor(light);
     top->setColor(light);
@@ -673,7 +673,7 @@ void ButtonEdges::showRaised() const
 
 void ButtonEdges::showSunken() const
 {
-    const QColor light = colorFromBgr(0x00FFFFFF);
+    const QColor light = colorFromBgr(LightEdge);
     const QColor dark = colorFromBgr(WindowText);
     left->setColor(dark);
     top->setColor(dark);
