@@ -155,18 +155,18 @@ private:
     std::unique_ptr<DateForm> m_dateDialog;
     std::unique_ptr<IntForm> m_figuresDialog;
 
-    platform::Frame* m_frame4 = nullptr;
-    platform::Frame* m_frame6 = nullptr;
+    platform::Frame* m_entryFrame = nullptr; // Frame4
+    platform::Frame* m_modeFrame = nullptr;  // Frame6
     platform::OptionArray* m_modes = nullptr;
     platform::PictureButton* m_paymentButton = nullptr;  // Picture1
     platform::PictureButton* m_purchaseButton = nullptr; // Picture2
     platform::PictureButton* m_advanceButton = nullptr;  // Picture3
-    platform::Frame* m_frame7 = nullptr;
+    platform::Frame* m_cardFrame = nullptr;              // Frame7
     platform::ComboList* m_cardList = nullptr;
-    platform::Frame* m_frame5 = nullptr;
+    platform::Frame* m_dateFrame = nullptr; // Frame5
     platform::ComboList* m_monthList = nullptr;
     platform::ComboList* m_yearList = nullptr;
-    platform::Frame* m_frame9 = nullptr;
+    platform::Frame* m_figuresFrame = nullptr; // Frame9
     platform::Label* m_intBox = nullptr;
     platform::Label* m_balBox = nullptr;
     platform::ListBox* m_payList = nullptr;
