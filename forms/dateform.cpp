@@ -39,9 +39,9 @@ DateForm::DateForm(Messenger& messenger, Clock today, QWidget* parent)
     m_okBtn = addControl<QPushButton>(client(), QStringLiteral("OKBtn"), 2340, 1530, 1215, 420);
     m_okBtn->setText(QStringLiteral("&Ok"));
     m_okBtn->setDefault(true);
-    m_label1 = addControl<Label>(client(), QStringLiteral("Label1"), 135, 135, 3810, 270);
-    m_label1->setText(QStringLiteral("Choose Month and Year."));
-    m_label1->setHorizontalAlignment(Qt::AlignHCenter);
+    m_promptLabel = addControl<Label>(client(), QStringLiteral("Label1"), 135, 135, 3810, 270);
+    m_promptLabel->setText(QStringLiteral("Choose Month and Year."));
+    m_promptLabel->setHorizontalAlignment(Qt::AlignHCenter);
     setCancelButton(m_cancelBtn);
 
     setTabOrder(m_yearCombo, m_monthCombo);

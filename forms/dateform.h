@@ -61,7 +61,7 @@ private:
     platform::ComboList* m_monthCombo;
     QPushButton* m_cancelBtn;
     QPushButton* m_okBtn;
-    platform::Label* m_label1;
+    platform::Label* m_promptLabel;
 };
 
 } // namespace varnet::forms

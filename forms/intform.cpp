@@ -58,12 +58,12 @@ IntForm::IntForm(Messenger& messenger, QWidget* parent)
     m_okBtn = addControl<QPushButton>(client(), QStringLiteral("OKBtn"), 1215, 2340, 1950, 420);
     m_okBtn->setText(QStringLiteral("&OK"));
     m_okBtn->setDefault(true);
-    m_label1 = addControl<Label>(client(), QStringLiteral("Label1"), 360, 1305, 2040, 240);
-    m_label1->setText(QStringLiteral("Enter Interest Paid:"));
-    m_label1->setHorizontalAlignment(Qt::AlignHCenter);
-    m_label2 = addControl<Label>(client(), QStringLiteral("Label2"), 810, 1755, 1545, 240);
-    m_label2->setText(QStringLiteral("Enter Balance:"));
-    m_label2->setHorizontalAlignment(Qt::AlignHCenter);
+    m_interestLabel = addControl<Label>(client(), QStringLiteral("Label1"), 360, 1305, 2040, 240);
+    m_interestLabel->setText(QStringLiteral("Enter Interest Paid:"));
+    m_interestLabel->setHorizontalAlignment(Qt::AlignHCenter);
+    m_balanceLabel = addControl<Label>(client(), QStringLiteral("Label2"), 810, 1755, 1545, 240);
+    m_balanceLabel->setText(QStringLiteral("Enter Balance:"));
+    m_balanceLabel->setHorizontalAlignment(Qt::AlignHCenter);
     m_lblYear = addValueLabel(client(), QStringLiteral("lblYear"), 2385, 450, 735, 285, DateRed);
     m_lblMonth = addValueLabel(client(), QStringLiteral("lblMonth"), 1035, 450, 1410, 285, DateRed);
     m_lblCard = addValueLabel(client(), QStringLiteral("lblCard"), 90, 90, 4155, 285, CardBlue);
