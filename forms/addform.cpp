@@ -419,8 +419,8 @@ void AddForm::fillCardList()
     m_cardList->setListIndex(m_shown.card - 1);
 }
 
-// RefreshStatement: the three lists and the two values of the shown card and
-// month, with the month's balance record found or made.
+// The three lists and the two values of the shown card and month, with the
+// month's balance record found or made.
 void AddForm::refresh()
 {
     m_payList->clear();

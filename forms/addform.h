@@ -91,10 +91,10 @@ public:
     // false after Cancel). The year must be one the year list offers.
     void openOn(int card, int month, int year);
 
-    // RefreshStatement: draws the three lists and the two values of the card
-    // and month shown again from the book, finding or making the month's
-    // balance record. The window does this itself whenever it becomes active
-    // and after every change it makes.
+    // Draws the three lists and the two values of the card and month shown
+    // again from the book, finding or making the month's balance record. The
+    // window does this itself whenever it becomes active and after every
+    // change it makes.
     void refresh();
 
     // What a double click on a line does: nothing, edit or delete its record.

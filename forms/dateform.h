@@ -43,8 +43,8 @@ public:
     // dialog was created.
     DateForm(Messenger& messenger, Clock today, QWidget* parent = nullptr);
 
-    // ChooseMonth: shows the dialog modally; the chosen month and year, or
-    // nothing when the user cancelled.
+    // Shows the dialog modally; the chosen month and year, or nothing when the
+    // user cancelled.
     std::optional<MonthOfYear> chooseMonth();
 
 protected:
