@@ -19,18 +19,19 @@ AboutForm::AboutForm(QWidget* parent)
     setWindowTitle(ProgramTitle);
     setControlBox(false);
     setClientSizeTwips(4860, 3645);
-    setBackColor(this, colorFromBgr(0x00C0C0C0));
-    setBackColor(client(), colorFromBgr(0x00C0C0C0));
+    setBackColor(this, colorFromBgr(PanelGrey));
+    setBackColor(client(), colorFromBgr(PanelGrey));
     setFont(uiFont(9.75));
 
-    m_image1 = addControl<Image>(client(), QStringLiteral("Image1"), 780, 225, 3330, 1800);
-    m_image1->setPicture(pictures::CreditCards);
-    m_image1->setAccessibleName(QStringLiteral("Four credit cards"));
+    m_cardsPicture = addControl<Image>(client(), QStringLiteral("Image1"), 780, 225, 3330, 1800);
+    m_cardsPicture->setPicture(pictures::CreditCards);
+    m_cardsPicture->setAccessibleName(QStringLiteral("Four credit cards"));
 
-    m_label1 = addControl<Label>(client(), QStringLiteral("Label1"), 795, 2340, 2325, 315);
-    m_label1->setText(QStringLiteral("Varnet, version 1.0"));
-    m_label2 = addControl<Label>(client(), QStringLiteral("Label2"), 795, 2640, 3135, 315);
-    m_label2->setText(QStringLiteral("The household's card book"));
+    m_versionLabel = addControl<Label>(client(), QStringLiteral("Label1"), 795, 2340, 2325, 315);
+    m_versionLabel->setText(QStringLiteral("Varnet, version 1.0"));
+    m_descriptionLabel =
+        addControl<Label>(client(), QStringLiteral("Label2"), 795, 2640, 3135, 315);
+    m_descriptionLabel->setText(QStringLiteral("The household's card book"));
 
     m_btnOK = addControl<QPushButton>(client(), QStringLiteral("btnOK"), 1065, 3015, 2715, 525);
     m_btnOK->setText(QStringLiteral("&OK"));
@@ -41,14 +42,14 @@ AboutForm::AboutForm(QWidget* parent)
     setCancelButton(m_btnOK);
     connect(m_btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_timer2 = new QTimer(this);
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
-    m_timer2->setInterval(StartUpMilliseconds);
-    m_timer2->setTimerType(Qt::PreciseTimer);
+    m_startUpTimer = new QTimer(this);
+    m_startUpTimer->setObjectName(QStringLiteral("Timer2"));
+    m_startUpTimer->setInterval(StartUpMilliseconds);
+    m_startUpTimer->setTimerType(Qt::PreciseTimer);
     // It fires once: the start it continues may show messages, whose loops
     // must not see it fire again.
-    m_timer2->setSingleShot(true);
-    connect(m_timer2, &QTimer::timeout, this, &AboutForm::timeUp);
+    m_startUpTimer->setSingleShot(true);
+    connect(m_startUpTimer, &QTimer::timeout, this, &AboutForm::timeUp);
 }
 
 void AboutForm::onLoad() { centerForm(this); }
@@ -58,15 +59,15 @@ void AboutForm::showAtStartUp(const StartUpClock& clock)
     m_btnOK->setVisible(false);
     showModeless();
     if (clock)
-        clock(*m_timer2);
+        clock(*m_startUpTimer);
     else
-        m_timer2->start();
+        m_startUpTimer->start();
 }
 
 void AboutForm::endStartUp()
 {
     m_btnOK->setVisible(true);
-    m_timer2->stop();
+    m_startUpTimer->stop();
     hide();
 }
 

@@ -58,11 +58,11 @@ protected:
     void onLoad() override;
 
 private:
-    platform::Image* m_image1;
-    platform::Label* m_label1;
-    platform::Label* m_label2;
+    platform::Image* m_cardsPicture;
+    platform::Label* m_versionLabel;
+    platform::Label* m_descriptionLabel;
     QPushButton* m_btnOK;
-    QTimer* m_timer2;
+    QTimer* m_startUpTimer;
 };
 
 } // namespace varnet::forms

@@ -35,51 +35,58 @@ AccForm::AccForm(Messenger& messenger, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Account"));
     setClientSizeTwips(6690, 3660);
-    setBackColor(this, colorFromBgr(0x00E0E0E0));
-    setBackColor(client(), colorFromBgr(0x00E0E0E0));
+    setBackColor(this, colorFromBgr(WindowGrey));
+    setBackColor(client(), colorFromBgr(WindowGrey));
     setFont(uiFont(9.75));
-    const QColor frameBack = colorFromBgr(0x00C0C0C0);
+    const QColor frameBack = colorFromBgr(PanelGrey);
 
-    m_frame2 = addControl<Frame>(client(), QStringLiteral("Frame2"), 180, 135, 3120, 825);
-    m_frame2->setTitle(QStringLiteral("            Account Type           "));
-    setBackColor(m_frame2, frameBack);
-    m_accList = addControl<ComboList>(m_frame2, QStringLiteral("AccList"), 315, 360, 2445, 360);
+    m_typeFrame = addControl<Frame>(client(), QStringLiteral("Frame2"), 180, 135, 3120, 825);
+    m_typeFrame->setTitle(QStringLiteral("            Account Type           "));
+    setBackColor(m_typeFrame, frameBack);
+    m_accList = addControl<ComboList>(m_typeFrame, QStringLiteral("AccList"), 315, 360, 2445, 360);
     for (const char16_t* kind :
          {u"Visa", u"MasterCard", u"Discover", u"American Express", u"Dept./Other Store"})
         m_accList->addItem(QString::fromUtf16(kind));
 
-    m_frame1 = addControl<Frame>(client(), QStringLiteral("Frame1"), 180, 1170, 3120, 2355);
-    m_frame1->setTitle(QStringLiteral("       Account Information         "));
-    setBackColor(m_frame1, frameBack);
-    auto* label1 = addControl<Label>(m_frame1, QStringLiteral("Label1"), 105, 435, 855, 240);
-    label1->setText(QStringLiteral("Number:"));
-    m_numBox = addControl<TextBox>(m_frame1, QStringLiteral("NumBox"), 135, 675, 2715, 390);
+    m_accountFrame = addControl<Frame>(client(), QStringLiteral("Frame1"), 180, 1170, 3120, 2355);
+    m_accountFrame->setTitle(QStringLiteral("       Account Information         "));
+    setBackColor(m_accountFrame, frameBack);
+    auto* numberLabel =
+        addControl<Label>(m_accountFrame, QStringLiteral("Label1"), 105, 435, 855, 240);
+    numberLabel->setText(QStringLiteral("Number:"));
+    m_numBox = addControl<TextBox>(m_accountFrame, QStringLiteral("NumBox"), 135, 675, 2715, 390);
     auto* loanLabel =
-        addControl<Label>(m_frame1, QStringLiteral("LoanLabel"), 150, 1485, 1230, 240);
+        addControl<Label>(m_accountFrame, QStringLiteral("LoanLabel"), 150, 1485, 1230, 240);
     loanLabel->setText(QStringLiteral("Credit Limit:"));
-    m_limitBox = addControl<TextBox>(m_frame1, QStringLiteral("LimitBox"), 135, 1725, 1230, 390);
-    auto* label2 = addControl<Label>(m_frame1, QStringLiteral("Label2"), 1575, 1485, 1380, 270);
-    label2->setText(QStringLiteral("Interest Rate:"));
-    m_intBox = addControl<TextBox>(m_frame1, QStringLiteral("IntBox"), 1800, 1710, 825, 405);
+    m_limitBox =
+        addControl<TextBox>(m_accountFrame, QStringLiteral("LimitBox"), 135, 1725, 1230, 390);
+    auto* rateLabel =
+        addControl<Label>(m_accountFrame, QStringLiteral("Label2"), 1575, 1485, 1380, 270);
+    rateLabel->setText(QStringLiteral("Interest Rate:"));
+    m_intBox = addControl<TextBox>(m_accountFrame, QStringLiteral("IntBox"), 1800, 1710, 825, 405);
 
-    m_frame3 = addControl<Frame>(client(), QStringLiteral("Frame3"), 3420, 1170, 3120, 2355);
-    m_frame3->setTitle(QStringLiteral("             Account Dates           "));
-    setBackColor(m_frame3, frameBack);
-    auto* label5 = addControl<Label>(m_frame3, QStringLiteral("Label5"), 360, 675, 1455, 240);
-    label5->setText(QStringLiteral("Member Since:"));
-    label5->setHorizontalAlignment(Qt::AlignRight);
-    label5->growToFit(1755);
-    m_memBox = addControl<TextBox>(m_frame3, QStringLiteral("MemBox"), 1890, 540, 1005, 375);
-    auto* label7 = addControl<Label>(m_frame3, QStringLiteral("Label7"), 225, 1215, 1575, 240);
-    label7->setText(QStringLiteral("Expiration Date:"));
-    label7->setHorizontalAlignment(Qt::AlignRight);
-    label7->growToFit(1740);
-    m_expBox = addControl<TextBox>(m_frame3, QStringLiteral("ExpBox"), 1890, 1125, 1005, 360);
-    auto* label3 = addControl<Label>(m_frame3, QStringLiteral("Label3"), 270, 1845, 1875, 270);
-    label3->setText(QStringLiteral("Payment Due day:"));
-    label3->setHorizontalAlignment(Qt::AlignRight);
-    label3->growToFit(2100);
-    m_txtDueDay = addControl<TextBox>(m_frame3, QStringLiteral("txtDueDay"), 2205, 1755, 375, 360);
+    m_datesFrame = addControl<Frame>(client(), QStringLiteral("Frame3"), 3420, 1170, 3120, 2355);
+    m_datesFrame->setTitle(QStringLiteral("             Account Dates           "));
+    setBackColor(m_datesFrame, frameBack);
+    auto* memberLabel =
+        addControl<Label>(m_datesFrame, QStringLiteral("Label5"), 360, 675, 1455, 240);
+    memberLabel->setText(QStringLiteral("Member Since:"));
+    memberLabel->setHorizontalAlignment(Qt::AlignRight);
+    memberLabel->growToFit(1755);
+    m_memBox = addControl<TextBox>(m_datesFrame, QStringLiteral("MemBox"), 1890, 540, 1005, 375);
+    auto* expirationLabel =
+        addControl<Label>(m_datesFrame, QStringLiteral("Label7"), 225, 1215, 1575, 240);
+    expirationLabel->setText(QStringLiteral("Expiration Date:"));
+    expirationLabel->setHorizontalAlignment(Qt::AlignRight);
+    expirationLabel->growToFit(1740);
+    m_expBox = addControl<TextBox>(m_datesFrame, QStringLiteral("ExpBox"), 1890, 1125, 1005, 360);
+    auto* dueDayLabel =
+        addControl<Label>(m_datesFrame, QStringLiteral("Label3"), 270, 1845, 1875, 270);
+    dueDayLabel->setText(QStringLiteral("Payment Due day:"));
+    dueDayLabel->setHorizontalAlignment(Qt::AlignRight);
+    dueDayLabel->growToFit(2100);
+    m_txtDueDay =
+        addControl<TextBox>(m_datesFrame, QStringLiteral("txtDueDay"), 2205, 1755, 375, 360);
 
     m_okBtn = addControl<QPushButton>(client(), QStringLiteral("OKBtn"), 5130, 315, 1215, 420);
     m_okBtn->setDefault(true);

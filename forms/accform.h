@@ -71,9 +71,9 @@ private:
     bool m_editing = false;
     std::optional<AccountData> m_result;
 
-    platform::Frame* m_frame1;
-    platform::Frame* m_frame2;
-    platform::Frame* m_frame3;
+    platform::Frame* m_accountFrame;
+    platform::Frame* m_typeFrame;
+    platform::Frame* m_datesFrame;
     platform::ComboList* m_accList;
     platform::TextBox* m_numBox;
     platform::TextBox* m_limitBox;

@@ -71,7 +71,7 @@ Frame* addFrame(QWidget* parent, const QString& name, const QString& caption, in
 {
     auto* frame = addControl<Frame>(parent, name, left, top, width, height);
     frame->setTitle(caption);
-    setBackColor(frame, colorFromBgr(0x00C0C0C0));
+    setBackColor(frame, colorFromBgr(PanelGrey));
     return frame;
 }
 
@@ -97,40 +97,42 @@ Add2Form::Add2Form(Messenger& messenger, Clock today, QWidget* parent)
     setWindowTitle(QStringLiteral("Adding..."));
     setControlBox(false);
     setClientSizeTwips(4830, 3150);
-    setBackColor(this, colorFromBgr(0x00E0E0E0));
-    setBackColor(client(), colorFromBgr(0x00E0E0E0));
+    setBackColor(this, colorFromBgr(WindowGrey));
+    setBackColor(client(), colorFromBgr(WindowGrey));
     setFont(uiFont(9.75));
 
     // The amount box is wider than the layout's 825 twips, and the date boxes
     // sit 195 twips further right, in the room the frame has there: amounts up
     // to 32,767.49 then show whole in the desktop's font.
     constexpr int DateShift = 195;
-    m_frame3 = addFrame(client(), QStringLiteral("Frame3"), {}, 135, 135, 4560, 735);
-    m_label4 = addLabel(m_frame3, QStringLiteral("Label4"), QStringLiteral("Amount  $:"), 45, 270,
-                        1080, 240);
-    m_amtBox = addControl<TextBox>(m_frame3, QStringLiteral("AmtBox"), 1125, 225,
+    m_amountDateFrame = addFrame(client(), QStringLiteral("Frame3"), {}, 135, 135, 4560, 735);
+    m_amountLabel = addLabel(m_amountDateFrame, QStringLiteral("Label4"),
+                             QStringLiteral("Amount  $:"), 45, 270, 1080, 240);
+    m_amtBox = addControl<TextBox>(m_amountDateFrame, QStringLiteral("AmtBox"), 1125, 225,
                                    825 + DateShift + 135, 360);
-    m_label5 = addLabel(m_frame3, QStringLiteral("Label5"), QStringLiteral("Date:"),
-                        2115 + DateShift, 270, 555, 240);
-    m_monthBox =
-        addControl<TextBox>(m_frame3, QStringLiteral("MonthBox"), 2655 + DateShift, 225, 420, 360);
-    m_label6 = addLabel(m_frame3, QStringLiteral("Label6"), QStringLiteral("/"), 3150 + DateShift,
-                        225, 105, 375);
-    m_label6->setFont(uiFont(13.5));
-    m_dayBox =
-        addControl<TextBox>(m_frame3, QStringLiteral("DayBox"), 3285 + DateShift, 225, 420, 360);
-    m_label7 = addLabel(m_frame3, QStringLiteral("Label7"), QStringLiteral("/"), 3780 + DateShift,
-                        225, 105, 375);
-    m_label7->setFont(uiFont(13.5));
-    m_yearBox =
-        addControl<TextBox>(m_frame3, QStringLiteral("YearBox"), 3960 + DateShift, 225, 375, 360);
+    m_dateLabel = addLabel(m_amountDateFrame, QStringLiteral("Label5"), QStringLiteral("Date:"),
+                           2115 + DateShift, 270, 555, 240);
+    m_monthBox = addControl<TextBox>(m_amountDateFrame, QStringLiteral("MonthBox"),
+                                     2655 + DateShift, 225, 420, 360);
+    m_monthDaySlash = addLabel(m_amountDateFrame, QStringLiteral("Label6"), QStringLiteral("/"),
+                               3150 + DateShift, 225, 105, 375);
+    m_monthDaySlash->setFont(uiFont(13.5));
+    m_dayBox = addControl<TextBox>(m_amountDateFrame, QStringLiteral("DayBox"), 3285 + DateShift,
+                                   225, 420, 360);
+    m_dayYearSlash = addLabel(m_amountDateFrame, QStringLiteral("Label7"), QStringLiteral("/"),
+                              3780 + DateShift, 225, 105, 375);
+    m_dayYearSlash->setFont(uiFont(13.5));
+    m_yearBox = addControl<TextBox>(m_amountDateFrame, QStringLiteral("YearBox"), 3960 + DateShift,
+                                    225, 375, 360);
 
-    m_frame2 =
+    m_itemFrame =
         addFrame(client(), QStringLiteral("Frame2"), QStringLiteral("Item"), 180, 1035, 3165, 960);
-    m_combo2 = addControl<SortedComboBox>(m_frame2, QStringLiteral("Combo2"), 135, 360, 2850, 360);
-    m_frame1 =
+    m_itemBox =
+        addControl<SortedComboBox>(m_itemFrame, QStringLiteral("Combo2"), 135, 360, 2850, 360);
+    m_placeFrame =
         addFrame(client(), QStringLiteral("Frame1"), QStringLiteral("Place"), 180, 2115, 3165, 915);
-    m_combo1 = addControl<SortedComboBox>(m_frame1, QStringLiteral("Combo1"), 135, 360, 2850, 360);
+    m_placeBox =
+        addControl<SortedComboBox>(m_placeFrame, QStringLiteral("Combo1"), 135, 360, 2850, 360);
 
     m_okBtn = addControl<QPushButton>(client(), QStringLiteral("OKBtn"), 3465, 1035, 1185, 420);
     m_okBtn->setText(QStringLiteral("&OK"));
@@ -143,9 +145,9 @@ Add2Form::Add2Form(Messenger& messenger, Clock today, QWidget* parent)
     setTabOrder(m_amtBox, m_monthBox);
     setTabOrder(m_monthBox, m_dayBox);
     setTabOrder(m_dayBox, m_yearBox);
-    setTabOrder(m_yearBox, m_combo2);
-    setTabOrder(m_combo2, m_combo1);
-    setTabOrder(m_combo1, m_okBtn);
+    setTabOrder(m_yearBox, m_itemBox);
+    setTabOrder(m_itemBox, m_placeBox);
+    setTabOrder(m_placeBox, m_okBtn);
     setTabOrder(m_okBtn, m_cancelBtn);
 
     connect(m_amtBox, &TextBox::focusLost, this, &Add2Form::amountLeft);
@@ -172,14 +174,14 @@ void Add2Form::prepare(EntryKind kind)
 {
     const KindLayout layout = layoutOf(kind);
     setWindowTitle(QString::fromUtf16(layout.caption));
-    m_frame1->setTitle(QString::fromUtf16(layout.placeCaption));
-    m_frame2->setTitle(QString::fromUtf16(layout.descriptionCaption));
-    m_combo1->clear();
-    m_combo2->clear();
-    m_combo1->addItems(layout.placeEntries);
-    m_combo2->addItems(layout.descriptionEntries);
+    m_placeFrame->setTitle(QString::fromUtf16(layout.placeCaption));
+    m_itemFrame->setTitle(QString::fromUtf16(layout.descriptionCaption));
+    m_placeBox->clear();
+    m_itemBox->clear();
+    m_placeBox->addItems(layout.placeEntries);
+    m_itemBox->addItems(layout.descriptionEntries);
     // An advance has no place of its own but the one in the upper box.
-    m_frame1->setVisible(kind != EntryKind::Advance);
+    m_placeFrame->setVisible(kind != EntryKind::Advance);
 }
 
 std::optional<TransactionEntry> Add2Form::askNew(EntryKind kind)
@@ -197,8 +199,8 @@ std::optional<TransactionEntry> Add2Form::askEdit(EntryKind kind, const Transact
     prepare(kind);
     const QString date = fromAnsi(entry.EntryDate);
     m_amtBox->setText(fromAnsi(plainDecimal(entry.Amount)));
-    m_combo2->setText(fromAnsi(entry.Description));
-    m_combo1->setText(fromAnsi(entry.Place));
+    m_itemBox->setText(fromAnsi(entry.Description));
+    m_placeBox->setText(fromAnsi(entry.Place));
     m_monthBox->setText(date.left(2));
     m_dayBox->setText(date.mid(3, 2));
     m_yearBox->setText(date.size() >= 2 ? date.right(2) : date);
@@ -217,9 +219,9 @@ std::optional<TransactionEntry> Add2Form::ask()
 // What is emptied after every use; the month and the year stay.
 void Add2Form::afterUse(bool emptyDay)
 {
-    m_frame1->setVisible(true);
-    m_combo1->clear();
-    m_combo2->clear();
+    m_placeFrame->setVisible(true);
+    m_placeBox->clear();
+    m_itemBox->clear();
     m_amtBox->clear();
     if (emptyDay)
         m_dayBox->clear();
@@ -297,8 +299,8 @@ void Add2Form::okClicked()
     case EntryProblem::None:
         break;
     }
-    m_entry = {readAmount(amount).value_or(Currency()), toAnsi(m_combo2->text()),
-               toAnsi(m_combo1->text()), month + "/" + day + "/" + year};
+    m_entry = {readAmount(amount).value_or(Currency()), toAnsi(m_itemBox->text()),
+               toAnsi(m_placeBox->text()), month + "/" + day + "/" + year};
     // The next showing starts in the amount box.
     m_amtBox->setFocus();
     accept();

@@ -72,19 +72,19 @@ private:
     Clock m_today;
     TransactionEntry m_entry;
 
-    platform::Frame* m_frame3;
-    platform::Label* m_label4;
+    platform::Frame* m_amountDateFrame;
+    platform::Label* m_amountLabel;
     platform::TextBox* m_amtBox;
-    platform::Label* m_label5;
+    platform::Label* m_dateLabel;
     platform::TextBox* m_monthBox;
-    platform::Label* m_label6;
+    platform::Label* m_monthDaySlash;
     platform::TextBox* m_dayBox;
-    platform::Label* m_label7;
+    platform::Label* m_dayYearSlash;
     platform::TextBox* m_yearBox;
-    platform::Frame* m_frame2;
-    platform::SortedComboBox* m_combo2;
-    platform::Frame* m_frame1;
-    platform::SortedComboBox* m_combo1;
+    platform::Frame* m_itemFrame;
+    platform::SortedComboBox* m_itemBox;
+    platform::Frame* m_placeFrame;
+    platform::SortedComboBox* m_placeBox;
     QPushButton* m_okBtn;
     QPushButton* m_cancelBtn;
 };

@@ -1,12 +1,14 @@
 #include "forms/addform.h"
 
 #include "book/editing/openbook.h"
+#include "book/editing/selection.h"
 #include "book/editing/statement.h"
 #include "book/records/ansi.h"
 #include "book/records/cardbook.h"
 #include "book/records/format.h"
 #include "forms/add2form.h"
 #include "forms/dateform.h"
+#include "forms/futuremonth.h"
 #include "forms/intform.h"
 #include "forms/messenger.h"
 #include "platform/controls.h"
@@ -28,11 +30,6 @@ using namespace platform;
 
 namespace {
 
-// The year list offers this year and the four years before it.
-constexpr int YearsBack = 4;
-
-const QColor FrameColor = QColor(0xC0, 0xC0, 0xC0);
-
 QString text(const Text& bytes) { return fromAnsi(bytes); }
 QString plain(Currency amount) { return text(plainDecimal(amount)); }
 
@@ -43,7 +40,7 @@ Frame* addFrame(QWidget* parent, const QString& name, const QString& caption, in
 {
     auto* frame = addControl<Frame>(parent, name, left, top, width, height);
     frame->setTitle(caption);
-    setBackColor(frame, FrameColor);
+    setBackColor(frame, colorFromBgr(PanelGrey));
     return frame;
 }
 
@@ -118,8 +115,8 @@ AddForm::AddForm(OpenBook& book, Messenger& messenger, Clock today, QWidget* par
     // Closed only through OK and Cancel.
     setControlBox(false);
     setClientSizeTwips(8805, 6795);
-    setBackColor(this, colorFromBgr(0x00E0E0E0));
-    setBackColor(client(), colorFromBgr(0x00E0E0E0));
+    setBackColor(this, colorFromBgr(WindowGrey));
+    setBackColor(client(), colorFromBgr(WindowGrey));
     setFont(uiFont(9.75));
 
     buildModeFrame();
@@ -147,15 +144,15 @@ void AddForm::setCardChooser(CardChooser chooser) { m_chooseCard = std::move(cho
 
 void AddForm::buildModeFrame()
 {
-    m_frame4 = addFrame(client(), QStringLiteral("Frame4"), QStringLiteral("Add/Edit/Delete"), 90,
-                        75, 5955, 1500);
-    m_frame6 = addFrame(m_frame4, QStringLiteral("Frame6"), {}, 4710, 180, 1095, 1185);
+    m_entryFrame = addFrame(client(), QStringLiteral("Frame4"), QStringLiteral("Add/Edit/Delete"),
+                            90, 75, 5955, 1500);
+    m_modeFrame = addFrame(m_entryFrame, QStringLiteral("Frame6"), {}, 4710, 180, 1095, 1185);
     m_modes = new OptionArray(QStringLiteral("chkAddDelEdit"), this);
     // As wide as the frame allows, so that "Delete" shows whole beside its
     // button in the desktop's font.
-    m_modes->add(m_frame6, QStringLiteral("Add"), 135, 180, 930, 285);
-    m_modes->add(m_frame6, QStringLiteral("Edit"), 135, 495, 930, 285);
-    m_modes->add(m_frame6, QStringLiteral("Delete"), 135, 810, 930, 285);
+    m_modes->add(m_modeFrame, QStringLiteral("Add"), 135, 180, 930, 285);
+    m_modes->add(m_modeFrame, QStringLiteral("Edit"), 135, 495, 930, 285);
+    m_modes->add(m_modeFrame, QStringLiteral("Delete"), 135, 810, 930, 285);
     m_modes->setChosen(0);
     connect(m_modes, &OptionArray::chosen, this, &AddForm::modeChosen);
 
@@ -175,15 +172,15 @@ void AddForm::buildModeFrame()
         int lineRight;
     };
     const std::array<ButtonLayout, 3> buttons = {{
-        {&m_paymentButton, u"Picture1", 495, 600, 0x00FF0000, pictures::Payment, u"Add a payment",
-         u"Label2", u"Payment", 360, 1, 480, 1095},
-        {&m_advanceButton, u"Picture3", 2010, 585, 0x0000FFFF, pictures::Advance,
+        {&m_paymentButton, u"Picture1", 495, 600, BlueButtonFace, pictures::Payment,
+         u"Add a payment", u"Label2", u"Payment", 360, 1, 480, 1095},
+        {&m_advanceButton, u"Picture3", 2010, 585, YellowButtonFace, pictures::Advance,
          u"Add a cash advance", u"Label3", u"Advance", 1920, 9, 1995, 2610},
-        {&m_purchaseButton, u"Picture2", 3510, 585, 0x000000FF, pictures::Purchase,
+        {&m_purchaseButton, u"Picture2", 3510, 585, RedButtonFace, pictures::Purchase,
          u"Add a purchase", u"Label1", u"Purchase", 3345, 5, 3495, 4110},
     }};
     for (const ButtonLayout& layout : buttons) {
-        auto* button = addControl<PictureButton>(m_frame4, QString::fromUtf16(layout.name),
+        auto* button = addControl<PictureButton>(m_entryFrame, QString::fromUtf16(layout.name),
                                                  layout.left, 450, layout.width, 555);
         button->setBackColor(colorFromBgr(layout.color));
         button->setIcon(QIcon(layout.icon));
@@ -191,7 +188,7 @@ void AddForm::buildModeFrame()
         *layout.button = button;
 
         // The caption under the picture, as wide as it needs.
-        auto* label = addControl<Label>(m_frame4, QString::fromUtf16(layout.labelName),
+        auto* label = addControl<Label>(m_entryFrame, QString::fromUtf16(layout.labelName),
                                         layout.labelLeft, 1080, 1050, 285);
         label->setText(QString::fromUtf16(layout.caption));
         label->setWordWrap(false);
@@ -205,7 +202,7 @@ void AddForm::buildModeFrame()
         }};
         std::array<Line*, 4> lines{};
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            auto* line = new Line(m_frame4);
+            auto* line = new Line(m_entryFrame);
             line->setObjectName(QStringLiteral("Line%1").arg(layout.firstLine + int(i)));
             line->setThickness(2);
             line->setPoints(points[i][0], points[i][1], points[i][2], points[i][3]);
@@ -225,38 +222,41 @@ void AddForm::buildModeFrame()
 
 void AddForm::buildSelectionFrames()
 {
-    const QColor blue = colorFromBgr(0x00FF0000);
-    const QColor red = colorFromBgr(0x000000FF);
+    const QColor blue = colorFromBgr(CardBlue);
+    const QColor red = colorFromBgr(DateRed);
     const QColor green = colorFromBgr(0x0000FF00);
 
-    m_frame7 = addFrame(client(), QStringLiteral("Frame7"), padded(19, u"Credit Card", 18), 90,
-                        1635, 3570, 1140);
-    m_cardList = addControl<ComboList>(m_frame7, QStringLiteral("lstCard"), 135, 510, 3330, 360);
+    m_cardFrame = addFrame(client(), QStringLiteral("Frame7"), padded(19, u"Credit Card", 18), 90,
+                           1635, 3570, 1140);
+    m_cardList = addControl<ComboList>(m_cardFrame, QStringLiteral("lstCard"), 135, 510, 3330, 360);
     setForeColor(m_cardList, blue);
-    connect(m_frame7, &Frame::doubleClicked, this, &AddForm::chooseCard);
+    connect(m_cardFrame, &Frame::doubleClicked, this, &AddForm::chooseCard);
     connect(m_cardList, &ComboList::selected, this, &AddForm::cardSelected);
 
-    m_frame5 = addFrame(client(), QStringLiteral("Frame5"), padded(7, u"Month / Year", 7), 3720,
-                        1635, 2325, 1140);
-    m_monthList = addControl<ComboList>(m_frame5, QStringLiteral("lstMonth"), 435, 300, 1560, 360);
+    m_dateFrame = addFrame(client(), QStringLiteral("Frame5"), padded(7, u"Month / Year", 7), 3720,
+                           1635, 2325, 1140);
+    m_monthList =
+        addControl<ComboList>(m_dateFrame, QStringLiteral("lstMonth"), 435, 300, 1560, 360);
     setForeColor(m_monthList, red);
-    m_yearList = addControl<ComboList>(m_frame5, QStringLiteral("lstYear"), 735, 720, 975, 360);
+    m_yearList = addControl<ComboList>(m_dateFrame, QStringLiteral("lstYear"), 735, 720, 975, 360);
     setForeColor(m_yearList, red);
-    connect(m_frame5, &Frame::doubleClicked, this, &AddForm::chooseDate);
+    connect(m_dateFrame, &Frame::doubleClicked, this, &AddForm::chooseDate);
     connect(m_monthList, &ComboList::selected, this, &AddForm::dateSelected);
     connect(m_yearList, &ComboList::selected, this, &AddForm::dateSelected);
 
-    m_frame9 = addFrame(client(), QStringLiteral("Frame9"), padded(5, u"Interest / Balance", 6),
-                        6090, 1635, 2640, 1140);
-    auto* label6 = addControl<Label>(m_frame9, QStringLiteral("Label6"), 165, 375, 1410, 240);
-    label6->setText(QStringLiteral("Interest Paid:"));
-    auto* balLabel = addControl<Label>(m_frame9, QStringLiteral("BalLabel"), 195, 765, 1005, 240);
+    m_figuresFrame = addFrame(client(), QStringLiteral("Frame9"),
+                              padded(5, u"Interest / Balance", 6), 6090, 1635, 2640, 1140);
+    auto* interestLabel =
+        addControl<Label>(m_figuresFrame, QStringLiteral("Label6"), 165, 375, 1410, 240);
+    interestLabel->setText(QStringLiteral("Interest Paid:"));
+    auto* balLabel =
+        addControl<Label>(m_figuresFrame, QStringLiteral("BalLabel"), 195, 765, 1005, 240);
     balLabel->setText(QStringLiteral("Balance:"));
     const auto open = [this] { enterFigures(); };
-    m_intBox = new FigureBox(m_frame9, open);
+    m_intBox = new FigureBox(m_figuresFrame, open);
     m_intBox->setObjectName(QStringLiteral("IntBox"));
     placeTwips(m_intBox, 1620, 330, 870, 330);
-    m_balBox = new FigureBox(m_frame9, open);
+    m_balBox = new FigureBox(m_figuresFrame, open);
     m_balBox->setObjectName(QStringLiteral("BalBox"));
     placeTwips(m_balBox, 1215, 705, 1275, 330);
     for (Label* box : {m_intBox, m_balBox}) {
@@ -269,14 +269,14 @@ void AddForm::buildSelectionFrames()
     m_intBox->setAccessibleName(QStringLiteral("Interest paid"));
     m_balBox->setAccessibleName(QStringLiteral("Balance"));
     // The captions beside the values belong to the frame too.
-    for (Label* label : {static_cast<Label*>(label6), balLabel, m_intBox, m_balBox})
+    for (Label* label : {static_cast<Label*>(interestLabel), balLabel, m_intBox, m_balBox})
         connect(label, &Label::doubleClicked, this, &AddForm::enterFigures);
-    connect(m_frame9, &Frame::doubleClicked, this, &AddForm::enterFigures);
+    connect(m_figuresFrame, &Frame::doubleClicked, this, &AddForm::enterFigures);
 }
 
 void AddForm::buildLists()
 {
-    const QColor white = colorFromBgr(0x00FFFFFF);
+    const QColor white = colorFromBgr(FieldWhite);
     struct ListLayout {
         ListBox** list;
         const char16_t* frameName;
@@ -347,10 +347,8 @@ void AddForm::onLoad()
         ListGuard guard(m_guardDepth);
         for (int month = 1; month <= 12; ++month)
             m_monthList->addItem(text(monthName(month)));
-        for (int year = now.year() - YearsBack; year <= now.year(); ++year)
-            m_yearList->addItem(QString::number(year));
         m_monthList->setListIndex(now.month() - 1);
-        m_yearList->setListIndex(YearsBack);
+        fillYearList(m_yearList, now.year() - YearsBack, now.year(), now.year());
     }
     m_shown.month = now.month();
     m_shown.year = now.year();
@@ -421,8 +419,8 @@ void AddForm::fillCardList()
     m_cardList->setListIndex(m_shown.card - 1);
 }
 
-// RefreshStatement: the three lists and the two values of the shown card and
-// month, with the month's balance record found or made.
+// The three lists and the two values of the shown card and month, with the
+// month's balance record found or made.
 void AddForm::refresh()
 {
     m_payList->clear();
@@ -474,10 +472,8 @@ void AddForm::dateSelected()
         return;
     const int month = m_monthList->listIndex() + 1;
     const int year = yearOfPosition(m_yearList->listIndex());
-    const QDate now = today();
-    if (year == now.year() && month > now.month()) {
-        m_messenger.tell(QStringLiteral("\n\rCannot display 'Monthly Statement' for future months"),
-                         Picture::Exclamation);
+    if (isFutureMonth(month, year, today())) {
+        m_messenger.tell(futureMonthMessage(), Picture::Exclamation);
         ListGuard guard(m_guardDepth);
         m_monthList->setListIndex(m_monthListIndex);
         m_yearList->setListIndex(m_yearListIndex);

@@ -91,10 +91,10 @@ public:
     // false after Cancel). The year must be one the year list offers.
     void openOn(int card, int month, int year);
 
-    // RefreshStatement: draws the three lists and the two values of the card
-    // and month shown again from the book, finding or making the month's
-    // balance record. The window does this itself whenever it becomes active
-    // and after every change it makes.
+    // Draws the three lists and the two values of the card and month shown
+    // again from the book, finding or making the month's balance record. The
+    // window does this itself whenever it becomes active and after every
+    // change it makes.
     void refresh();
 
     // What a double click on a line does: nothing, edit or delete its record.
@@ -155,18 +155,18 @@ private:
     std::unique_ptr<DateForm> m_dateDialog;
     std::unique_ptr<IntForm> m_figuresDialog;
 
-    platform::Frame* m_frame4 = nullptr;
-    platform::Frame* m_frame6 = nullptr;
+    platform::Frame* m_entryFrame = nullptr; // Frame4
+    platform::Frame* m_modeFrame = nullptr;  // Frame6
     platform::OptionArray* m_modes = nullptr;
     platform::PictureButton* m_paymentButton = nullptr;  // Picture1
     platform::PictureButton* m_purchaseButton = nullptr; // Picture2
     platform::PictureButton* m_advanceButton = nullptr;  // Picture3
-    platform::Frame* m_frame7 = nullptr;
+    platform::Frame* m_cardFrame = nullptr;              // Frame7
     platform::ComboList* m_cardList = nullptr;
-    platform::Frame* m_frame5 = nullptr;
+    platform::Frame* m_dateFrame = nullptr; // Frame5
     platform::ComboList* m_monthList = nullptr;
     platform::ComboList* m_yearList = nullptr;
-    platform::Frame* m_frame9 = nullptr;
+    platform::Frame* m_figuresFrame = nullptr; // Frame9
     platform::Label* m_intBox = nullptr;
     platform::Label* m_balBox = nullptr;
     platform::ListBox* m_payList = nullptr;

@@ -25,13 +25,14 @@ BankForm::BankForm(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Institution"));
     setClientSizeTwips(4035, 5700);
-    setBackColor(this, colorFromBgr(0x00E0E0E0));
-    setBackColor(client(), colorFromBgr(0x00E0E0E0));
+    setBackColor(this, colorFromBgr(WindowGrey));
+    setBackColor(client(), colorFromBgr(WindowGrey));
     setFont(uiFont(9.75));
 
-    m_frame1 = addControl<Frame>(client(), QStringLiteral("Frame1"), 210, 120, 3630, 4755);
-    m_frame1->setTitle(QStringLiteral("Bank/Finance Co./Institution"));
-    setBackColor(m_frame1, colorFromBgr(0x00C0C0C0));
+    m_institutionFrame =
+        addControl<Frame>(client(), QStringLiteral("Frame1"), 210, 120, 3630, 4755);
+    m_institutionFrame->setTitle(QStringLiteral("Bank/Finance Co./Institution"));
+    setBackColor(m_institutionFrame, colorFromBgr(PanelGrey));
 
     // Each label may grow to `room` twips wide where its face is wider than
     // the layout's.
@@ -50,20 +51,26 @@ BankForm::BankForm(QWidget* parent)
         {u"Label7", u"Information Phone Number:", 90, 3825, 1500, 465, 1710},
     }};
     for (const Caption& caption : labels) {
-        auto* label = addControl<Label>(m_frame1, QString::fromUtf16(caption.name), caption.left,
-                                        caption.top, caption.width, caption.height);
+        auto* label = addControl<Label>(m_institutionFrame, QString::fromUtf16(caption.name),
+                                        caption.left, caption.top, caption.width, caption.height);
         label->setText(QString::fromUtf16(caption.text));
         label->growToFit(caption.room);
     }
 
-    m_nameBox = addControl<TextBox>(m_frame1, QStringLiteral("NameBox"), 195, 675, 3195, 375);
-    m_addressBox =
-        addControl<MultiLineTextBox>(m_frame1, QStringLiteral("AddressBox"), 195, 1455, 3195, 675);
-    m_cityBox = addControl<TextBox>(m_frame1, QStringLiteral("CityBox"), 195, 2415, 3195, 360);
-    m_stateBox = addControl<TextBox>(m_frame1, QStringLiteral("StateBox"), 225, 3240, 510, 360);
-    m_zipBox = addControl<TextBox>(m_frame1, QStringLiteral("zipBox"), 2040, 3255, 1350, 360);
-    m_tel1Box = addControl<TextBox>(m_frame1, QStringLiteral("Tel1Box"), 90, 4320, 1680, 360);
-    m_tel2Box = addControl<TextBox>(m_frame1, QStringLiteral("Tel2Box"), 1890, 4320, 1635, 360);
+    m_nameBox =
+        addControl<TextBox>(m_institutionFrame, QStringLiteral("NameBox"), 195, 675, 3195, 375);
+    m_addressBox = addControl<MultiLineTextBox>(m_institutionFrame, QStringLiteral("AddressBox"),
+                                                195, 1455, 3195, 675);
+    m_cityBox =
+        addControl<TextBox>(m_institutionFrame, QStringLiteral("CityBox"), 195, 2415, 3195, 360);
+    m_stateBox =
+        addControl<TextBox>(m_institutionFrame, QStringLiteral("StateBox"), 225, 3240, 510, 360);
+    m_zipBox =
+        addControl<TextBox>(m_institutionFrame, QStringLiteral("zipBox"), 2040, 3255, 1350, 360);
+    m_infoPhoneBox =
+        addControl<TextBox>(m_institutionFrame, QStringLiteral("Tel1Box"), 90, 4320, 1680, 360);
+    m_lostPhoneBox =
+        addControl<TextBox>(m_institutionFrame, QStringLiteral("Tel2Box"), 1890, 4320, 1635, 360);
 
     m_cancelBtn =
         addControl<QPushButton>(client(), QStringLiteral("CancelBtn"), 585, 5130, 1215, 420);
@@ -73,9 +80,9 @@ BankForm::BankForm(QWidget* parent)
     m_okBtn->setDefault(true);
     setCancelButton(m_cancelBtn);
 
-    const std::array<QWidget*, 9> order = {m_nameBox,  m_addressBox, m_cityBox,
-                                           m_stateBox, m_zipBox,     m_tel1Box,
-                                           m_tel2Box,  m_cancelBtn,  m_okBtn};
+    const std::array<QWidget*, 9> order = {m_nameBox,      m_addressBox, m_cityBox,
+                                           m_stateBox,     m_zipBox,     m_infoPhoneBox,
+                                           m_lostPhoneBox, m_cancelBtn,  m_okBtn};
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -94,8 +101,8 @@ void BankForm::setInstitution(const InstitutionData& institution)
     m_cityBox->setText(fromAnsi(institution.City));
     m_stateBox->setText(fromAnsi(institution.State));
     m_zipBox->setText(fromAnsi(institution.Zip));
-    m_tel1Box->setText(fromAnsi(institution.InfoPhone));
-    m_tel2Box->setText(fromAnsi(institution.LostPhone));
+    m_infoPhoneBox->setText(fromAnsi(institution.InfoPhone));
+    m_lostPhoneBox->setText(fromAnsi(institution.LostPhone));
 }
 
 std::optional<InstitutionData> BankForm::askInstitution()
@@ -129,8 +136,8 @@ InstitutionData BankForm::institution() const
     institution.City = trimmedText(m_cityBox->text());
     institution.State = trimmedText(m_stateBox->text());
     institution.Zip = trimmedText(m_zipBox->text());
-    institution.InfoPhone = trimmedText(m_tel1Box->text());
-    institution.LostPhone = trimmedText(m_tel2Box->text());
+    institution.InfoPhone = trimmedText(m_infoPhoneBox->text());
+    institution.LostPhone = trimmedText(m_lostPhoneBox->text());
     return institution;
 }
 

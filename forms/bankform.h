@@ -58,14 +58,14 @@ private:
     // The window was just shown: its first activation puts the focus on the
     // name.
     bool m_justShown = false;
-    platform::Frame* m_frame1;
+    platform::Frame* m_institutionFrame;
     platform::TextBox* m_nameBox;
     platform::MultiLineTextBox* m_addressBox;
     platform::TextBox* m_cityBox;
     platform::TextBox* m_stateBox;
     platform::TextBox* m_zipBox;
-    platform::TextBox* m_tel1Box;
-    platform::TextBox* m_tel2Box;
+    platform::TextBox* m_infoPhoneBox;
+    platform::TextBox* m_lostPhoneBox;
     QPushButton* m_cancelBtn;
     QPushButton* m_okBtn;
 };

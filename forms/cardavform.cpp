@@ -37,18 +37,18 @@ CardAvForm::CardAvForm(const OpenBook& book, Messenger& messenger, QWidget* pare
 {
     setWindowTitle(QStringLiteral("Credit Card Edit"));
     setClientSizeTwips(3975, 4035);
-    setBackColor(this, colorFromBgr(0x00C0C0C0));
-    setBackColor(client(), colorFromBgr(0x00C0C0C0));
+    setBackColor(this, colorFromBgr(PanelGrey));
+    setBackColor(client(), colorFromBgr(PanelGrey));
     setFont(uiFont(9.75));
 
     m_cardList = addControl<ListBox>(client(), QStringLiteral("CardList"), 180, 585, 3615, 2670);
-    setBackColor(m_cardList, colorFromBgr(0x00FFFFFF));
+    setBackColor(m_cardList, colorFromBgr(FieldWhite));
     m_cancelBtn =
         addControl<QPushButton>(client(), QStringLiteral("CancelBtn"), 540, 3420, 1215, 420);
     m_cancelBtn->setText(QStringLiteral("&Cancel"));
-    m_label1 = addControl<Label>(client(), QStringLiteral("Label1"), 180, 180, 1950, 240);
-    m_label1->setText(QStringLiteral("Which Credit Card?"));
-    m_label1->growToFit(3615);
+    m_questionLabel = addControl<Label>(client(), QStringLiteral("Label1"), 180, 180, 1950, 240);
+    m_questionLabel->setText(QStringLiteral("Which Credit Card?"));
+    m_questionLabel->growToFit(3615);
     m_okBtn = addControl<QPushButton>(client(), QStringLiteral("OKBtn"), 2340, 3420, 1215, 420);
     m_okBtn->setText(QStringLiteral("&OK"));
     m_okBtn->setDefault(true);

@@ -59,7 +59,7 @@ private:
     Messenger& m_messenger;
     platform::ListBox* m_cardList;
     QPushButton* m_cancelBtn;
-    platform::Label* m_label1;
+    platform::Label* m_questionLabel;
     QPushButton* m_okBtn;
 };
 

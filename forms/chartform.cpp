@@ -1,6 +1,7 @@
 #include "forms/chartform.h"
 
 #include "book/editing/openbook.h"
+#include "book/editing/selection.h"
 #include "book/file/savefile.h"
 #include "book/records/ansi.h"
 #include "book/records/format.h"
@@ -47,7 +48,6 @@ constexpr int ChartHeight = 5580;
 constexpr int BottomRow = 6390;
 constexpr int ButtonWidth = 1500;
 constexpr int ButtonHeight = 420;
-constexpr int YearsBack = 4;
 
 constexpr std::string_view AmountPattern = "##,##0.00";
 
@@ -88,20 +88,20 @@ ChartForm::ChartForm(const OpenBook& book, Messenger& messenger, Clock today, QW
 {
     setWindowTitle(QStringLiteral("Chart of the Year"));
     setClientSizeTwips(Width, Height);
-    setBackColor(client(), colorFromBgr(0x00C0C0C0));
+    setBackColor(client(), colorFromBgr(PanelGrey));
     setFont(uiFont(9.75));
 
     auto* cardLabel =
         addControl<Label>(client(), QStringLiteral("CardLabel"), Margin, TopRow + 60, 700, 300);
     cardLabel->setText(QStringLiteral("&Card:"));
     m_cardList = addControl<ComboList>(client(), QStringLiteral("lstCard"), 840, TopRow, 3330, 360);
-    setForeColor(m_cardList, colorFromBgr(0x00FF0000));
+    setForeColor(m_cardList, colorFromBgr(CardBlue));
     cardLabel->setBuddy(m_cardList);
     auto* yearLabel =
         addControl<Label>(client(), QStringLiteral("YearLabel"), 4500, TopRow + 60, 600, 300);
     yearLabel->setText(QStringLiteral("&Year:"));
     m_yearList = addControl<ComboList>(client(), QStringLiteral("lstYear"), 5160, TopRow, 975, 360);
-    setForeColor(m_yearList, colorFromBgr(0x000000FF));
+    setForeColor(m_yearList, colorFromBgr(DateRed));
     yearLabel->setBuddy(m_yearList);
 
     m_chart = new QChart;
@@ -182,13 +182,10 @@ void ChartForm::setChart(int card, int year)
     m_cardList->clear();
     for (const CardRecord& record : m_book.book().Cards)
         m_cardList->addItem(fromAnsi(cardLabel(record, " - ")));
+    m_cardList->setListIndex(m_book.hasCard(card) ? card - 1 : (m_book.cardCount() > 0 ? 0 : -1));
     const int thisYear = m_today().year();
     m_firstYear = thisYear - YearsBack;
-    m_yearList->clear();
-    for (int y = m_firstYear; y <= thisYear; ++y)
-        m_yearList->addItem(QString::number(y));
-    m_cardList->setListIndex(m_book.hasCard(card) ? card - 1 : (m_book.cardCount() > 0 ? 0 : -1));
-    m_yearList->setListIndex(std::clamp(year - m_firstYear, 0, YearsBack));
+    fillYearList(m_yearList, m_firstYear, thisYear, year);
     m_settingLists = false;
     m_month = -1;
     draw();

@@ -1,6 +1,7 @@
 #include "forms/checkform.h"
 
 #include "book/editing/openbook.h"
+#include "book/editing/selection.h"
 #include "book/figures/household.h"
 #include "book/records/ansi.h"
 #include "book/records/cardbook.h"
@@ -17,7 +18,6 @@ using namespace platform;
 namespace {
 
 constexpr int Width = 11400;
-constexpr int YearsBack = 4;
 
 } // namespace
 
@@ -45,28 +45,23 @@ CheckForm::CheckForm(const OpenBook& book, Clock today, QWidget* parent)
 }
 
 // The cards as the book has them now (a card may have been added or renamed
-// since the last showing), and the years up to this one.
-void CheckForm::fillLists()
+// since the last showing).
+void CheckForm::fillCardList()
 {
     m_cardList->clear();
     for (const CardRecord& card : book().book().Cards)
         m_cardList->addItem(fromAnsi(cardLabel(card, " - ")));
-    const int thisYear = today().year();
-    if (m_firstYear != thisYear - YearsBack) {
-        m_firstYear = thisYear - YearsBack;
-        m_yearList->clear();
-        for (int y = m_firstYear; y <= thisYear; ++y)
-            m_yearList->addItem(QString::number(y));
-    }
 }
 
 void CheckForm::showCard(int card, int year)
 {
     m_settingLists = true;
-    fillLists();
+    fillCardList();
     const int cards = m_cardList->count();
     m_cardList->setListIndex(cards == 0 ? -1 : (card >= 1 && card <= cards ? card - 1 : 0));
-    m_yearList->setListIndex(std::clamp(year - m_firstYear, 0, YearsBack));
+    const int thisYear = today().year();
+    m_firstYear = thisYear - YearsBack;
+    fillYearList(m_yearList, m_firstYear, thisYear, year);
     m_settingLists = false;
     showView();
 }

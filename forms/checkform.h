@@ -31,7 +31,7 @@ protected:
     HouseholdView build() override;
 
 private:
-    void fillLists();
+    void fillCardList();
     void choiceChanged();
 
     platform::ComboList* m_cardList;

@@ -1,6 +1,7 @@
 #include "forms/credituseform.h"
 
 #include "book/editing/openbook.h"
+#include "book/editing/selection.h"
 #include "book/figures/household.h"
 #include "book/records/ansi.h"
 #include "book/records/cardbook.h"
@@ -17,7 +18,6 @@ using namespace platform;
 namespace {
 
 constexpr int Width = 10200;
-constexpr int YearsBack = 4;
 
 } // namespace
 
@@ -43,23 +43,13 @@ CreditUseForm::CreditUseForm(const OpenBook& book, Clock today, QWidget* parent)
     connect(m_yearList, &ComboList::selected, this, &CreditUseForm::choiceChanged);
 }
 
-void CreditUseForm::fillYears()
-{
-    const int thisYear = today().year();
-    if (m_firstYear == thisYear - YearsBack)
-        return;
-    m_firstYear = thisYear - YearsBack;
-    m_yearList->clear();
-    for (int y = m_firstYear; y <= thisYear; ++y)
-        m_yearList->addItem(QString::number(y));
-}
-
 void CreditUseForm::showMonth(int month, int year)
 {
     m_settingLists = true;
-    fillYears();
+    const int thisYear = today().year();
+    m_firstYear = thisYear - YearsBack;
     m_monthList->setListIndex(std::clamp(month, 1, 12) - 1);
-    m_yearList->setListIndex(std::clamp(year - m_firstYear, 0, YearsBack));
+    fillYearList(m_yearList, m_firstYear, thisYear, year);
     m_settingLists = false;
     showView();
 }

@@ -33,7 +33,6 @@ protected:
     HouseholdView build() override;
 
 private:
-    void fillYears();
     void choiceChanged();
 
     platform::ComboList* m_monthList;

@@ -1,7 +1,9 @@
 #include "forms/dateform.h"
 
+#include "book/editing/selection.h"
 #include "book/records/ansi.h"
 #include "book/records/cardbook.h"
+#include "forms/futuremonth.h"
 #include "forms/messenger.h"
 #include "platform/controls.h"
 #include "platform/look.h"
@@ -13,13 +15,6 @@ namespace varnet::forms {
 
 using namespace platform;
 
-namespace {
-
-// The lists offer this year and the four years before it.
-constexpr int YearsBack = 4;
-
-} // namespace
-
 DateForm::DateForm(Messenger& messenger, Clock today, QWidget* parent)
     : Form(QStringLiteral("DateForm"), Kind::Dialog, parent)
     , m_messenger(messenger)
@@ -28,8 +23,8 @@ DateForm::DateForm(Messenger& messenger, Clock today, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Date?"));
     setClientSizeTwips(4065, 2160);
-    setBackColor(this, colorFromBgr(0x00C0C0C0));
-    setBackColor(client(), colorFromBgr(0x00C0C0C0));
+    setBackColor(this, colorFromBgr(PanelGrey));
+    setBackColor(client(), colorFromBgr(PanelGrey));
     setFont(uiFont(9.75));
 
     // Created in their tab order: the year list first, so it has the focus
@@ -44,9 +39,9 @@ DateForm::DateForm(Messenger& messenger, Clock today, QWidget* parent)
     m_okBtn = addControl<QPushButton>(client(), QStringLiteral("OKBtn"), 2340, 1530, 1215, 420);
     m_okBtn->setText(QStringLiteral("&Ok"));
     m_okBtn->setDefault(true);
-    m_label1 = addControl<Label>(client(), QStringLiteral("Label1"), 135, 135, 3810, 270);
-    m_label1->setText(QStringLiteral("Choose Month and Year."));
-    m_label1->setHorizontalAlignment(Qt::AlignHCenter);
+    m_promptLabel = addControl<Label>(client(), QStringLiteral("Label1"), 135, 135, 3810, 270);
+    m_promptLabel->setText(QStringLiteral("Choose Month and Year."));
+    m_promptLabel->setHorizontalAlignment(Qt::AlignHCenter);
     setCancelButton(m_cancelBtn);
 
     setTabOrder(m_yearCombo, m_monthCombo);
@@ -55,10 +50,9 @@ DateForm::DateForm(Messenger& messenger, Clock today, QWidget* parent)
 
     for (int month = 1; month <= 12; ++month)
         m_monthCombo->addItem(fromAnsi(monthName(month)));
-    for (int year = m_firstYear; year <= m_firstYear + YearsBack; ++year)
-        m_yearCombo->addItem(QStringLiteral(" ") + QString::number(year));
     m_monthCombo->setListIndex(0);
-    m_yearCombo->setListIndex(YearsBack);
+    const int lastYear = m_firstYear + YearsBack;
+    fillYearList(m_yearCombo, m_firstYear, lastYear, lastYear, QStringLiteral(" "));
 
     connect(m_okBtn, &QPushButton::clicked, this, &DateForm::okClicked);
     connect(m_cancelBtn, &QPushButton::clicked, this, &DateForm::reject);
@@ -81,10 +75,8 @@ MonthOfYear DateForm::chosen() const
 void DateForm::okClicked()
 {
     const MonthOfYear choice = chosen();
-    const QDate today = m_today();
-    if (choice.year == today.year() && choice.month > today.month()) {
-        m_messenger.tell(QStringLiteral("\n\rCannot display 'Monthly Statement' for future months"),
-                         Picture::Exclamation);
+    if (isFutureMonth(choice.month, choice.year, m_today())) {
+        m_messenger.tell(futureMonthMessage(), Picture::Exclamation);
         return;
     }
     accept();

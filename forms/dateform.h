@@ -43,8 +43,8 @@ public:
     // dialog was created.
     DateForm(Messenger& messenger, Clock today, QWidget* parent = nullptr);
 
-    // ChooseMonth: shows the dialog modally; the chosen month and year, or
-    // nothing when the user cancelled.
+    // Shows the dialog modally; the chosen month and year, or nothing when the
+    // user cancelled.
     std::optional<MonthOfYear> chooseMonth();
 
 protected:
@@ -61,7 +61,7 @@ private:
     platform::ComboList* m_monthCombo;
     QPushButton* m_cancelBtn;
     QPushButton* m_okBtn;
-    platform::Label* m_label1;
+    platform::Label* m_promptLabel;
 };
 
 } // namespace varnet::forms

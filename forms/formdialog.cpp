@@ -48,18 +48,18 @@ FormDialog::FormDialog()
     setWindowTitle(QStringLiteral("Varnet"));
     setControlBox(false);
     setClientSizeTwips(ClientWidth, ClientHeight);
-    setBackColor(this, colorFromBgr(0x00E0E0E0));
+    setBackColor(this, colorFromBgr(WindowGrey));
     setFont(uiFont(9.75));
 
     m_errorFrame =
         addControl<Frame>(client(), QStringLiteral("ErrorFrame"), ErrorFrameRect.x(),
                           ErrorFrameRect.y(), ErrorFrameRect.width(), ErrorFrameRect.height());
-    setBackColor(m_errorFrame, colorFromBgr(0x00C0C0C0));
+    setBackColor(m_errorFrame, colorFromBgr(PanelGrey));
 
     m_msgLabel = addControl<Label>(m_errorFrame, QStringLiteral("MsgLabel"), MsgLabelRect.x(),
                                    MsgLabelRect.y(), MsgLabelRect.width(), MsgLabelRect.height());
     m_msgLabel->setWrapAnywhere(true);
-    setBackColor(m_msgLabel, colorFromBgr(0x00C0C0C0));
+    setBackColor(m_msgLabel, colorFromBgr(PanelGrey));
 
     m_exImage = addPicture(m_errorFrame, QStringLiteral("ExImage"), pictures::Exclamation,
                            QStringLiteral("Exclamation"), QRect(135, 225, 570, 1365));

@@ -94,14 +94,14 @@ HouseholdForm::HouseholdForm(const QString& name, const QString& caption, const 
 {
     setWindowTitle(caption);
     setClientSizeTwips(clientWidth, ClientHeight);
-    setBackColor(client(), colorFromBgr(0x00C0C0C0));
+    setBackColor(client(), colorFromBgr(PanelGrey));
     setFont(uiFont(9.75));
 
     m_grid = addControl<Grid>(client(), QStringLiteral("Grid"), Margin, GridTop,
                               clientWidth - 2 * Margin, GridHeight);
     m_grid->setFont(uiFont(9.75));
-    setBackColor(m_grid->view(), colorFromBgr(0x00FFFFFF));
-    setForeColor(m_grid->view(), colorFromBgr(0x00000000));
+    setBackColor(m_grid->view(), colorFromBgr(FieldWhite));
+    setForeColor(m_grid->view(), colorFromBgr(GridText));
     m_grid->view()->setTabKeyNavigation(false);
     m_grid->setActivatesRows(true);
     m_grid->setAccessibleName(caption);

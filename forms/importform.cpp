@@ -131,7 +131,7 @@ ImportForm::ImportForm(Messenger& messenger, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Import Statement"));
     setClientSizeTwips(10800, 7500);
-    setBackColor(client(), colorFromBgr(0x00E0E0E0));
+    setBackColor(client(), colorFromBgr(WindowGrey));
     setFont(uiFont(9.75));
 
     m_fileLabel = addControl<Label>(client(), QStringLiteral("Label1"), 120, 150, 900, 285);
@@ -146,8 +146,8 @@ ImportForm::ImportForm(Messenger& messenger, QWidget* parent)
 
     m_grid = addControl<Grid>(client(), QStringLiteral("Grid"), 120, 990, 10560, 5130);
     m_grid->setFont(uiFont(9.75));
-    setBackColor(m_grid, Qt::white);
-    setForeColor(m_grid, Qt::black);
+    setBackColor(m_grid, colorFromBgr(FieldWhite));
+    setForeColor(m_grid, colorFromBgr(GridText));
     m_grid->setCols(ColCount);
     for (int c = 0; c < ColCount; ++c) {
         m_grid->setCellText(0, c, QString::fromUtf16(Columns[std::size_t(c)].heading));

@@ -25,7 +25,7 @@ Label* addValueLabel(QWidget* parent, const QString& name, int left, int top, in
     auto* label = addControl<Label>(parent, name, left, top, width, height);
     label->setBorder(true);
     label->setHorizontalAlignment(Qt::AlignHCenter);
-    setBackColor(label, colorFromBgr(0x00FFFFFF));
+    setBackColor(label, colorFromBgr(FieldWhite));
     setForeColor(label, colorFromBgr(color));
     return label;
 }
@@ -49,8 +49,8 @@ IntForm::IntForm(Messenger& messenger, QWidget* parent)
     // Closed only through OK: no close button, and Escape does nothing.
     setControlBox(false);
     setClientSizeTwips(4335, 3060);
-    setBackColor(this, colorFromBgr(0x00C0C0C0));
-    setBackColor(client(), colorFromBgr(0x00C0C0C0));
+    setBackColor(this, colorFromBgr(PanelGrey));
+    setBackColor(client(), colorFromBgr(PanelGrey));
     setFont(uiFont(9.75));
 
     m_txtInt = addControl<TextBox>(client(), QStringLiteral("txtInt"), 2475, 1215, 1275, 360);
@@ -58,16 +58,15 @@ IntForm::IntForm(Messenger& messenger, QWidget* parent)
     m_okBtn = addControl<QPushButton>(client(), QStringLiteral("OKBtn"), 1215, 2340, 1950, 420);
     m_okBtn->setText(QStringLiteral("&OK"));
     m_okBtn->setDefault(true);
-    m_label1 = addControl<Label>(client(), QStringLiteral("Label1"), 360, 1305, 2040, 240);
-    m_label1->setText(QStringLiteral("Enter Interest Paid:"));
-    m_label1->setHorizontalAlignment(Qt::AlignHCenter);
-    m_label2 = addControl<Label>(client(), QStringLiteral("Label2"), 810, 1755, 1545, 240);
-    m_label2->setText(QStringLiteral("Enter Balance:"));
-    m_label2->setHorizontalAlignment(Qt::AlignHCenter);
-    m_lblYear = addValueLabel(client(), QStringLiteral("lblYear"), 2385, 450, 735, 285, 0x000000FF);
-    m_lblMonth =
-        addValueLabel(client(), QStringLiteral("lblMonth"), 1035, 450, 1410, 285, 0x000000FF);
-    m_lblCard = addValueLabel(client(), QStringLiteral("lblCard"), 90, 90, 4155, 285, 0x00FF0000);
+    m_interestLabel = addControl<Label>(client(), QStringLiteral("Label1"), 360, 1305, 2040, 240);
+    m_interestLabel->setText(QStringLiteral("Enter Interest Paid:"));
+    m_interestLabel->setHorizontalAlignment(Qt::AlignHCenter);
+    m_balanceLabel = addControl<Label>(client(), QStringLiteral("Label2"), 810, 1755, 1545, 240);
+    m_balanceLabel->setText(QStringLiteral("Enter Balance:"));
+    m_balanceLabel->setHorizontalAlignment(Qt::AlignHCenter);
+    m_lblYear = addValueLabel(client(), QStringLiteral("lblYear"), 2385, 450, 735, 285, DateRed);
+    m_lblMonth = addValueLabel(client(), QStringLiteral("lblMonth"), 1035, 450, 1410, 285, DateRed);
+    m_lblCard = addValueLabel(client(), QStringLiteral("lblCard"), 90, 90, 4155, 285, CardBlue);
 
     setTabOrder(m_txtInt, m_txtBal);
     setTabOrder(m_txtBal, m_okBtn);

@@ -70,8 +70,8 @@ private:
     platform::TextBox* m_txtInt;
     platform::TextBox* m_txtBal;
     QPushButton* m_okBtn;
-    platform::Label* m_label1;
-    platform::Label* m_label2;
+    platform::Label* m_interestLabel;
+    platform::Label* m_balanceLabel;
     platform::Label* m_lblYear;
     platform::Label* m_lblMonth;
     platform::Label* m_lblCard;

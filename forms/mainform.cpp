@@ -16,6 +16,7 @@
 #include "forms/dueform.h"
 #include "forms/expiryform.h"
 #include "forms/filecommands.h"
+#include "forms/futuremonth.h"
 #include "forms/importform.h"
 #include "forms/lostsheet.h"
 #include "forms/messenger.h"
@@ -54,17 +55,7 @@ const QString Caption = ProgramTitle;
 // The program's help file (a Qt Help collection), beside the program.
 const QString HelpFileName = QStringLiteral("varnet10.qhc");
 
-// The year lists offer this year and the four years before it.
-constexpr int YearsBack = 4;
-
 QString text(const Text& bytes) { return fromAnsi(bytes); }
-
-QString futureMonthMessage(int blanksBeforeInformation)
-{
-    return QStringLiteral("      Cannot display") + LineBreak + LineBreak +
-           QString(blanksBeforeInformation, QLatin1Char(' ')) + QStringLiteral("information") +
-           LineBreak + LineBreak + QStringLiteral("      for future months.");
-}
 
 } // namespace
 
@@ -80,8 +71,8 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     setWindowIcon(QIcon(pictures::ProgramIcon));
     // The layout's 5700 twips and the status line under the totals.
     setClientSizeTwips(9990, 6000);
-    setBackColor(this, colorFromBgr(0x00E0E0E0));
-    setBackColor(client(), colorFromBgr(0x00E0E0E0));
+    setBackColor(this, colorFromBgr(WindowGrey));
+    setBackColor(client(), colorFromBgr(WindowGrey));
     setFont(uiFont(9.75));
 
     buildMenus();
@@ -197,7 +188,7 @@ void MainForm::buildHouseholdMenu(QMenuBar* bar)
 void MainForm::buildToolStrip()
 {
     m_toolStrip = addControl<QWidget>(client(), QStringLiteral("Picture1"), 90, 45, 9825, 855);
-    setBackColor(m_toolStrip, colorFromBgr(0x00C0C0C0));
+    setBackColor(m_toolStrip, colorFromBgr(PanelGrey));
 
     struct ButtonLayout {
         PictureButton** button;
@@ -209,10 +200,11 @@ void MainForm::buildToolStrip()
         const char16_t* description;
     };
     const std::array<ButtonLayout, 5> buttons = {{
-        {&m_newButton, u"Picture2", 90, 615, 0x0000FFFF, pictures::NewBook, u"New book"},
-        {&m_openButton, u"Picture3", 750, 615, 0x000000FF, pictures::OpenBook, u"Open a book"},
-        {&m_saveButton, u"Picture4", 1410, 630, 0x0000FF00, pictures::SaveBook, u"Save the book"},
-        {&m_statementButton, u"Picture5", 2400, 615, 0x00FF0000, pictures::Statement,
+        {&m_newButton, u"Picture2", 90, 615, YellowButtonFace, pictures::NewBook, u"New book"},
+        {&m_openButton, u"Picture3", 750, 615, RedButtonFace, pictures::OpenBook, u"Open a book"},
+        {&m_saveButton, u"Picture4", 1410, 630, GreenButtonFace, pictures::SaveBook,
+         u"Save the book"},
+        {&m_statementButton, u"Picture5", 2400, 615, BlueButtonFace, pictures::Statement,
          u"Monthly statement"},
         {&m_exitButton, u"Picture7", 3330, 615, 0, pictures::Exit, u"Exit Varnet"},
     }};
@@ -263,8 +255,8 @@ void MainForm::buildToolStrip()
     connect(m_statementButton, &PictureButton::clicked, this, &MainForm::statementCommand);
     connect(m_exitButton, &PictureButton::clicked, this, &MainForm::exitCommand);
 
-    const QColor blue = colorFromBgr(0x00FF0000);
-    const QColor red = colorFromBgr(0x000000FF);
+    const QColor blue = colorFromBgr(CardBlue);
+    const QColor red = colorFromBgr(DateRed);
     m_viewList = addControl<ComboList>(m_toolStrip, QStringLiteral("lstDisp"), 4245, 15, 3330, 360);
     setForeColor(m_viewList, blue);
     m_viewList->setFont(uiFont(9.75));
@@ -315,9 +307,7 @@ void MainForm::onLoad()
         ListGuard guard(m_guardDepth);
         for (int month = 1; month <= 12; ++month)
             m_monthList->addItem(text(monthName(month)));
-        for (int year = now.year() - YearsBack; year <= now.year(); ++year)
-            m_yearList->addItem(QString::number(year));
-        m_yearList->setListIndex(YearsBack);
+        fillYearList(m_yearList, now.year() - YearsBack, now.year(), now.year());
         m_monthList->setListIndex(now.month() - 1);
         for (const char16_t* view : {u"Monthly Statement", u"Yearly Data", u"Card Information",
                                      u"Payment Details", u"Purchase Details", u"Advance Details"})
@@ -767,8 +757,9 @@ void MainForm::dateSelected(int month, int year, DateList list)
     case Selection::Response::Keep:
         return;
     case Selection::Response::FutureMonth:
-        // The two lists' messages differ by one blank before "information".
-        m_messenger.tell(futureMonthMessage(byMonth ? 9 : 10), Picture::Exclamation);
+        m_messenger.tell(mainWindowFutureMonthMessage(byMonth ? MonthListInformationIndent
+                                                              : YearListInformationIndent),
+                         Picture::Exclamation);
         break;
     case Selection::Response::ListBack:
         break;
@@ -885,7 +876,7 @@ bool MainForm::openStatementWindowOn(int card, int month, int year)
 {
     const QDate now = today();
     const bool offered = month >= 1 && month <= 12 && year >= now.year() - YearsBack &&
-                         (year < now.year() || (year == now.year() && month <= now.month()));
+                         !isFutureMonth(month, year, now);
     if (!m_book.hasCard(card) || !offered)
         return false;
     loadStatementWindow();

@@ -1,8 +1,8 @@
 #pragma once
 
 // How the windows tell the user something or ask a yes/no question
-// (ShowMessage): through the one message dialog of the run, FormDialog,
-// created on first use and afterwards only shown and hidden.
+// (showMessage, ask, tell): through the one message dialog of the run,
+// FormDialog, created on first use and afterwards only shown and hidden.
 //
 //   if (messenger.ask(u"    Delete ?"_s + ...))
 //       ...

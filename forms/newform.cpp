@@ -21,11 +21,11 @@ NewForm::NewForm(Messenger& messenger, QWidget* parent)
     setWindowTitle(QStringLiteral("New File"));
     setControlBox(false);
     setClientSizeTwips(4110, 1875);
-    setBackColor(client(), colorFromBgr(0x00C0C0C0));
+    setBackColor(client(), colorFromBgr(PanelGrey));
     setFont(uiFont(9.75));
 
-    m_label1 = addControl<Label>(client(), QStringLiteral("Label1"), 1080, 360, 1725, 240);
-    m_label1->setText(QStringLiteral("Enter File Name:"));
+    m_promptLabel = addControl<Label>(client(), QStringLiteral("Label1"), 1080, 360, 1725, 240);
+    m_promptLabel->setText(QStringLiteral("Enter File Name:"));
     m_nameBox = addControl<TextBox>(client(), QStringLiteral("NameBox"), 1080, 600, 2025, 390);
     m_okBtn = addControl<QPushButton>(client(), QStringLiteral("OKBtn"), 2430, 1215, 1215, 420);
     m_okBtn->setText(QStringLiteral("&OK"));

@@ -45,7 +45,7 @@ private:
 
     Messenger& m_messenger;
     std::string m_path;
-    platform::Label* m_label1;
+    platform::Label* m_promptLabel;
     platform::TextBox* m_nameBox;
     QPushButton* m_okBtn;
     QPushButton* m_cancelBtn;

@@ -37,8 +37,8 @@ constexpr int ScrollBarRoom = 255;
 // Both grids are white with black text, whatever the desktop's colours.
 void paintWhite(Grid* grid)
 {
-    setBackColor(grid->view(), colorFromBgr(0x00FFFFFF));
-    setForeColor(grid->view(), colorFromBgr(0x00000000));
+    setBackColor(grid->view(), colorFromBgr(FieldWhite));
+    setForeColor(grid->view(), colorFromBgr(GridText));
 }
 
 // The grids are for looking, not for entering cells: Tab moves on to the next

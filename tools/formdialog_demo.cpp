@@ -4,6 +4,7 @@
 //
 //   formdialog_demo [question | notice | long | gallery]
 
+#include "forms/futuremonth.h"
 #include "forms/messenger.h"
 #include "platform/platform.h"
 #include "varnet/version.h"
@@ -124,9 +125,7 @@ int main(int argc, char* argv[])
         return QApplication::exec();
     }
     if (mode == u"notice") {
-        messenger.tell(QStringLiteral("      Cannot display") + Lf + Lf +
-                           QStringLiteral("         information") + Lf + Lf +
-                           QStringLiteral("      for future months."),
+        messenger.tell(forms::mainWindowFutureMonthMessage(forms::MonthListInformationIndent),
                        forms::Picture::Exclamation);
     } else if (mode == u"long") {
         messenger.tell(QStringLiteral("Payment, Advance, and Purchase icons are disabled while "

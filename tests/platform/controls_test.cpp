@@ -17,6 +17,7 @@
 
 using namespace varnet::platform;
 using namespace varnet::testing;
+using namespace Qt::StringLiterals;
 
 class ControlsTest : public QObject {
     Q_OBJECT
@@ -94,6 +95,54 @@ private Q_SLOTS:
         QTest::keyClick(&list, Qt::Key_Down); // the user's choice
         QCOMPARE(list.listIndex(), 1);
         QCOMPARE(selected.count(), 4);
+    }
+
+    void yearListOffersTheYearsAsked_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<bool>("refilled");
+
+        const QStringList five = {u"2022"_s, u"2023"_s, u"2024"_s, u"2025"_s, u"2026"_s};
+        QTest::newRow("empty, this year")
+            << QStringList() << 2026 << QString() << five << 4 << true;
+        QTest::newRow("empty, an earlier year")
+            << QStringList() << 2023 << QString() << five << 1 << true;
+        QTest::newRow("written after a blank")
+            << QStringList() << 2026 << u" "_s
+            << QStringList{u" 2022"_s, u" 2023"_s, u" 2024"_s, u" 2025"_s, u" 2026"_s} << 4 << true;
+        QTest::newRow("a year before the first") << five << 2019 << QString() << five << 0 << false;
+        QTest::newRow("a year after the last") << five << 2030 << QString() << five << 4 << false;
+        QTest::newRow("last year's years")
+            << QStringList{u"2021"_s, u"2022"_s, u"2023"_s, u"2024"_s, u"2025"_s} << 2025
+            << QString() << five << 3 << true;
+        QTest::newRow("the same years without the blank")
+            << five << 2024 << u" "_s
+            << QStringList{u" 2022"_s, u" 2023"_s, u" 2024"_s, u" 2025"_s, u" 2026"_s} << 2 << true;
+    }
+
+    void yearListOffersTheYearsAsked()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(int, year);
+        QFETCH(QString, prefix);
+        QFETCH(QStringList, after);
+        QFETCH(int, chosen);
+        QFETCH(bool, refilled);
+
+        ComboList list;
+        list.addItems(before);
+        QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+        fillYearList(&list, 2022, 2026, year, prefix);
+        QStringList entries;
+        for (int i = 0; i < list.count(); ++i)
+            entries.append(list.itemText(i));
+        QCOMPARE(entries, after);
+        QCOMPARE(list.listIndex(), chosen);
+        QCOMPARE(!inserted.isEmpty(), refilled);
     }
 
     void listBoxIndexIsTheSelectedLine()
