@@ -18,6 +18,9 @@
 // and print the view last drawn, built again from the book by buildView, so
 // they hold what varnet-report prints.
 //
+// Each menu is laid out as one table (platform/menus.h), one line per item
+// with the command it runs.
+//
 // The Help menu opens the help file beside the program (platform/help.h) at
 // its contents or its keyword search, and the About box; F1 opens the main
 // window's topic (help context 17).
@@ -120,9 +123,10 @@ public:
     // (the start-up does, once the main window is up).
     void openCommandLineBook();
 
-    // The Help menu's commands: 0 the contents, 1 the keyword search, 2 the
-    // About box.
-    void helpCommand(int index);
+    // Help > Contents: the help file's contents page.
+    void helpContentsCommand();
+    // Help > Search For Help On...: the help file's keyword index.
+    void helpSearchCommand();
     // Shows the About box modally until its OK; then it is destroyed, and the
     // next showing creates a new one.
     void aboutCommand();
@@ -134,9 +138,10 @@ public:
     void addCardCommand();
     // Credit Card > Delete: the chooser, then the question.
     void deleteCardCommand();
-    // Credit Card > Edit: 0 the account data, 1 the bank data of a chosen
-    // card; 2 the statement command.
-    void editCardCommand(int index);
+    // Credit Card > Edit > Account Data and Bank Data: the dialog on a card
+    // chosen in the chooser; a changed card is shown in the card information.
+    void editAccountCommand();
+    void editBankCommand();
     // The statement command (the statement button, Edit > Monthly
     // Statements): the statement window on the current card (the first when
     // none was chosen yet) and the current month. A book without a card is
@@ -176,7 +181,12 @@ private:
 
     void buildToolStrip();
     void buildMenus();
+    void buildFileMenu(QMenuBar* bar);
+    void buildRecentMenu(QMenu* menu);
+    void buildCardMenu(QMenuBar* bar);
+    void buildEditMenu(QMenu* menu);
     void buildHouseholdMenu(QMenuBar* bar);
+    void buildHelpMenu(QMenuBar* bar);
     void setTabOrder();
 
     QDate today() const { return m_today(); }
@@ -197,6 +207,10 @@ private:
     // The recent books' entries as the settings hold them now.
     void refreshRecentMenu();
     void refreshCardList();
+
+    // After Edit > Account Data or Bank Data on card `card` (0: the chooser
+    // was cancelled).
+    void showEditedCard(int card, bool changed);
 
     void cardSelected(int position);
     void monthSelected(int position);
@@ -268,7 +282,6 @@ private:
     platform::ComboList* m_monthList = nullptr;
     platform::ComboList* m_yearList = nullptr;
     platform::Label* m_noStatementLine = nullptr;
-    QMenu* m_recentMenu = nullptr;
     platform::MenuItemArray* m_recentItems = nullptr;
     QAction* m_recentSeparator = nullptr;
     QAction* m_clearRecentItem = nullptr;
@@ -276,10 +289,7 @@ private:
     QAction* m_exportItem = nullptr;
     QAction* m_printItem = nullptr;
     QMenu* m_editMenu = nullptr;
-    platform::MenuItemArray* m_editItems = nullptr;
     QMenu* m_householdMenu = nullptr;
-    std::vector<QAction*> m_householdItems;
-    platform::MenuItemArray* m_helpItems = nullptr;
 
     // Created on first use, kept for the run.
     std::unique_ptr<DueForm> m_dueForm;
