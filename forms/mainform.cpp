@@ -10,14 +10,9 @@
 #include "forms/addform.h"
 #include "forms/cardavform.h"
 #include "forms/cardcommands.h"
-#include "forms/chartform.h"
-#include "forms/checkform.h"
-#include "forms/credituseform.h"
-#include "forms/dueform.h"
-#include "forms/expiryform.h"
 #include "forms/filecommands.h"
+#include "forms/householdcommands.h"
 #include "forms/importform.h"
-#include "forms/lostsheet.h"
 #include "forms/messenger.h"
 #include "forms/recentbooks.h"
 #include "forms/viewcommands.h"
@@ -75,6 +70,12 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     , m_commandLineBook(std::move(commandLineBook))
     , m_today(today ? std::move(today) : Clock([] { return QDate::currentDate(); }))
     , m_selection(std::make_unique<Selection>(m_today()))
+    , m_household(std::make_unique<HouseholdCommands>(
+          m_book, *m_selection, m_messenger, m_today,
+          [this](const StatementMonth& statement) {
+              openStatementWindowOn(statement.Card, statement.Month, statement.Year);
+          },
+          this))
 {
     setWindowTitle(Caption);
     setWindowIcon(QIcon(pictures::ProgramIcon));
@@ -181,18 +182,21 @@ void MainForm::buildEditMenu(QMenu* menu)
 // Household, between Credit Card and Help.
 void MainForm::buildHouseholdMenu(QMenuBar* bar)
 {
-    using Line = MenuLine<MainForm>;
+    using Line = MenuLine<HouseholdCommands>;
     const std::array<Line, 6> lines = {{
-        {u"DueItem", u"&Due Dates...", Qt::CTRL | Qt::Key_1, &MainForm::showDueDates},
-        {u"CreditUseItem", u"Credit &Use...", Qt::CTRL | Qt::Key_2, &MainForm::showCreditUse},
-        {u"CheckItem", u"Statement C&heck...", Qt::CTRL | Qt::Key_3, &MainForm::showStatementCheck},
-        {u"ExpiryItem", u"E&xpiry...", Qt::CTRL | Qt::Key_4, &MainForm::showExpiry},
+        {u"DueItem", u"&Due Dates...", Qt::CTRL | Qt::Key_1, &HouseholdCommands::showDueDates},
+        {u"CreditUseItem", u"Credit &Use...", Qt::CTRL | Qt::Key_2,
+         &HouseholdCommands::showCreditUse},
+        {u"CheckItem", u"Statement C&heck...", Qt::CTRL | Qt::Key_3,
+         &HouseholdCommands::showStatementCheck},
+        {u"ExpiryItem", u"E&xpiry...", Qt::CTRL | Qt::Key_4, &HouseholdCommands::showExpiry},
         {u"LostSheetItem", u"&Lost-Card Sheet...", Qt::CTRL | Qt::Key_5,
-         &MainForm::showLostCardSheet},
-        {u"ChartItem", u"&Chart of the Year...", Qt::CTRL | Qt::Key_6, &MainForm::showYearChart},
+         &HouseholdCommands::showLostCardSheet},
+        {u"ChartItem", u"&Chart of the Year...", Qt::CTRL | Qt::Key_6,
+         &HouseholdCommands::showYearChart},
     }};
     m_householdMenu = addMenu(bar, QStringLiteral("HouseholdMenu"), QStringLiteral("H&ousehold"));
-    addLines(m_householdMenu, this, *this, lines);
+    addLines(m_householdMenu, this, *m_household, lines);
 }
 
 void MainForm::buildHelpMenu(QMenuBar* bar)
@@ -1003,68 +1007,6 @@ bool MainForm::showDetails(ViewKind kind)
     showStatementLine();
     setViewList(kind);
     return true;
-}
-
-// --- Household -------------------------------------------------------------
-
-void MainForm::showDueDates()
-{
-    if (!m_dueForm) {
-        m_dueForm = std::make_unique<DueForm>(m_book, m_today, this);
-        m_dueForm->setStatementOpener([this](const StatementMonth& statement) {
-            openStatementWindowOn(statement.Card, statement.Month, statement.Year);
-        });
-    }
-    m_dueForm->showDueDates();
-}
-
-void MainForm::showCreditUse()
-{
-    if (!m_creditUseForm) {
-        m_creditUseForm = std::make_unique<CreditUseForm>(m_book, m_today, this);
-        m_creditUseForm->setStatementOpener([this](const StatementMonth& statement) {
-            openStatementWindowOn(statement.Card, statement.Month, statement.Year);
-        });
-    }
-    m_creditUseForm->showMonth(m_selection->month(), m_selection->year());
-}
-
-void MainForm::showStatementCheck()
-{
-    if (!m_checkForm) {
-        m_checkForm = std::make_unique<CheckForm>(m_book, m_today, this);
-        m_checkForm->setStatementOpener([this](const StatementMonth& statement) {
-            openStatementWindowOn(statement.Card, statement.Month, statement.Year);
-        });
-    }
-    m_checkForm->showCard(m_selection->card(), m_selection->year());
-}
-
-void MainForm::showExpiry()
-{
-    if (!m_expiryForm)
-        m_expiryForm = std::make_unique<ExpiryForm>(m_book, m_today, this);
-    m_expiryForm->showExpiry();
-}
-
-void MainForm::showLostCardSheet()
-{
-    if (!m_lostSheet)
-        m_lostSheet = std::make_unique<LostSheetPreview>(m_messenger, this);
-    m_lostSheet->showSheet({lostCardSheet(m_book.book()), text(m_book.title()), today()});
-}
-
-void MainForm::showYearChart()
-{
-    if (m_book.cardCount() == 0) {
-        m_messenger.tell(QStringLiteral("    This book has no cards to chart yet."),
-                         Picture::Information);
-        return;
-    }
-    if (!m_chartForm)
-        m_chartForm = std::make_unique<ChartForm>(m_book, m_messenger, m_today, this);
-    m_chartForm->setChart(m_selection->card(), m_selection->year());
-    m_chartForm->showModal();
 }
 
 // --- Export and print ------------------------------------------------------

@@ -27,8 +27,9 @@
 //
 // The Household menu opens the windows that answer what a household asks of
 // its book beyond the views (due dates, credit use, the statement check,
-// expiry), the lost-card sheet and the chart of a card's year. They only read
-// the book, and count days from the window's clock.
+// expiry), the lost-card sheet and the chart of a card's year
+// (HouseholdCommands). They only read the book, and count days from the
+// window's clock.
 
 #include "platform/form.h"
 #include "platform/selectionguard.h"
@@ -64,14 +65,9 @@ namespace varnet::forms {
 class AboutForm;
 class AddForm;
 class CardCommands;
-class ChartForm;
-class CheckForm;
-class CreditUseForm;
-class DueForm;
-class ExpiryForm;
 class FileCommands;
+class HouseholdCommands;
 class ImportForm;
-class LostSheetPreview;
 class Messenger;
 class ViewCommands;
 class ViewGrid;
@@ -246,14 +242,6 @@ private:
     void printCommand();
     ShownView shownView() const;
 
-    // The Household commands.
-    void showDueDates();
-    void showCreditUse();
-    void showStatementCheck();
-    void showExpiry();
-    void showLostCardSheet();
-    void showYearChart();
-
     OpenBook& m_book;
     Messenger& m_messenger;
     QString m_commandLineBook;
@@ -291,13 +279,8 @@ private:
     QMenu* m_editMenu = nullptr;
     QMenu* m_householdMenu = nullptr;
 
-    // Created on first use, kept for the run.
-    std::unique_ptr<DueForm> m_dueForm;
-    std::unique_ptr<CreditUseForm> m_creditUseForm;
-    std::unique_ptr<CheckForm> m_checkForm;
-    std::unique_ptr<ExpiryForm> m_expiryForm;
-    std::unique_ptr<LostSheetPreview> m_lostSheet;
-    std::unique_ptr<ChartForm> m_chartForm;
+    // Their windows are created on first use and kept for the run.
+    std::unique_ptr<HouseholdCommands> m_household;
 };
 
 } // namespace varnet::forms
