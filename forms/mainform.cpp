@@ -12,7 +12,7 @@
 #include "forms/cardcommands.h"
 #include "forms/filecommands.h"
 #include "forms/householdcommands.h"
-#include "forms/importform.h"
+#include "forms/importcommands.h"
 #include "forms/messenger.h"
 #include "forms/recentbooks.h"
 #include "forms/viewcommands.h"
@@ -22,7 +22,6 @@
 #include "platform/help.h"
 #include "platform/look.h"
 #include "platform/menus.h"
-#include "platform/opendialog.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
 #include "varnet/version.h"
@@ -33,7 +32,6 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 
 #include <algorithm>
 #include <array>
@@ -76,6 +74,7 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
               openStatementWindowOn(statement.Card, statement.Month, statement.Year);
           },
           this))
+    , m_imports(std::make_unique<ImportCommands>(m_book, *m_selection, m_messenger, m_today, this))
 {
     setWindowTitle(Caption);
     setWindowIcon(QIcon(pictures::ProgramIcon));
@@ -546,50 +545,10 @@ void MainForm::refreshRecentMenu()
     m_clearRecentItem->setEnabled(!paths.isEmpty());
 }
 
-namespace {
-
-const QString StatementFilter =
-    QStringLiteral("Statements (*.ofx *.qfx *.qif *.csv)|*.ofx;*.qfx;*.qif;*.csv");
-const QString ImportFolderKey = QStringLiteral("Import/folder");
-
-} // namespace
-
 void MainForm::importCommand()
 {
-    if (m_book.cardCount() == 0)
-        return;
-    QSettings settings;
-    const std::optional<QString> path =
-        askOpenFileName(this, StatementFilter, settings.value(ImportFolderKey).toString(),
-                        QStringLiteral("Import Statement"));
-    if (!path)
-        return;
-    settings.setValue(ImportFolderKey, QFileInfo(*path).absolutePath());
-
-    Result<ImportSource> source = [&path] {
-        WaitCursor wait;
-        return readImportSource(*path);
-    }();
-    const QString name = QFileInfo(*path).fileName();
-    if (!source) {
-        m_messenger.tell(QStringLiteral("    ") + name + QStringLiteral(" cannot be imported.") +
-                             LineBreak + LineBreak + QStringLiteral("    ") + source.error(),
-                         Picture::Exclamation);
-        return;
-    }
-    if (source.value().isEmpty()) {
-        m_messenger.tell(QStringLiteral("    ") + name + QStringLiteral(" holds no transactions."),
-                         Picture::Information);
-        return;
-    }
-
-    if (!m_importForm)
-        m_importForm = std::make_unique<ImportForm>(m_messenger, this);
-    std::optional<StatementImport> import = m_importForm->askImport(
-        m_book.book(), std::move(source).value(), m_selection->card(), today());
-    if (!import || import->storeInto(m_book) == 0)
-        return;
-    showImportedMonth(*import);
+    if (const std::optional<StatementImport> import = m_imports->importStatement())
+        showImportedMonth(*import);
 }
 
 // After an import the overview shows the card and the latest month that

@@ -16,7 +16,8 @@
 // Positions the window sets in its own lists update the selection but draw
 // nothing (ListGuard). File > Export View and Print View (ViewCommands) write
 // and print the view last drawn, built again from the book by buildView, so
-// they hold what varnet-report prints.
+// they hold what varnet-report prints. File > Import Statement is
+// ImportCommands'.
 //
 // Each menu is laid out as one table (platform/menus.h), one line per item
 // with the command it runs.
@@ -67,7 +68,7 @@ class AddForm;
 class CardCommands;
 class FileCommands;
 class HouseholdCommands;
-class ImportForm;
+class ImportCommands;
 class Messenger;
 class ViewCommands;
 class ViewGrid;
@@ -252,7 +253,6 @@ private:
     int m_guardDepth = 0;
     std::unique_ptr<ViewGrid> m_views;
     std::unique_ptr<FileCommands> m_files;
-    std::unique_ptr<ImportForm> m_importForm;
     std::unique_ptr<AboutForm> m_aboutBox;
 
     std::unique_ptr<CardCommands> m_cards;
@@ -281,6 +281,7 @@ private:
 
     // Their windows are created on first use and kept for the run.
     std::unique_ptr<HouseholdCommands> m_household;
+    std::unique_ptr<ImportCommands> m_imports;
 };
 
 } // namespace varnet::forms
