@@ -975,37 +975,7 @@ bool MainForm::showDetails(ViewKind kind)
 ShownView MainForm::shownView() const
 {
     const Selection::Choice& drawn = m_selection->drawn();
-    ShownView shown;
-    shown.kind = drawn.view;
-    shown.cells = buildView(m_book.book(), m_book.figureIndex(), drawn.view, drawn.year,
-                            drawn.month, drawn.card);
-    shown.bookTitle = text(m_book.title());
-    shown.name = m_viewList->itemText(int(drawn.view));
-    shown.today = today();
-
-    const QString month = text(monthName(drawn.month)) + u' ' + QString::number(drawn.year);
-    const QString card = m_book.hasCard(drawn.card)
-                             ? text(cardLabel(m_book.book().Cards.at(drawn.card), " - "))
-                             : QStringLiteral("card %1").arg(drawn.card);
-    QString fileCard;
-    if (showsAllCards(drawn.view)) {
-        shown.card = QStringLiteral("all cards");
-    } else {
-        shown.card = card;
-        fileCard = QStringLiteral(" - card ") + QString::number(drawn.card);
-    }
-    if (drawn.view == ViewKind::YearTable)
-        shown.period = QString::number(drawn.year);
-    else if (dependsOnMonth(drawn.view))
-        shown.period = month;
-
-    const QFileInfo book(decodeBookPath(m_book.path()));
-    const QString stem = QFileInfo(shown.bookTitle).completeBaseName();
-    shown.fileName = (stem.isEmpty() ? QStringLiteral("Varnet") : stem) + QStringLiteral(" - ") +
-                     shown.name + fileCard +
-                     (shown.period.isEmpty() ? QString() : QStringLiteral(" - ") + shown.period);
-    shown.folder = m_book.path().empty() ? QString() : book.absolutePath();
-    return shown;
+    return shownViewOf(m_book, drawn, m_viewList->itemText(int(drawn.view)), today());
 }
 
 void MainForm::exportCommand() { m_viewCommands->exportView(shownView()); }
