@@ -10,15 +10,10 @@
 #include "forms/addform.h"
 #include "forms/cardavform.h"
 #include "forms/cardcommands.h"
-#include "forms/chartform.h"
-#include "forms/checkform.h"
-#include "forms/credituseform.h"
-#include "forms/dueform.h"
-#include "forms/expiryform.h"
 #include "forms/filecommands.h"
 #include "forms/futuremonth.h"
-#include "forms/importform.h"
-#include "forms/lostsheet.h"
+#include "forms/householdcommands.h"
+#include "forms/importcommands.h"
 #include "forms/messenger.h"
 #include "forms/recentbooks.h"
 #include "forms/viewcommands.h"
@@ -28,7 +23,6 @@
 #include "platform/help.h"
 #include "platform/look.h"
 #include "platform/menus.h"
-#include "platform/opendialog.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
 #include "varnet/version.h"
@@ -39,7 +33,6 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 
 #include <algorithm>
 #include <array>
@@ -66,6 +59,13 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     , m_commandLineBook(std::move(commandLineBook))
     , m_today(today ? std::move(today) : Clock([] { return QDate::currentDate(); }))
     , m_selection(std::make_unique<Selection>(m_today()))
+    , m_household(std::make_unique<HouseholdCommands>(
+          m_book, *m_selection, m_messenger, m_today,
+          [this](const StatementMonth& statement) {
+              openStatementWindowOn(statement.Card, statement.Month, statement.Year);
+          },
+          this))
+    , m_imports(std::make_unique<ImportCommands>(m_book, *m_selection, m_messenger, m_today, this))
 {
     setWindowTitle(Caption);
     setWindowIcon(QIcon(pictures::ProgramIcon));
@@ -96,93 +96,111 @@ const Selection& MainForm::selection() const { return *m_selection; }
 void MainForm::buildMenus()
 {
     QMenuBar* bar = menuBar();
-    QMenu* file = addMenu(bar, QStringLiteral("MenuFile"), QStringLiteral("&File"));
-    connect(addItem(file, QStringLiteral("NewItem"), QStringLiteral("&New...")),
-            &QAction::triggered, this, &MainForm::newCommand);
-    connect(addItem(file, QStringLiteral("OpenItem"), QStringLiteral("&Open...")),
-            &QAction::triggered, this, &MainForm::openCommand);
-    // Open Recent stays enabled: an empty list shows its Clear the List,
-    // disabled, so that the user sees the list is empty.
-    m_recentMenu = addSubmenu(file, QStringLiteral("RecentMenu"), QStringLiteral("Open &Recent"));
-    m_recentMenu->setToolTipsVisible(true);
-    m_recentItems = new MenuItemArray(QStringLiteral("RecentItem"), this);
-    for (int i = 0; i < RecentList::Capacity; ++i)
-        m_recentItems->add(m_recentMenu, QString());
-    connect(m_recentItems, &MenuItemArray::clicked, this, &MainForm::openRecentCommand);
-    m_recentSeparator = addSeparator(m_recentMenu, QStringLiteral("RecentSep"));
-    m_clearRecentItem =
-        addItem(m_recentMenu, QStringLiteral("ClearRecentItem"), QStringLiteral("&Clear the List"));
-    connect(m_clearRecentItem, &QAction::triggered, this, &MainForm::clearRecentCommand);
-    // Another copy of the program may have changed the list meanwhile.
-    connect(m_recentMenu, &QMenu::aboutToShow, this, &MainForm::refreshRecentMenu);
-    m_importItem =
-        addItem(file, QStringLiteral("ImportItem"), QStringLiteral("&Import Statement..."));
-    m_importItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    connect(m_importItem, &QAction::triggered, this, &MainForm::importCommand);
-    connect(addItem(file, QStringLiteral("SaveItem"), QStringLiteral("&Save...")),
-            &QAction::triggered, this, [this] { saveCommand(); });
-    connect(addItem(file, QStringLiteral("SaveAsItem"), QStringLiteral("Save &As..."),
-                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
-            &QAction::triggered, this, [this] { saveAsCommand(); });
-    addSeparator(file, QStringLiteral("Sep2"));
-    m_exportItem = addItem(file, QStringLiteral("ExportItem"), QStringLiteral("&Export View..."),
-                           QKeySequence(Qt::CTRL | Qt::Key_E));
-    connect(m_exportItem, &QAction::triggered, this, &MainForm::exportCommand);
-    m_printItem = addItem(file, QStringLiteral("PrintItem"), QStringLiteral("&Print View..."),
-                          QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(m_printItem, &QAction::triggered, this, &MainForm::printCommand);
-    addSeparator(file, QStringLiteral("Sep1"));
-    connect(addItem(file, QStringLiteral("ExitItem"), QStringLiteral("E&xit")), &QAction::triggered,
-            this, &MainForm::exitCommand);
-
-    QMenu* card = addMenu(bar, QStringLiteral("MenuCC"), QStringLiteral("&Credit Card"));
-    connect(addItem(card, QStringLiteral("AddItem"), QStringLiteral("&Add")), &QAction::triggered,
-            this, &MainForm::addCardCommand);
-    connect(addItem(card, QStringLiteral("DelItem"), QStringLiteral("&Delete")),
-            &QAction::triggered, this, &MainForm::deleteCardCommand);
-    m_editMenu = addSubmenu(card, QStringLiteral("EditItem"), QStringLiteral("&Edit"));
-    m_editItems = new MenuItemArray(QStringLiteral("AccBankMonthItem"), this);
-    m_editItems->add(m_editMenu, QStringLiteral("&Account Data"));
-    m_editItems->add(m_editMenu, QStringLiteral("&Bank Data"));
-    m_editItems->add(m_editMenu, QStringLiteral("&Monthly Statements"));
-    connect(m_editItems, &MenuItemArray::clicked, this, &MainForm::editCardCommand);
-
+    buildFileMenu(bar);
+    buildCardMenu(bar);
     buildHouseholdMenu(bar);
-
-    QMenu* help = addMenu(bar, QStringLiteral("MenuHelp"), QStringLiteral("&Help"));
-    m_helpItems = new MenuItemArray(QStringLiteral("ItemHelp"), this);
-    m_helpItems->add(help, QStringLiteral("&Contents"));
-    m_helpItems->add(help, QStringLiteral("&Search For Help On..."));
-    m_helpItems->add(help, QStringLiteral("&About ") + ProgramTitle);
-    connect(m_helpItems, &MenuItemArray::clicked, this, &MainForm::helpCommand);
+    buildHelpMenu(bar);
 }
 
-// Household, between Credit Card and Help: one line per command, so that a
-// command joins the menu with one line more.
+// Each menu is one table, a line per item in the menu's order with the command
+// it runs: an item joins a menu, or moves in it, with its command.
+void MainForm::buildFileMenu(QMenuBar* bar)
+{
+    using Line = MenuLine<MainForm>;
+    const std::array<Line, 11> lines = {{
+        {u"NewItem", u"&New...", {}, &MainForm::newCommand},
+        {u"OpenItem", u"&Open...", {}, &MainForm::openCommand},
+        {.name = u"RecentMenu", .caption = u"Open &Recent", .submenu = &MainForm::buildRecentMenu},
+        {u"ImportItem", u"&Import Statement...", Qt::CTRL | Qt::Key_I, &MainForm::importCommand,
+         &m_importItem},
+        {u"SaveItem", u"&Save...", {}, &MainForm::saveCommand},
+        {u"SaveAsItem", u"Save &As...", Qt::CTRL | Qt::SHIFT | Qt::Key_S, &MainForm::saveAsCommand},
+        {u"Sep2"},
+        {u"ExportItem", u"&Export View...", Qt::CTRL | Qt::Key_E, &MainForm::exportCommand,
+         &m_exportItem},
+        {u"PrintItem", u"&Print View...", Qt::CTRL | Qt::Key_P, &MainForm::printCommand,
+         &m_printItem},
+        {u"Sep1"},
+        {u"ExitItem", u"E&xit", {}, &MainForm::exitCommand},
+    }};
+    addLines(addMenu(bar, QStringLiteral("MenuFile"), QStringLiteral("&File")), this, *this, lines);
+}
+
+// Open Recent stays enabled: an empty list shows its Clear the List,
+// disabled, so that the user sees the list is empty. Its entries are the
+// recent books, one command opening the entry chosen.
+void MainForm::buildRecentMenu(QMenu* menu)
+{
+    menu->setToolTipsVisible(true);
+    m_recentItems = new MenuItemArray(QStringLiteral("RecentItem"), this);
+    for (int i = 0; i < RecentList::Capacity; ++i)
+        connect(m_recentItems->add(menu, QString()), &QAction::triggered, this,
+                [this, i] { openRecentCommand(i); });
+    m_recentSeparator = addSeparator(menu, QStringLiteral("RecentSep"));
+    m_clearRecentItem =
+        addItem(menu, QStringLiteral("ClearRecentItem"), QStringLiteral("&Clear the List"));
+    connect(m_clearRecentItem, &QAction::triggered, this, &MainForm::clearRecentCommand);
+    // Another copy of the program may have changed the list meanwhile.
+    connect(menu, &QMenu::aboutToShow, this, &MainForm::refreshRecentMenu);
+}
+
+void MainForm::buildCardMenu(QMenuBar* bar)
+{
+    using Line = MenuLine<MainForm>;
+    const std::array<Line, 3> lines = {{
+        {u"AddItem", u"&Add", {}, &MainForm::addCardCommand},
+        {u"DelItem", u"&Delete", {}, &MainForm::deleteCardCommand},
+        {.name = u"EditItem", .caption = u"&Edit", .submenu = &MainForm::buildEditMenu},
+    }};
+    addLines(addMenu(bar, QStringLiteral("MenuCC"), QStringLiteral("&Credit Card")), this, *this,
+             lines);
+}
+
+void MainForm::buildEditMenu(QMenu* menu)
+{
+    using Line = MenuLine<MainForm>;
+    const std::array<Line, 3> lines = {{
+        {.caption = u"&Account Data", .command = &MainForm::editAccountCommand},
+        {.caption = u"&Bank Data", .command = &MainForm::editBankCommand},
+        {.caption = u"&Monthly Statements", .command = &MainForm::statementCommand},
+    }};
+    m_editMenu = menu;
+    auto* items = new MenuItemArray(QStringLiteral("AccBankMonthItem"), this);
+    addLines(*items, menu, this, *this, lines);
+}
+
+// Household, between Credit Card and Help.
 void MainForm::buildHouseholdMenu(QMenuBar* bar)
 {
-    struct Command {
-        const char16_t* name;
-        const char16_t* caption;
-        int key;
-        void (MainForm::*run)();
-    };
-    const std::array<Command, 6> commands = {{
-        {u"DueItem", u"&Due Dates...", Qt::Key_1, &MainForm::showDueDates},
-        {u"CreditUseItem", u"Credit &Use...", Qt::Key_2, &MainForm::showCreditUse},
-        {u"CheckItem", u"Statement C&heck...", Qt::Key_3, &MainForm::showStatementCheck},
-        {u"ExpiryItem", u"E&xpiry...", Qt::Key_4, &MainForm::showExpiry},
-        {u"LostSheetItem", u"&Lost-Card Sheet...", Qt::Key_5, &MainForm::showLostCardSheet},
-        {u"ChartItem", u"&Chart of the Year...", Qt::Key_6, &MainForm::showYearChart},
+    using Line = MenuLine<HouseholdCommands>;
+    const std::array<Line, 6> lines = {{
+        {u"DueItem", u"&Due Dates...", Qt::CTRL | Qt::Key_1, &HouseholdCommands::showDueDates},
+        {u"CreditUseItem", u"Credit &Use...", Qt::CTRL | Qt::Key_2,
+         &HouseholdCommands::showCreditUse},
+        {u"CheckItem", u"Statement C&heck...", Qt::CTRL | Qt::Key_3,
+         &HouseholdCommands::showStatementCheck},
+        {u"ExpiryItem", u"E&xpiry...", Qt::CTRL | Qt::Key_4, &HouseholdCommands::showExpiry},
+        {u"LostSheetItem", u"&Lost-Card Sheet...", Qt::CTRL | Qt::Key_5,
+         &HouseholdCommands::showLostCardSheet},
+        {u"ChartItem", u"&Chart of the Year...", Qt::CTRL | Qt::Key_6,
+         &HouseholdCommands::showYearChart},
     }};
     m_householdMenu = addMenu(bar, QStringLiteral("HouseholdMenu"), QStringLiteral("H&ousehold"));
-    for (const Command& command : commands) {
-        QAction* item =
-            addItem(m_householdMenu, QString::fromUtf16(command.name),
-                    QString::fromUtf16(command.caption), QKeySequence(Qt::CTRL | command.key));
-        connect(item, &QAction::triggered, this, command.run);
-        m_householdItems.push_back(item);
-    }
+    addLines(m_householdMenu, this, *m_household, lines);
+}
+
+void MainForm::buildHelpMenu(QMenuBar* bar)
+{
+    using Line = MenuLine<MainForm>;
+    const QString about = QStringLiteral("&About ") + ProgramTitle;
+    const std::array<Line, 3> lines = {{
+        {.caption = u"&Contents", .command = &MainForm::helpContentsCommand},
+        {.caption = u"&Search For Help On...", .command = &MainForm::helpSearchCommand},
+        {.caption = about, .command = &MainForm::aboutCommand},
+    }};
+    QMenu* help = addMenu(bar, QStringLiteral("MenuHelp"), QStringLiteral("&Help"));
+    auto* items = new MenuItemArray(QStringLiteral("ItemHelp"), this);
+    addLines(*items, help, this, *this, lines);
 }
 
 void MainForm::buildToolStrip()
@@ -343,7 +361,7 @@ void MainForm::setBookControlsEnabled(bool enabled)
     m_editMenu->menuAction()->setEnabled(enabled);
     // The items too, so that their shortcut keys wait for a book as well.
     m_householdMenu->menuAction()->setEnabled(enabled);
-    for (QAction* item : m_householdItems)
+    for (QAction* item : m_householdMenu->actions())
         item->setEnabled(enabled);
     m_exportItem->setEnabled(enabled);
     m_printItem->setEnabled(enabled);
@@ -426,20 +444,12 @@ void MainForm::showUnreadableBook()
 
 QString MainForm::helpFile() const { return applicationHelpFile(); }
 
-void MainForm::helpCommand(int index)
+void MainForm::helpContentsCommand() { showHelp(this, helpFile(), HelpCommand::Contents); }
+
+void MainForm::helpSearchCommand()
 {
-    switch (index) {
-    case 0:
-        showHelp(this, helpFile(), HelpCommand::Contents);
-        return;
-    case 1:
-        // An empty keyword opens the index with its search box.
-        showHelp(this, helpFile(), HelpCommand::PartialKey, QString());
-        return;
-    case 2:
-        aboutCommand();
-        return;
-    }
+    // An empty keyword opens the index with its search box.
+    showHelp(this, helpFile(), HelpCommand::PartialKey, QString());
 }
 
 void MainForm::aboutCommand()
@@ -525,50 +535,10 @@ void MainForm::refreshRecentMenu()
     m_clearRecentItem->setEnabled(!paths.isEmpty());
 }
 
-namespace {
-
-const QString StatementFilter =
-    QStringLiteral("Statements (*.ofx *.qfx *.qif *.csv)|*.ofx;*.qfx;*.qif;*.csv");
-const QString ImportFolderKey = QStringLiteral("Import/folder");
-
-} // namespace
-
 void MainForm::importCommand()
 {
-    if (m_book.cardCount() == 0)
-        return;
-    QSettings settings;
-    const std::optional<QString> path =
-        askOpenFileName(this, StatementFilter, settings.value(ImportFolderKey).toString(),
-                        QStringLiteral("Import Statement"));
-    if (!path)
-        return;
-    settings.setValue(ImportFolderKey, QFileInfo(*path).absolutePath());
-
-    Result<ImportSource> source = [&path] {
-        WaitCursor wait;
-        return readImportSource(*path);
-    }();
-    const QString name = QFileInfo(*path).fileName();
-    if (!source) {
-        m_messenger.tell(QStringLiteral("    ") + name + QStringLiteral(" cannot be imported.") +
-                             LineBreak + LineBreak + QStringLiteral("    ") + source.error(),
-                         Picture::Exclamation);
-        return;
-    }
-    if (source.value().isEmpty()) {
-        m_messenger.tell(QStringLiteral("    ") + name + QStringLiteral(" holds no transactions."),
-                         Picture::Information);
-        return;
-    }
-
-    if (!m_importForm)
-        m_importForm = std::make_unique<ImportForm>(m_messenger, this);
-    std::optional<StatementImport> import = m_importForm->askImport(
-        m_book.book(), std::move(source).value(), m_selection->card(), today());
-    if (!import || import->storeInto(m_book) == 0)
-        return;
-    showImportedMonth(*import);
+    if (const std::optional<StatementImport> import = m_imports->importStatement())
+        showImportedMonth(*import);
 }
 
 // After an import the overview shows the card and the latest month that
@@ -685,18 +655,24 @@ void MainForm::deleteCardCommand()
     redrawView();
 }
 
-void MainForm::editCardCommand(int index)
+void MainForm::editAccountCommand()
 {
-    if (index == 2) {
-        statementCommand();
+    const CardCommands::Outcome outcome = m_cards->editAccount();
+    showEditedCard(outcome.card, outcome.changed);
+}
+
+void MainForm::editBankCommand()
+{
+    const CardCommands::Outcome outcome = m_cards->editInstitution();
+    showEditedCard(outcome.card, outcome.changed);
+}
+
+void MainForm::showEditedCard(int card, bool changed)
+{
+    if (card == 0)
         return;
-    }
-    const CardCommands::Outcome outcome =
-        index == 0 ? m_cards->editAccount() : m_cards->editInstitution();
-    if (outcome.card == 0)
-        return;
-    m_selection->setCard(outcome.card);
-    if (!outcome.changed)
+    m_selection->setCard(card);
+    if (!changed)
         return;
     m_selection->setView(ViewKind::CardDetails);
     redrawView();
@@ -983,68 +959,6 @@ bool MainForm::showDetails(ViewKind kind)
     return true;
 }
 
-// --- Household -------------------------------------------------------------
-
-void MainForm::showDueDates()
-{
-    if (!m_dueForm) {
-        m_dueForm = std::make_unique<DueForm>(m_book, m_today, this);
-        m_dueForm->setStatementOpener([this](const StatementMonth& statement) {
-            openStatementWindowOn(statement.Card, statement.Month, statement.Year);
-        });
-    }
-    m_dueForm->showDueDates();
-}
-
-void MainForm::showCreditUse()
-{
-    if (!m_creditUseForm) {
-        m_creditUseForm = std::make_unique<CreditUseForm>(m_book, m_today, this);
-        m_creditUseForm->setStatementOpener([this](const StatementMonth& statement) {
-            openStatementWindowOn(statement.Card, statement.Month, statement.Year);
-        });
-    }
-    m_creditUseForm->showMonth(m_selection->month(), m_selection->year());
-}
-
-void MainForm::showStatementCheck()
-{
-    if (!m_checkForm) {
-        m_checkForm = std::make_unique<CheckForm>(m_book, m_today, this);
-        m_checkForm->setStatementOpener([this](const StatementMonth& statement) {
-            openStatementWindowOn(statement.Card, statement.Month, statement.Year);
-        });
-    }
-    m_checkForm->showCard(m_selection->card(), m_selection->year());
-}
-
-void MainForm::showExpiry()
-{
-    if (!m_expiryForm)
-        m_expiryForm = std::make_unique<ExpiryForm>(m_book, m_today, this);
-    m_expiryForm->showExpiry();
-}
-
-void MainForm::showLostCardSheet()
-{
-    if (!m_lostSheet)
-        m_lostSheet = std::make_unique<LostSheetPreview>(m_messenger, this);
-    m_lostSheet->showSheet({lostCardSheet(m_book.book()), text(m_book.title()), today()});
-}
-
-void MainForm::showYearChart()
-{
-    if (m_book.cardCount() == 0) {
-        m_messenger.tell(QStringLiteral("    This book has no cards to chart yet."),
-                         Picture::Information);
-        return;
-    }
-    if (!m_chartForm)
-        m_chartForm = std::make_unique<ChartForm>(m_book, m_messenger, m_today, this);
-    m_chartForm->setChart(m_selection->card(), m_selection->year());
-    m_chartForm->showModal();
-}
-
 // --- Export and print ------------------------------------------------------
 
 // The view on the screen is the one last drawn: a refused choice in a list
@@ -1052,37 +966,7 @@ void MainForm::showYearChart()
 ShownView MainForm::shownView() const
 {
     const Selection::Choice& drawn = m_selection->drawn();
-    ShownView shown;
-    shown.kind = drawn.view;
-    shown.cells = buildView(m_book.book(), m_book.figureIndex(), drawn.view, drawn.year,
-                            drawn.month, drawn.card);
-    shown.bookTitle = text(m_book.title());
-    shown.name = m_viewList->itemText(int(drawn.view));
-    shown.today = today();
-
-    const QString month = text(monthName(drawn.month)) + u' ' + QString::number(drawn.year);
-    const QString card = m_book.hasCard(drawn.card)
-                             ? text(cardLabel(m_book.book().Cards.at(drawn.card), " - "))
-                             : QStringLiteral("card %1").arg(drawn.card);
-    QString fileCard;
-    if (showsAllCards(drawn.view)) {
-        shown.card = QStringLiteral("all cards");
-    } else {
-        shown.card = card;
-        fileCard = QStringLiteral(" - card ") + QString::number(drawn.card);
-    }
-    if (drawn.view == ViewKind::YearTable)
-        shown.period = QString::number(drawn.year);
-    else if (dependsOnMonth(drawn.view))
-        shown.period = month;
-
-    const QFileInfo book(decodeBookPath(m_book.path()));
-    const QString stem = QFileInfo(shown.bookTitle).completeBaseName();
-    shown.fileName = (stem.isEmpty() ? QStringLiteral("Varnet") : stem) + QStringLiteral(" - ") +
-                     shown.name + fileCard +
-                     (shown.period.isEmpty() ? QString() : QStringLiteral(" - ") + shown.period);
-    shown.folder = m_book.path().empty() ? QString() : book.absolutePath();
-    return shown;
+    return shownViewOf(m_book, drawn, m_viewList->itemText(int(drawn.view)), today());
 }
 
 void MainForm::exportCommand() { m_viewCommands->exportView(shownView()); }

@@ -16,7 +16,11 @@
 // Positions the window sets in its own lists update the selection but draw
 // nothing (ListGuard). File > Export View and Print View (ViewCommands) write
 // and print the view last drawn, built again from the book by buildView, so
-// they hold what varnet-report prints.
+// they hold what varnet-report prints. File > Import Statement is
+// ImportCommands'.
+//
+// Each menu is laid out as one table (platform/menus.h), one line per item
+// with the command it runs.
 //
 // The Help menu opens the help file beside the program (platform/help.h) at
 // its contents or its keyword search, and the About box; F1 opens the main
@@ -24,8 +28,9 @@
 //
 // The Household menu opens the windows that answer what a household asks of
 // its book beyond the views (due dates, credit use, the statement check,
-// expiry), the lost-card sheet and the chart of a card's year. They only read
-// the book, and count days from the window's clock.
+// expiry), the lost-card sheet and the chart of a card's year
+// (HouseholdCommands). They only read the book, and count days from the
+// window's clock.
 
 #include "platform/form.h"
 #include "platform/selectionguard.h"
@@ -61,14 +66,9 @@ namespace varnet::forms {
 class AboutForm;
 class AddForm;
 class CardCommands;
-class ChartForm;
-class CheckForm;
-class CreditUseForm;
-class DueForm;
-class ExpiryForm;
 class FileCommands;
-class ImportForm;
-class LostSheetPreview;
+class HouseholdCommands;
+class ImportCommands;
 class Messenger;
 class ViewCommands;
 class ViewGrid;
@@ -120,9 +120,10 @@ public:
     // (the start-up does, once the main window is up).
     void openCommandLineBook();
 
-    // The Help menu's commands: 0 the contents, 1 the keyword search, 2 the
-    // About box.
-    void helpCommand(int index);
+    // Help > Contents: the help file's contents page.
+    void helpContentsCommand();
+    // Help > Search For Help On...: the help file's keyword index.
+    void helpSearchCommand();
     // Shows the About box modally until its OK; then it is destroyed, and the
     // next showing creates a new one.
     void aboutCommand();
@@ -134,9 +135,10 @@ public:
     void addCardCommand();
     // Credit Card > Delete: the chooser, then the question.
     void deleteCardCommand();
-    // Credit Card > Edit: 0 the account data, 1 the bank data of a chosen
-    // card; 2 the statement command.
-    void editCardCommand(int index);
+    // Credit Card > Edit > Account Data and Bank Data: the dialog on a card
+    // chosen in the chooser; a changed card is shown in the card information.
+    void editAccountCommand();
+    void editBankCommand();
     // The statement command (the statement button, Edit > Monthly
     // Statements): the statement window on the current card (the first when
     // none was chosen yet) and the current month. A book without a card is
@@ -176,7 +178,12 @@ private:
 
     void buildToolStrip();
     void buildMenus();
+    void buildFileMenu(QMenuBar* bar);
+    void buildRecentMenu(QMenu* menu);
+    void buildCardMenu(QMenuBar* bar);
+    void buildEditMenu(QMenu* menu);
     void buildHouseholdMenu(QMenuBar* bar);
+    void buildHelpMenu(QMenuBar* bar);
     void setTabOrder();
 
     QDate today() const { return m_today(); }
@@ -197,6 +204,10 @@ private:
     // The recent books' entries as the settings hold them now.
     void refreshRecentMenu();
     void refreshCardList();
+
+    // After Edit > Account Data or Bank Data on card `card` (0: the chooser
+    // was cancelled).
+    void showEditedCard(int card, bool changed);
 
     void cardSelected(int position);
     void monthSelected(int position);
@@ -232,14 +243,6 @@ private:
     void printCommand();
     ShownView shownView() const;
 
-    // The Household commands.
-    void showDueDates();
-    void showCreditUse();
-    void showStatementCheck();
-    void showExpiry();
-    void showLostCardSheet();
-    void showYearChart();
-
     OpenBook& m_book;
     Messenger& m_messenger;
     QString m_commandLineBook;
@@ -250,7 +253,6 @@ private:
     int m_guardDepth = 0;
     std::unique_ptr<ViewGrid> m_views;
     std::unique_ptr<FileCommands> m_files;
-    std::unique_ptr<ImportForm> m_importForm;
     std::unique_ptr<AboutForm> m_aboutBox;
 
     std::unique_ptr<CardCommands> m_cards;
@@ -268,7 +270,6 @@ private:
     platform::ComboList* m_monthList = nullptr;
     platform::ComboList* m_yearList = nullptr;
     platform::Label* m_noStatementLine = nullptr;
-    QMenu* m_recentMenu = nullptr;
     platform::MenuItemArray* m_recentItems = nullptr;
     QAction* m_recentSeparator = nullptr;
     QAction* m_clearRecentItem = nullptr;
@@ -276,18 +277,11 @@ private:
     QAction* m_exportItem = nullptr;
     QAction* m_printItem = nullptr;
     QMenu* m_editMenu = nullptr;
-    platform::MenuItemArray* m_editItems = nullptr;
     QMenu* m_householdMenu = nullptr;
-    std::vector<QAction*> m_householdItems;
-    platform::MenuItemArray* m_helpItems = nullptr;
 
-    // Created on first use, kept for the run.
-    std::unique_ptr<DueForm> m_dueForm;
-    std::unique_ptr<CreditUseForm> m_creditUseForm;
-    std::unique_ptr<CheckForm> m_checkForm;
-    std::unique_ptr<ExpiryForm> m_expiryForm;
-    std::unique_ptr<LostSheetPreview> m_lostSheet;
-    std::unique_ptr<ChartForm> m_chartForm;
+    // Their windows are created on first use and kept for the run.
+    std::unique_ptr<HouseholdCommands> m_household;
+    std::unique_ptr<ImportCommands> m_imports;
 };
 
 } // namespace varnet::forms

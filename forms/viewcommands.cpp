@@ -1,6 +1,8 @@
 #include "forms/viewcommands.h"
 
+#include "book/editing/openbook.h"
 #include "book/figures/viewtext.h"
+#include "book/file/bookfile.h"
 #include "book/records/ansi.h"
 #include "forms/householdform.h"
 #include "forms/printpreview.h"
@@ -27,6 +29,42 @@ QStringList textsOf(const std::vector<Text>& cells)
 }
 
 } // namespace
+
+ShownView shownViewOf(const OpenBook& book, const Selection::Choice& drawn, const QString& viewName,
+                      QDate today)
+{
+    ShownView shown;
+    shown.kind = drawn.view;
+    shown.cells =
+        buildView(book.book(), book.figureIndex(), drawn.view, drawn.year, drawn.month, drawn.card);
+    shown.bookTitle = fromAnsi(book.title());
+    shown.name = viewName;
+    shown.today = today;
+
+    const QString month = fromAnsi(monthName(drawn.month)) + u' ' + QString::number(drawn.year);
+    const QString card = book.hasCard(drawn.card)
+                             ? fromAnsi(cardLabel(book.book().Cards.at(drawn.card), " - "))
+                             : QStringLiteral("card %1").arg(drawn.card);
+    QString fileCard;
+    if (showsAllCards(drawn.view)) {
+        shown.card = QStringLiteral("all cards");
+    } else {
+        shown.card = card;
+        fileCard = QStringLiteral(" - card ") + QString::number(drawn.card);
+    }
+    if (drawn.view == ViewKind::YearTable)
+        shown.period = QString::number(drawn.year);
+    else if (dependsOnMonth(drawn.view))
+        shown.period = month;
+
+    const QFileInfo bookFile(decodeBookPath(book.path()));
+    const QString stem = QFileInfo(shown.bookTitle).completeBaseName();
+    shown.fileName = (stem.isEmpty() ? QStringLiteral("Varnet") : stem) + QStringLiteral(" - ") +
+                     shown.name + fileCard +
+                     (shown.period.isEmpty() ? QString() : QStringLiteral(" - ") + shown.period);
+    shown.folder = book.path().empty() ? QString() : bookFile.absolutePath();
+    return shown;
+}
 
 platform::PaperTable paperTableOf(const ShownView& view)
 {

@@ -3,9 +3,10 @@
 // File > Export View and File > Print View: the view on the main window's grid
 // written to a CSV or tab-separated file, or printed.
 //
-// The main window describes the view it shows as a ShownView: the cells as
-// buildView gives them for the view, card, month and year it drew (the cells
-// varnet-report prints for the same view), and the words that name it. The
+// The main window describes the view it shows as a ShownView (shownViewOf):
+// the cells as buildView gives them for the view, card, month and year it drew
+// (the cells varnet-report prints for the same view), the words that name it
+// and the name proposed for its file. The
 // export writes the cells with the writer varnet-report prints with
 // (book/viewtext.h); the print lays them out on paper (platform/tablepages.h)
 // under a head with the book's title, the view, its card and month, and the
@@ -13,6 +14,7 @@
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN
+#include "book/editing/selection.h"
 #include "book/figures/views.h"
 #endif
 #include "platform/tablepages.h"
@@ -23,6 +25,10 @@
 #include <memory>
 
 class QWidget;
+
+namespace varnet {
+class OpenBook;
+} // namespace varnet
 
 namespace varnet::forms {
 
@@ -40,6 +46,13 @@ struct ShownView {
     QString folder;    // where the first export and PDF are proposed
     QDate today;
 };
+
+// The view `drawn` of `book`, named `viewName` as the view list names it, on
+// the day `today`. Its file is proposed in the book's folder, named after the
+// book, the view, the card of a view of one card and the period:
+// "House - Yearly Data - card 2 - 2026".
+ShownView shownViewOf(const OpenBook& book, const Selection::Choice& drawn, const QString& viewName,
+                      QDate today);
 
 // The view as a table on paper: the book's title, the day, one line that names
 // the view, its card and its period, then the cells; the columns aligned as

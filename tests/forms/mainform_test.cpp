@@ -13,6 +13,7 @@
 #include "forms/mainform.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
+#include "platform/help.h"
 #include "platform/look.h"
 #include "tests/forms/messagestep.h"
 #include "tests/support/cents.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -191,6 +193,49 @@ QString noDataMessage(const QString& cardLine, const QString& month)
            u"      "_s + month;
 }
 
+// Arranges the windows `names` to come up one after the other, each answered
+// so that the command ends without changing the book: the card chooser takes
+// the first card, the question is answered No, any other window is
+// cancelled. The last window's caption is `caption` when one is given;
+// `reached` counts the windows that came.
+void answerInTurn(const QStringList& names, const QString& caption,
+                  const std::shared_ptr<int>& reached)
+{
+    if (names.isEmpty())
+        return;
+    whenModal(names.first(), [=](QWidget* window) {
+        ++*reached;
+        const QStringList rest = names.mid(1);
+        if (rest.isEmpty() && !caption.isEmpty())
+            QCOMPARE(window->windowTitle(), caption);
+        // The next window is arranged before the answer that opens it.
+        answerInTurn(rest, caption, reached);
+        if (names.first() == u"CardAvForm"_s) {
+            VARNET_FIND(platform::ListBox, cards, window, u"CardList"_s);
+            cards->setListIndex(0);
+            clickButton(window, u"OKBtn"_s);
+        } else if (names.first() == u"FormDialog"_s) {
+            clickButton(window, u"NoBtn"_s);
+        } else {
+            QVERIFY(qobject_cast<QDialog*>(window));
+            static_cast<QDialog*>(window)->reject();
+        }
+    });
+}
+
+// The help the window asks for, instead of showing it.
+class HelpRecorder : public platform::HelpViewer {
+public:
+    bool show(QWidget*, const QString&, platform::HelpCommand command, const QString& keyword,
+              int) override
+    {
+        asked.append({command, keyword});
+        return true;
+    }
+
+    QList<std::pair<platform::HelpCommand, QString>> asked;
+};
+
 } // namespace
 
 class MainFormTest : public QObject {
@@ -293,6 +338,80 @@ private Q_SLOTS:
         QVERIFY(line->geometry().top() >= totals()->geometry().bottom());
         QVERIFY(line->geometry().bottom() <= form->client()->height());
         QCOMPARE(statusText(), QString());
+    }
+
+    // Every item of the window's menus runs its own command, whatever its
+    // place in its menu: each is triggered as the user picks it, and the window
+    // its command opens, or what the command does, is checked.
+    void everyMenuItemRunsItsOwnCommand()
+    {
+        CardBook other;
+        other.Cards.append(card(KindDiscover, "Other Trust", 100000));
+        const QString otherPath = writeBook(u"Other.vnt"_s, other);
+        QSettings().setValue(u"RecentBooks/files"_s, QStringList{otherPath});
+        startWithBook(); // the recent books: House.vnt, Other.vnt
+
+        struct Opens {
+            const char* item;
+            int index; // in its item array; -1 for an item of its own
+            QStringList windows;
+            QString caption;
+        };
+        const QList<Opens> opening = {
+            {"NewItem", -1, {u"NewForm"_s}, {}},
+            {"OpenItem", -1, {u"OpenDialog"_s}, u"Open"_s},
+            {"ImportItem", -1, {u"OpenDialog"_s}, u"Import Statement"_s},
+            {"SaveAsItem", -1, {u"SaveDialog"_s}, u"Save As"_s},
+            {"ExportItem", -1, {u"ExportDialog"_s}, u"Export View"_s},
+            {"PrintItem", -1, {u"PrintPreview"_s}, {}},
+            {"AddItem", -1, {u"AccForm"_s}, {}},
+            {"DelItem", -1, {u"CardAvForm"_s, u"FormDialog"_s}, {}},
+            {"AccBankMonthItem", 0, {u"CardAvForm"_s, u"AccForm"_s}, {}},
+            {"AccBankMonthItem", 1, {u"CardAvForm"_s, u"BankForm"_s}, {}},
+            {"AccBankMonthItem", 2, {u"AddForm"_s}, {}},
+            {"DueItem", -1, {u"DueForm"_s}, {}},
+            {"CreditUseItem", -1, {u"CreditUseForm"_s}, {}},
+            {"CheckItem", -1, {u"CheckForm"_s}, {}},
+            {"ExpiryItem", -1, {u"ExpiryForm"_s}, {}},
+            {"LostSheetItem", -1, {u"LostSheetPreview"_s}, {}},
+            {"ChartItem", -1, {u"ChartForm"_s}, {}},
+            {"ItemHelp", 2, {u"frmAbout"_s}, {}},
+        };
+        for (const Opens& row : opening) {
+            const QString where = QString::fromLatin1(row.item) + u' ' + QString::number(row.index);
+            QAction* item = menuItem(QString::fromLatin1(row.item), row.index);
+            QVERIFY2(item, qPrintable(where));
+            const auto reached = std::make_shared<int>(0);
+            answerInTurn(row.windows, row.caption, reached);
+            item->trigger();
+            QVERIFY2(*reached == row.windows.size(), qPrintable(where));
+            QVERIFY2(!book.changed(), qPrintable(where));
+        }
+
+        // Save writes the book to its file without asking.
+        QVERIFY(renameInstitution(book, 2, "Changed Trust"));
+        menuItem(u"SaveItem"_s)->trigger();
+        QVERIFY(!book.changed());
+
+        HelpRecorder help;
+        const platform::HelpViewerScope helpScope(help);
+        menuItem(u"ItemHelp"_s, 0)->trigger();
+        menuItem(u"ItemHelp"_s, 1)->trigger();
+        QCOMPARE(help.asked, (QList<std::pair<platform::HelpCommand, QString>>{
+                                 {platform::HelpCommand::Contents, {}},
+                                 {platform::HelpCommand::PartialKey, {}}}));
+
+        // Each entry of Open Recent opens its own book.
+        QCOMPARE(menuItem(u"RecentItem"_s, 1)->data().toString(), otherPath);
+        menuItem(u"RecentItem"_s, 1)->trigger();
+        QCOMPARE(decodeBookPath(book.path()), otherPath);
+        QCOMPARE(book.cardCount(), 1);
+        menuItem(u"ClearRecentItem"_s)->trigger();
+        QVERIFY(!menuItem(u"RecentItem"_s, 0)->isVisible());
+
+        QSignalSpy ended(form.get(), &MainForm::programEnded);
+        menuItem(u"ExitItem"_s)->trigger();
+        QCOMPARE(ended.count(), 1);
     }
 
     // A card without a statement for the month (no balance record, or only
@@ -1818,6 +1937,17 @@ private:
             return platform::arrayIndex(a) < platform::arrayIndex(b);
         });
         return items;
+    }
+
+    // The item `name`, or item `index` of the item array `name`.
+    QAction* menuItem(const QString& name, int index = -1) const
+    {
+        if (index < 0)
+            return action(name);
+        for (QAction* item : arrayItems(name))
+            if (platform::arrayIndex(item) == index)
+                return item;
+        return nullptr;
     }
 
     QStringList arrayCaptions(const QString& name) const
