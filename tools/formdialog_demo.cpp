@@ -31,11 +31,11 @@ void showGallery()
     addMenu(form->menuBar(), QStringLiteral("MenuCC"), QStringLiteral("&Credit Card"));
     addMenu(form->menuBar(), QStringLiteral("MenuHelp"), QStringLiteral("&Help"));
     form->setClientSizeTwips(9990, 5700);
-    setBackColor(form, colorFromBgr(0x00E0E0E0));
+    setBackColor(form, colorFromBgr(WindowGrey));
 
     auto* strip =
         addControl<QWidget>(form->client(), QStringLiteral("Picture1"), 90, 45, 9825, 855);
-    setBackColor(strip, colorFromBgr(0x00C0C0C0));
+    setBackColor(strip, colorFromBgr(PanelGrey));
     struct Tool {
         int left;
         quint32 color;
