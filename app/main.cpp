@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 #include "book/editing/openbook.h"
-#include "forms/mainform.h"
-#include "forms/messenger.h"
+#include "forms/main/mainform.h"
+#include "forms/messages/messenger.h"
 #include "forms/startup.h"
 #include "varnet/version.h"
 

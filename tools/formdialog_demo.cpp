@@ -4,8 +4,8 @@
 //
 //   formdialog_demo [question | notice | long | gallery]
 
-#include "forms/futuremonth.h"
-#include "forms/messenger.h"
+#include "forms/messages/futuremonth.h"
+#include "forms/messages/messenger.h"
 #include "platform/platform.h"
 #include "varnet/version.h"
 
