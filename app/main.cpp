@@ -1,8 +1,8 @@
 #include "app/commandline.h"
 #include "book/editing/openbook.h"
 #include "book/file/bookio.h"
-#include "forms/mainform.h"
-#include "forms/messenger.h"
+#include "forms/main/mainform.h"
+#include "forms/messages/messenger.h"
 #include "forms/startup.h"
 #include "varnet/version.h"
 

@@ -9,7 +9,7 @@
 #include "bench/mainwindow.h"
 #include "book/editing/openbook.h"
 #include "book/file/bookfile.h"
-#include "forms/mainform.h"
+#include "forms/main/mainform.h"
 #include "platform/controls.h"
 
 #include <benchmark/benchmark.h>

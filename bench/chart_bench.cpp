@@ -10,8 +10,8 @@
 // offscreen is the default.
 
 #include "book/editing/openbook.h"
-#include "forms/chartform.h"
-#include "forms/messenger.h"
+#include "forms/messages/messenger.h"
+#include "forms/print/chartform.h"
 #include "tools/samplebook.h"
 
 #include <benchmark/benchmark.h>

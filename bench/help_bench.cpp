@@ -8,9 +8,9 @@
 // also loads Qt Help's libraries and its database driver: what the user waits
 // for the first time.
 
-#include "forms/helpform.h"
-#include "forms/messenger.h"
-#include "forms/programhelp.h"
+#include "forms/help/helpform.h"
+#include "forms/help/programhelp.h"
+#include "forms/messages/messenger.h"
 #include "platform/help.h"
 
 #include <benchmark/benchmark.h>

@@ -13,11 +13,11 @@
 //   the figure index re-sums the payments first.
 
 #include "bench/mainwindow.h"
-#include "forms/checkform.h"
-#include "forms/credituseform.h"
-#include "forms/dueform.h"
-#include "forms/expiryform.h"
-#include "forms/mainform.h"
+#include "forms/household/checkform.h"
+#include "forms/household/credituseform.h"
+#include "forms/household/dueform.h"
+#include "forms/household/expiryform.h"
+#include "forms/main/mainform.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
 

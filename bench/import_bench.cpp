@@ -8,8 +8,8 @@
 #include "book/import/ofxstatement.h"
 #include "book/import/qifstatement.h"
 #include "book/import/statementimport.h"
-#include "forms/importform.h"
-#include "forms/messenger.h"
+#include "forms/import/importform.h"
+#include "forms/messages/messenger.h"
 #include "tools/samplebook.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // would, which redraws the view from the book, and then lets the window paint.
 
 #include "bench/mainwindow.h"
-#include "forms/mainform.h"
+#include "forms/main/mainform.h"
 #include "platform/controls.h"
 
 #include <benchmark/benchmark.h>

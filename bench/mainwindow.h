@@ -10,8 +10,8 @@
 
 #include "book/editing/openbook.h"
 #include "book/records/cardbook.h"
-#include "forms/mainform.h"
-#include "forms/messenger.h"
+#include "forms/main/mainform.h"
+#include "forms/messages/messenger.h"
 
 #include <QDate>
 #include <QString>

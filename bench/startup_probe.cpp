@@ -7,9 +7,9 @@
 // at its peak. Then it quits. Used by bench/startup.sh.
 
 #include "book/editing/openbook.h"
-#include "forms/aboutform.h"
-#include "forms/mainform.h"
-#include "forms/messenger.h"
+#include "forms/help/aboutform.h"
+#include "forms/main/mainform.h"
+#include "forms/messages/messenger.h"
 #include "forms/startup.h"
 #include "platform/grid.h"
 

@@ -12,8 +12,8 @@
 //                                        BM_AddAndClose, BM_EditAndClose, BM_DeleteAndClose
 
 #include "bench/mainwindow.h"
-#include "forms/addform.h"
-#include "forms/mainform.h"
+#include "forms/main/mainform.h"
+#include "forms/statement/addform.h"
 #include "platform/controls.h"
 
 #include <benchmark/benchmark.h>

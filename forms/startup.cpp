@@ -1,6 +1,6 @@
 #include "forms/startup.h"
 
-#include "forms/aboutform.h"
+#include "forms/help/aboutform.h"
 
 namespace varnet::forms {
 

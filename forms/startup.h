@@ -20,9 +20,9 @@
 //   QObject::connect(&program->mainForm(), &MainForm::programEnded, &app, &QCoreApplication::quit);
 //   return app.exec();
 
-#include "forms/aboutform.h"
-#include "forms/mainform.h"
-#include "forms/programhelp.h"
+#include "forms/help/aboutform.h"
+#include "forms/help/programhelp.h"
+#include "forms/main/mainform.h"
 #include "platform/help.h"
 
 #include <QObject>

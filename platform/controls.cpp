@@ -384,6 +384,19 @@ ComboList::ComboList(QWidget* parent)
     });
 }
 
+void fillYearList(ComboList* list, int first, int last, int year, const QString& prefix)
+{
+    const auto entry = [&prefix](int y) { return prefix + QString::number(y); };
+    const bool offered = list->count() == last - first + 1 && list->itemText(0) == entry(first) &&
+                         list->itemText(list->count() - 1) == entry(last);
+    if (!offered) {
+        list->clear();
+        for (int y = first; y <= last; ++y)
+            list->addItem(entry(y));
+    }
+    list->setListIndex(std::clamp(year, first, last) - first);
+}
+
 // ---------------------------------------------------------------- SortedComboBox
 
 SortedComboBox::SortedComboBox(QWidget* parent)
@@ -650,7 +663,7 @@ void Line::paintEvent(QPaintEvent*)
 
 void ButtonEdges::showRaised() const
 {
-    const QColor light = colorFromBgr(0x00FFFFFF);
+    const QColor light = colorFromBgr(LightEdge);
     const QColor dark = colorFromBgr(WindowText);
     left->setColor(light);
     top->setColor(light);
@@ -660,7 +673,7 @@ void ButtonEdges::showRaised() const
 
 void ButtonEdges::showSunken() const
 {
-    const QColor light = colorFromBgr(0x00FFFFFF);
+    const QColor light = colorFromBgr(LightEdge);
     const QColor dark = colorFromBgr(WindowText);
     left->setColor(dark);
     top->setColor(dark);

@@ -229,6 +229,12 @@ private:
     bool m_chosenRemoved = false;
 };
 
+// Makes `list` offer the years `first` to `last`, oldest first, each written
+// after `prefix`, and chooses `year` in it, or the nearest year offered. A list
+// that offers these years already keeps its entries; any other is emptied and
+// filled again.
+void fillYearList(ComboList* list, int first, int last, int year, const QString& prefix = {});
+
 // A drop-down box with typing whose entries stay sorted alphabetically
 // (letter case ignored) in whatever order they are added. Any typed text is
 // accepted and kept as typed (no completion); typing does not add entries.

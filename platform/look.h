@@ -30,6 +30,28 @@ inline constexpr quint32 ButtonShadow = 0x80000010;
 inline constexpr quint32 ButtonText = 0x80000012;
 inline constexpr quint32 ButtonHighlight = 0x80000014;
 
+// The windows' own colours, named for where they go.
+//
+// The face of the main window, the statement window, the card and entry
+// dialogs, the import window and the message dialog.
+inline constexpr quint32 WindowGrey = 0x00E0E0E0;
+// The face of the smaller dialogs and the household windows, and of the
+// frames, panels and tool strip set on the light grey windows.
+inline constexpr quint32 PanelGrey = 0x00C0C0C0;
+// Grids, lists and the boxes that show a value; the text of the grids.
+inline constexpr quint32 FieldWhite = 0x00FFFFFF;
+inline constexpr quint32 GridText = 0x00000000;
+// The card and the view that lists and labels show, and the month and year.
+inline constexpr quint32 CardBlue = 0x00FF0000;
+inline constexpr quint32 DateRed = 0x000000FF;
+// The picture buttons of the main window's tool strip and of the statement
+// window: their faces, and the light edges drawn round them.
+inline constexpr quint32 BlueButtonFace = 0x00FF0000;
+inline constexpr quint32 RedButtonFace = 0x000000FF;
+inline constexpr quint32 YellowButtonFace = 0x0000FFFF;
+inline constexpr quint32 GreenButtonFace = 0x0000FF00;
+inline constexpr quint32 LightEdge = 0x00FFFFFF;
+
 // An explicit colour &H00BBGGRR&, or one of the system colours above from the
 // application's palette. An unknown system colour gives an invalid QColor.
 QColor colorFromBgr(quint32 value);

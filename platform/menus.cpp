@@ -69,7 +69,6 @@ QAction* MenuItemArray::add(QMenu* menu, const QString& caption)
     const int index = count();
     QAction* item = addItem(menu, m_name, caption);
     item->setProperty(IndexProperty, index);
-    connect(item, &QAction::triggered, this, [this, index] { Q_EMIT clicked(index); });
     m_items.append(item);
     return item;
 }

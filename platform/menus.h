@@ -11,19 +11,36 @@
 //   QMenu* edit = addSubmenu(cardMenu, u"EditItem"_s, u"&Edit"_s);
 //   edit->menuAction()->setEnabled(false);      // the whole submenu
 //
-// An item array is one handler for several items that reports the position:
+// A window lays a menu out as a table, one line per item in the menu's order,
+// each item connected to its own command, so that moving a line moves the item
+// with its command:
+//
+//   const std::array<MenuLine<MainForm>, 3> lines = {{
+//       {u"NewItem", u"&New...", {}, &MainForm::newCommand},
+//       {u"Sep1"},                                             // a separator
+//       {u"ExitItem", u"E&xit", {}, &MainForm::exitCommand},
+//   }};
+//   addLines(file, this, *this, lines);
+//
+// An item array names several items alike: each has the array's objectName
+// and its position in the "index" property, by which tests and accessibility
+// tools tell them apart. Each is still its own item with its own command:
 //
 //   auto* items = new MenuItemArray(u"AccBankMonthItem"_s, this);
-//   items->add(edit, u"&Account Data"_s);       // index 0
-//   connect(items, &MenuItemArray::clicked, this, [this](int index) { ... });
+//   addLines(*items, edit, this, *this, editLines);    // index 0, 1, ...
 
+#include <QAction>
+#include <QKeySequence>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
-class QAction;
-class QKeySequence;
-class QMenu;
+#include <array>
+#include <cstddef>
+#include <functional>
+
 class QMenuBar;
 
 namespace varnet::platform {
@@ -49,12 +66,76 @@ public:
     QAction* item(int index) const { return m_items.value(index); }
     int count() const { return int(m_items.size()); }
 
-Q_SIGNALS:
-    void clicked(int index);
-
 private:
     QString m_name;
     QList<QAction*> m_items;
 };
+
+// One line of a menu's table, run on `Receiver`: an item and its command, a
+// separator (a line without a caption), or a submenu, which `submenu` fills.
+// An item array's lines have no name of their own. The texts are read while
+// the lines are added.
+template <typename Receiver>
+struct MenuLine {
+    QStringView name = {};
+    QStringView caption = {};
+    QKeySequence key = {};
+    std::function<void(Receiver&)> command = {};
+    // Where the window keeps the item (or the submenu's item), when it does.
+    QAction** keep = nullptr;
+    std::function<void(Receiver&, QMenu*)> submenu = {};
+};
+
+namespace menus {
+
+template <typename Receiver>
+QAction* connected(QAction* item, QObject* context, Receiver& receiver,
+                   const MenuLine<Receiver>& line)
+{
+    if (line.keep)
+        *line.keep = item;
+    if (line.command)
+        QObject::connect(item, &QAction::triggered, context,
+                         [&receiver, command = line.command] { command(receiver); });
+    return item;
+}
+
+} // namespace menus
+
+// Appends `lines` to `menu`; each item's command runs on `receiver` while
+// `context` (the window) exists.
+template <typename Receiver, std::size_t N>
+void addLines(QMenu* menu, QObject* context, Receiver& receiver,
+              const std::array<MenuLine<Receiver>, N>& lines)
+{
+    for (const MenuLine<Receiver>& line : lines) {
+        const QString name = line.name.toString();
+        if (line.caption.isNull()) {
+            menus::connected(addSeparator(menu, name), context, receiver, line);
+        } else if (line.submenu) {
+            QMenu* submenu = addSubmenu(menu, name, line.caption.toString());
+            menus::connected(submenu->menuAction(), context, receiver, line);
+            line.submenu(receiver, submenu);
+        } else {
+            const QString caption = line.caption.toString();
+            menus::connected(line.key.isEmpty() ? addItem(menu, name, caption)
+                                                : addItem(menu, name, caption, line.key),
+                             context, receiver, line);
+        }
+    }
+}
+
+// Appends `lines` to `menu` as the next items of `items`.
+template <typename Receiver, std::size_t N>
+void addLines(MenuItemArray& items, QMenu* menu, QObject* context, Receiver& receiver,
+              const std::array<MenuLine<Receiver>, N>& lines)
+{
+    for (const MenuLine<Receiver>& line : lines) {
+        QAction* item = items.add(menu, line.caption.toString());
+        if (!line.key.isEmpty())
+            item->setShortcut(line.key);
+        menus::connected(item, context, receiver, line);
+    }
+}
 
 } // namespace varnet::platform

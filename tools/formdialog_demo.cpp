@@ -4,7 +4,8 @@
 //
 //   formdialog_demo [question | notice | long | gallery]
 
-#include "forms/messenger.h"
+#include "forms/messages/futuremonth.h"
+#include "forms/messages/messenger.h"
 #include "platform/platform.h"
 #include "varnet/version.h"
 
@@ -30,11 +31,11 @@ void showGallery()
     addMenu(form->menuBar(), QStringLiteral("MenuCC"), QStringLiteral("&Credit Card"));
     addMenu(form->menuBar(), QStringLiteral("MenuHelp"), QStringLiteral("&Help"));
     form->setClientSizeTwips(9990, 5700);
-    setBackColor(form, colorFromBgr(0x00E0E0E0));
+    setBackColor(form, colorFromBgr(WindowGrey));
 
     auto* strip =
         addControl<QWidget>(form->client(), QStringLiteral("Picture1"), 90, 45, 9825, 855);
-    setBackColor(strip, colorFromBgr(0x00C0C0C0));
+    setBackColor(strip, colorFromBgr(PanelGrey));
     struct Tool {
         int left;
         quint32 color;
@@ -124,9 +125,7 @@ int main(int argc, char* argv[])
         return QApplication::exec();
     }
     if (mode == u"notice") {
-        messenger.tell(QStringLiteral("      Cannot display") + Lf + Lf +
-                           QStringLiteral("         information") + Lf + Lf +
-                           QStringLiteral("      for future months."),
+        messenger.tell(forms::mainWindowFutureMonthMessage(forms::MonthListInformationIndent),
                        forms::Picture::Exclamation);
     } else if (mode == u"long") {
         messenger.tell(QStringLiteral("Payment, Advance, and Purchase icons are disabled while "

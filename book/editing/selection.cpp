@@ -11,11 +11,16 @@ Selection::Selection(QDate today)
     m_drawn = m_current;
 }
 
+bool isFutureMonth(int month, int year, QDate today)
+{
+    return year > today.year() || (year == today.year() && month > today.month());
+}
+
 Text Selection::key() const { return monthKey(m_current.year, m_current.card, m_current.month); }
 
 bool Selection::isFutureMonth(QDate today) const
 {
-    return m_current.year == today.year() && m_current.month > today.month();
+    return varnet::isFutureMonth(m_current.month, m_current.year, today);
 }
 
 Selection::Response Selection::chooseCard(int card)

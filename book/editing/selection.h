@@ -21,6 +21,14 @@
 
 namespace varnet {
 
+// The year lists of every window offer this year and the YearsBack years
+// before it: five years, the oldest first.
+inline constexpr int YearsBack = 4;
+
+// True when `month` of `year` has not begun yet on `today`. No window shows a
+// statement for such a month.
+bool isFutureMonth(int month, int year, QDate today);
+
 class Selection {
 public:
     // What a choice in a list asks of the window.

@@ -2,7 +2,7 @@
 
 // Answering the message dialog in the window tests of forms/.
 
-#include "forms/messenger.h"
+#include "forms/messages/messenger.h"
 #include "platform/controls.h"
 #include "platform/look.h"
 #include "tests/support/modal.h"

@@ -8,9 +8,9 @@
 #include "book/file/bookfile.h"
 #include "book/records/cardbook.h"
 #endif
-#include "forms/aboutform.h"
-#include "forms/helpform.h"
-#include "forms/mainform.h"
+#include "forms/help/aboutform.h"
+#include "forms/help/helpform.h"
+#include "forms/main/mainform.h"
 #include "forms/startup.h"
 #include "platform/controls.h"
 #include "platform/help.h"

@@ -15,8 +15,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
+
 using namespace varnet::platform;
 using namespace varnet::testing;
+using namespace Qt::StringLiterals;
 
 class ControlsTest : public QObject {
     Q_OBJECT
@@ -94,6 +97,54 @@ private Q_SLOTS:
         QTest::keyClick(&list, Qt::Key_Down); // the user's choice
         QCOMPARE(list.listIndex(), 1);
         QCOMPARE(selected.count(), 4);
+    }
+
+    void yearListOffersTheYearsAsked_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<bool>("refilled");
+
+        const QStringList five = {u"2022"_s, u"2023"_s, u"2024"_s, u"2025"_s, u"2026"_s};
+        QTest::newRow("empty, this year")
+            << QStringList() << 2026 << QString() << five << 4 << true;
+        QTest::newRow("empty, an earlier year")
+            << QStringList() << 2023 << QString() << five << 1 << true;
+        QTest::newRow("written after a blank")
+            << QStringList() << 2026 << u" "_s
+            << QStringList{u" 2022"_s, u" 2023"_s, u" 2024"_s, u" 2025"_s, u" 2026"_s} << 4 << true;
+        QTest::newRow("a year before the first") << five << 2019 << QString() << five << 0 << false;
+        QTest::newRow("a year after the last") << five << 2030 << QString() << five << 4 << false;
+        QTest::newRow("last year's years")
+            << QStringList{u"2021"_s, u"2022"_s, u"2023"_s, u"2024"_s, u"2025"_s} << 2025
+            << QString() << five << 3 << true;
+        QTest::newRow("the same years without the blank")
+            << five << 2024 << u" "_s
+            << QStringList{u" 2022"_s, u" 2023"_s, u" 2024"_s, u" 2025"_s, u" 2026"_s} << 2 << true;
+    }
+
+    void yearListOffersTheYearsAsked()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(int, year);
+        QFETCH(QString, prefix);
+        QFETCH(QStringList, after);
+        QFETCH(int, chosen);
+        QFETCH(bool, refilled);
+
+        ComboList list;
+        list.addItems(before);
+        QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+        fillYearList(&list, 2022, 2026, year, prefix);
+        QStringList entries;
+        for (int i = 0; i < list.count(); ++i)
+            entries.append(list.itemText(i));
+        QCOMPARE(entries, after);
+        QCOMPARE(list.listIndex(), chosen);
+        QCOMPARE(!inserted.isEmpty(), refilled);
     }
 
     void listBoxIndexIsTheSelectedLine()
@@ -343,16 +394,73 @@ private Q_SLOTS:
         QCOMPARE(modes.option(2)->objectName(), QStringLiteral("chkAddDelEdit"));
         QCOMPARE(arrayIndex(modes.option(2)), 2);
 
+        // A menu item array: each item runs the command of its own line.
+        struct Commands {
+            QStringList ran;
+            void account() { ran.append(QStringLiteral("account")); }
+            void bank() { ran.append(QStringLiteral("bank")); }
+        } commands;
         QMenu menu;
         MenuItemArray items(QStringLiteral("AccBankMonthItem"), &menu);
-        items.add(&menu, QStringLiteral("&Account Data"));
-        items.add(&menu, QStringLiteral("&Bank Data"));
-        QSignalSpy clicked(&items, &MenuItemArray::clicked);
+        const std::array<MenuLine<Commands>, 2> lines = {{
+            {.caption = u"&Account Data", .command = &Commands::account},
+            {.caption = u"&Bank Data", .command = &Commands::bank},
+        }};
+        addLines(items, &menu, &menu, commands, lines);
+        QCOMPARE(items.count(), 2);
+        QCOMPARE(menu.actions(), (QList<QAction*>{items.item(0), items.item(1)}));
         items.item(1)->trigger();
-        QCOMPARE(clicked.count(), 1);
-        QCOMPARE(clicked.at(0).at(0).toInt(), 1);
+        items.item(0)->trigger();
+        QCOMPARE(commands.ran, (QStringList{QStringLiteral("bank"), QStringLiteral("account")}));
         QCOMPARE(items.item(1)->objectName(), QStringLiteral("AccBankMonthItem"));
+        QCOMPARE(items.item(1)->text(), QStringLiteral("&Bank Data"));
         QCOMPARE(arrayIndex(items.item(1)), 1);
+    }
+
+    // A menu's table: items, separators and a submenu in the table's order,
+    // named, with their shortcut keys, each item running its own command.
+    void menuTablesConnectEachItem()
+    {
+        struct Commands {
+            QStringList ran;
+            void open() { ran.append(QStringLiteral("open")); }
+            bool save()
+            {
+                ran.append(QStringLiteral("save"));
+                return true;
+            }
+            void fillRecent(QMenu* submenu) { addItem(submenu, QStringLiteral("RecentItem"), {}); }
+        } commands;
+        QWidget window;
+        QMenu menu(&window);
+        QAction* kept = nullptr;
+        const std::array<MenuLine<Commands>, 4> lines = {{
+            {u"OpenItem", u"&Open...", {}, &Commands::open},
+            {.name = u"RecentMenu", .caption = u"Open &Recent", .submenu = &Commands::fillRecent},
+            {u"Sep2"},
+            {u"SaveItem", u"&Save...", QKeySequence(Qt::CTRL | Qt::Key_S), &Commands::save, &kept},
+        }};
+        addLines(&menu, &window, commands, lines);
+
+        const QList<QAction*> items = menu.actions();
+        QCOMPARE(items.size(), 4);
+        QStringList names;
+        for (const QAction* item : items)
+            names.append(item->objectName());
+        QCOMPARE(names, (QStringList{QStringLiteral("OpenItem"), QStringLiteral("RecentMenu"),
+                                     QStringLiteral("Sep2"), QStringLiteral("SaveItem")}));
+        QVERIFY(items[0]->shortcut().isEmpty());
+        QVERIFY(items[2]->isSeparator());
+        QCOMPARE(items[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(kept, items[3]);
+        QVERIFY(items[1]->menu());
+        QCOMPARE(items[1]->menu()->objectName(), QStringLiteral("RecentMenu"));
+        QCOMPARE(items[1]->text(), QStringLiteral("Open &Recent"));
+        QCOMPARE(items[1]->menu()->actions().size(), 1);
+
+        items[3]->trigger();
+        items[0]->trigger();
+        QCOMPARE(commands.ran, (QStringList{QStringLiteral("save"), QStringLiteral("open")}));
     }
 
     // The press effect: sunken while the mouse button is down, raised on

@@ -10,7 +10,7 @@
 //       form = std::make_unique<NewForm>(fixture.messenger());
 //   }
 
-#include "forms/messenger.h"
+#include "forms/messages/messenger.h"
 #include "tests/support/windowtest.h"
 
 #include <memory>

@@ -34,6 +34,35 @@ TEST(SelectionTest, StartsOnTodaysMonthWithoutCard)
     EXPECT_EQ(selection.key(), "202600006");
 }
 
+struct FutureCase {
+    const char* name;
+    int month;
+    int year;
+    QDate today;
+    bool future;
+};
+
+class FutureMonthTest : public ::testing::TestWithParam<FutureCase> {};
+
+TEST_P(FutureMonthTest, IsAMonthThatHasNotBegun)
+{
+    const FutureCase& c = GetParam();
+    EXPECT_EQ(isFutureMonth(c.month, c.year, c.today), c.future);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Months, FutureMonthTest,
+    ::testing::Values(FutureCase{"ThisMonth", 6, 2026, June15, false},
+                      FutureCase{"LastMonth", 5, 2026, June15, false},
+                      FutureCase{"NextMonth", 7, 2026, June15, true},
+                      FutureCase{"DecemberOfThisYear", 12, 2026, June15, true},
+                      FutureCase{"DecemberOfLastYear", 12, 2025, June15, false},
+                      FutureCase{"JanuaryOfNextYear", 1, 2027, June15, true},
+                      FutureCase{"DecemberOnNewYearsEve", 12, 2026, QDate(2026, 12, 31), false},
+                      FutureCase{"JanuaryOnNewYearsDay", 1, 2027, QDate(2027, 1, 1), false},
+                      FutureCase{"FebruaryOnNewYearsDay", 2, 2027, QDate(2027, 1, 1), true}),
+    [](const ::testing::TestParamInfo<FutureCase>& row) { return std::string(row.param.name); });
+
 struct MonthCase {
     const char* name;
     ViewKind view;

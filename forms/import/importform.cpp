@@ -1,0 +1,640 @@
+#include "forms/import/importform.h"
+
+#include "book/records/ansi.h"
+#include "book/records/format.h"
+#include "forms/messages/messenger.h"
+#include "platform/controls.h"
+#include "platform/grid.h"
+#include "platform/look.h"
+#include "platform/twips.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+
+#include <array>
+#include <set>
+
+namespace varnet::forms {
+
+using namespace platform;
+
+namespace {
+
+enum Column { ImportCol, DateCol, AmountCol, KindCol, FirstCol, PlaceCol, StatusCol, ColCount };
+
+struct ColumnLayout {
+    const char16_t* heading;
+    int width; // twips
+    Qt::Alignment alignment;
+};
+
+constexpr std::array<ColumnLayout, ColCount> Columns = {{
+    {u"Import", 690, Qt::AlignHCenter},
+    {u"Date", 930, Qt::AlignLeft},
+    {u"Amount", 1080, Qt::AlignRight},
+    {u"Kind", 990, Qt::AlignLeft},
+    {u"Item / Method", 1800, Qt::AlignLeft},
+    {u"Place", 2430, Qt::AlignLeft},
+    {u"Status", 2340, Qt::AlignLeft},
+}};
+
+constexpr std::array<ImportKind, 3> Kinds = {ImportKind::Payment, ImportKind::Purchase,
+                                             ImportKind::Advance};
+constexpr std::array<DateOrder, 3> Orders = {DateOrder::MDY, DateOrder::DMY, DateOrder::YMD};
+
+QString kindCaption(ImportKind kind)
+{
+    QString name = kindName(kind);
+    name[0] = name[0].toUpper();
+    return name;
+}
+
+// The most of a text a cell of the grid is given: more than its widest column
+// shows of the narrowest characters, so that a cell of megabytes (a CSV cell
+// may hold them) is not laid out whole only to be cut at the cell's edge.
+constexpr qsizetype MaxCellText = 256;
+
+// The book's text of a cell, no longer than a cell is given and one more
+// character, which says that it goes on.
+QString cellStart(const Text& text)
+{
+    return fromAnsi(std::string_view(text).substr(0, std::size_t(MaxCellText) + 1));
+}
+
+QString rowText(const ImportRow& row, int column)
+{
+    switch (column) {
+    case ImportCol:
+        return row.Taken ? QStringLiteral("Yes") : QStringLiteral("No");
+    case DateCol:
+        return fromAnsi(row.Date);
+    case AmountCol:
+        return fromAnsi(formatNumber(row.Amount, "#,##0.00"));
+    case KindCol:
+        return kindCaption(row.Kind);
+    case FirstCol:
+        return cellStart(row.First);
+    case PlaceCol:
+        return cellStart(row.Place);
+    case StatusCol:
+        return statusText(row);
+    default:
+        return {};
+    }
+}
+
+// A grid cell shows one line; a text with line breaks or tabs (a CSV cell may
+// hold them) would break the row. A text longer than MaxCellText ends in an
+// ellipsis, as the grid ends any text it cannot show whole.
+QString cellText(QStringView text)
+{
+    QString shown;
+    if (text.size() > MaxCellText) {
+        qsizetype cut = MaxCellText - 1;
+        if (text[cut - 1].isHighSurrogate())
+            --cut;
+        shown = text.left(cut).toString() + QChar(0x2026);
+    } else {
+        shown = text.toString();
+    }
+    for (QChar& c : shown)
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    return shown;
+}
+
+QString settingsKey(const QString& layoutKey)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(layoutKey.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+std::optional<CsvLayout> rememberedLayout(const QString& layoutKey)
+{
+    if (layoutKey.isEmpty())
+        return std::nullopt;
+    QSettings settings;
+    settings.beginGroup(ImportForm::layoutsGroup());
+    settings.beginGroup(settingsKey(layoutKey));
+    QVariantMap values;
+    for (const QString& key : settings.childKeys())
+        values[key] = settings.value(key);
+    return csvLayoutFromSettings(values);
+}
+
+void rememberLayout(const QString& layoutKey, const CsvLayout& layout)
+{
+    if (layoutKey.isEmpty())
+        return;
+    QSettings settings;
+    settings.beginGroup(ImportForm::layoutsGroup());
+    settings.beginGroup(settingsKey(layoutKey));
+    // The header row itself, for whoever reads the settings file.
+    settings.setValue(QStringLiteral("headerRow"), layoutKey);
+    const QVariantMap values = csvLayoutToSettings(layout);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        settings.setValue(it.key(), it.value());
+}
+
+} // namespace
+
+QString ImportForm::layoutsGroup() { return QStringLiteral("CsvLayouts"); }
+
+ImportForm::ImportForm(Messenger& messenger, QWidget* parent)
+    : Form(QStringLiteral("ImportForm"), Kind::Dialog, parent)
+    , m_messenger(messenger)
+{
+    setWindowTitle(QStringLiteral("Import Statement"));
+    setClientSizeTwips(10800, 7500);
+    setBackColor(client(), colorFromBgr(WindowGrey));
+    setFont(uiFont(9.75));
+
+    m_fileLabel = addControl<Label>(client(), QStringLiteral("Label1"), 120, 150, 900, 285);
+    m_fileLabel->setText(QStringLiteral("File:"));
+    m_fileName = addControl<Label>(client(), QStringLiteral("lblFile"), 1050, 150, 9630, 285);
+    m_cardLabel = addControl<Label>(client(), QStringLiteral("Label2"), 120, 570, 900, 285);
+    m_cardLabel->setText(QStringLiteral("&Card:"));
+    m_cardList = addControl<ComboList>(client(), QStringLiteral("lstCard"), 1050, 510, 4500, 360);
+    m_cardLabel->setBuddy(m_cardList);
+
+    buildColumnsFrame();
+
+    m_grid = addControl<Grid>(client(), QStringLiteral("Grid"), 120, 990, 10560, 5130);
+    m_grid->setFont(uiFont(9.75));
+    setBackColor(m_grid, colorFromBgr(FieldWhite));
+    setForeColor(m_grid, colorFromBgr(GridText));
+    m_grid->setCols(ColCount);
+    for (int c = 0; c < ColCount; ++c) {
+        m_grid->setCellText(0, c, QString::fromUtf16(Columns[std::size_t(c)].heading));
+        m_grid->setColWidth(c, Columns[std::size_t(c)].width);
+        m_grid->setColAlignment(c, Columns[std::size_t(c)].alignment);
+        m_grid->setHeadingAlignment(c, Columns[std::size_t(c)].alignment);
+    }
+    m_grid->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Tab leaves the grid for the next control rather than walk its cells.
+    m_grid->view()->setTabKeyNavigation(false);
+    m_grid->view()->installEventFilter(this);
+    m_grid->view()->setAccessibleName(QStringLiteral("Transactions of the statement"));
+
+    m_kindLabel = addControl<Label>(client(), QStringLiteral("Label3"), 120, 6255, 600, 285);
+    m_kindLabel->setText(QStringLiteral("&Kind:"));
+    m_kindList = addControl<ComboList>(client(), QStringLiteral("lstKind"), 750, 6210, 1800, 360);
+    m_kindLabel->setBuddy(m_kindList);
+    for (const ImportKind kind : Kinds)
+        m_kindList->addItem(kindCaption(kind));
+    m_importBox =
+        addControl<QCheckBox>(client(), QStringLiteral("chkImport"), 2760, 6225, 3600, 330);
+    m_importBox->setText(QStringLiteral("&Import the chosen rows"));
+
+    m_summary = addControl<Label>(client(), QStringLiteral("lblSummary"), 120, 6690, 7700, 600);
+    m_problemLabel =
+        addControl<Label>(client(), QStringLiteral("lblProblem"), 120, 6690, 7700, 690);
+    m_problemLabel->setWrapAnywhere(true);
+    setForeColor(m_problemLabel, colorFromBgr(0x000000C0));
+    m_problemLabel->hide();
+
+    m_okBtn = addControl<QPushButton>(client(), QStringLiteral("OKBtn"), 8040, 6930, 1215, 420);
+    m_okBtn->setText(QStringLiteral("&OK"));
+    m_okBtn->setDefault(true);
+    m_cancelBtn =
+        addControl<QPushButton>(client(), QStringLiteral("CancelBtn"), 9405, 6930, 1215, 420);
+    m_cancelBtn->setText(QStringLiteral("&Cancel"));
+    setCancelButton(m_cancelBtn);
+
+    connect(m_cardList, &ComboList::selected, this, &ImportForm::cardChosen);
+    connect(m_kindList, &ComboList::selected, this, &ImportForm::kindChosen);
+    connect(m_importBox, &QCheckBox::clicked, this, &ImportForm::importToggled);
+    connect(m_grid->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { showChosenRow(); });
+    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this,
+            [this] { toggleChosenRows(); });
+    connect(m_okBtn, &QPushButton::clicked, this, &ImportForm::okClicked);
+    connect(m_cancelBtn, &QPushButton::clicked, this, &ImportForm::cancelClicked);
+}
+
+ImportForm::~ImportForm() = default;
+
+void ImportForm::buildColumnsFrame()
+{
+    m_columnsFrame =
+        addControl<Frame>(client(), QStringLiteral("fraColumns"), 120, 960, 10560, 2040);
+    m_columnsFrame->setTitle(QStringLiteral("Columns of the file"));
+
+    struct ListLayout {
+        ComboList** list;
+        const char16_t* name;
+        const char16_t* caption;
+        int left;
+        int top;
+    };
+    const std::array<ListLayout, 8> lists = {{
+        {&m_dateList, u"lstDateColumn", u"&Date:", 150, 330},
+        {&m_amountList, u"lstAmountColumn", u"&Amount:", 3630, 330},
+        {&m_descriptionList, u"lstDescriptionColumn", u"Desc&ription:", 7110, 330},
+        {&m_debitList, u"lstDebitColumn", u"Char&ges:", 150, 780},
+        {&m_creditList, u"lstCreditColumn", u"Cr&edits:", 3630, 780},
+        {&m_orderList, u"lstDateOrder", u"Date &order:", 7110, 780},
+        {&m_separatorList, u"lstSeparator", u"&Separator:", 150, 1230},
+        {&m_decimalList, u"lstDecimal", u"Deci&mals:", 3630, 1230},
+    }};
+    for (const ListLayout& layout : lists) {
+        auto* label = new Label(m_columnsFrame);
+        label->setText(QString::fromUtf16(layout.caption));
+        placeTwips(label, layout.left, layout.top + 45, 1260, 285);
+        auto* list = addControl<ComboList>(m_columnsFrame, QString::fromUtf16(layout.name),
+                                           layout.left + 1290, layout.top, 2070, 360);
+        label->setBuddy(list);
+        *layout.list = list;
+    }
+    m_orderList->addItem(QStringLiteral("Month Day Year"));
+    m_orderList->addItem(QStringLiteral("Day Month Year"));
+    m_orderList->addItem(QStringLiteral("Year Month Day"));
+    m_separatorList->addItem(QStringLiteral("Comma"));
+    m_separatorList->addItem(QStringLiteral("Semicolon"));
+    m_decimalList->addItem(QStringLiteral("Point"));
+    m_decimalList->addItem(QStringLiteral("Comma"));
+
+    m_headerBox = addControl<QCheckBox>(m_columnsFrame, QStringLiteral("chkHeaderRow"), 7110, 1245,
+                                        3300, 330);
+    m_headerBox->setText(QStringLiteral("First row &names the columns"));
+    m_chargesBox = addControl<QCheckBox>(m_columnsFrame, QStringLiteral("chkChargesPositive"), 150,
+                                         1650, 7000, 330);
+    m_chargesBox->setText(QStringLiteral("C&harges are written without a minus sign"));
+
+    for (ComboList* list : {m_dateList, m_amountList, m_descriptionList, m_debitList, m_creditList,
+                            m_orderList, m_separatorList, m_decimalList})
+        connect(list, &ComboList::selected, this, [this] {
+            if (m_guard == 0)
+                readCsvAgain();
+        });
+    for (QCheckBox* box : {m_headerBox, m_chargesBox})
+        connect(box, &QCheckBox::clicked, this, [this] { readCsvAgain(); });
+}
+
+std::optional<StatementImport> ImportForm::askImport(const CardBook& book, ImportSource source,
+                                                     int currentCard, QDate today)
+{
+    m_book = &book;
+    m_source = std::move(source);
+    m_today = today;
+    m_import.reset();
+    m_problem.clear();
+    m_accepted = false;
+
+    m_csv = !m_source.statement.has_value();
+    const bool csv = m_csv;
+    const QString account = csv ? QString() : m_source.statement->AccountNumber;
+    m_card = cardForAccount(book, account, book.Cards.contains(currentCard) ? currentCard : 1);
+    QString shown = QFileInfo(m_source.fileName).fileName();
+    if (!csv) {
+        shown += QStringLiteral("  (%1").arg(m_source.statement->Format);
+        if (!account.isEmpty())
+            shown += QStringLiteral(", account %1").arg(account);
+        shown += u')';
+    } else {
+        shown += QStringLiteral("  (CSV)");
+    }
+    m_fileName->setText(shown);
+    fillCardList();
+    placeControls();
+
+    if (csv) {
+        m_layout = guessCsvLayout(m_source.csvText);
+        const Result<CsvTable> table = splitCsv(m_source.csvText, m_layout.Separator);
+        m_layoutKey = table ? csvLayoutKey(table.value(), m_layout) : QString();
+        if (std::optional<CsvLayout> remembered = rememberedLayout(m_layoutKey))
+            m_layout = *remembered;
+        showLayout();
+        readCsvAgain();
+    } else {
+        setStatement(std::move(*m_source.statement));
+        m_source.statement.reset();
+    }
+
+    showModal();
+    m_book = nullptr;
+    if (!m_accepted)
+        return std::nullopt;
+    std::optional<StatementImport> result = std::move(m_import);
+    m_import.reset();
+    return result;
+}
+
+void ImportForm::onActivate()
+{
+    centerForm(this);
+    m_grid->setFocus();
+}
+
+void ImportForm::placeControls()
+{
+    const bool csv = m_csv;
+    m_columnsFrame->setVisible(csv);
+    if (csv)
+        placeTwips(m_grid, 120, 3120, 10560, 3000);
+    else
+        placeTwips(m_grid, 120, 990, 10560, 5130);
+
+    // Tab follows the window from top to bottom.
+    std::vector<QWidget*> order = {m_cardList};
+    if (csv)
+        order.insert(order.end(),
+                     {m_dateList, m_amountList, m_descriptionList, m_debitList, m_creditList,
+                      m_orderList, m_separatorList, m_decimalList, m_headerBox, m_chargesBox});
+    order.insert(order.end(), {m_grid->view(), m_kindList, m_importBox, m_okBtn, m_cancelBtn});
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void ImportForm::fillCardList()
+{
+    ++m_guard;
+    m_cardList->clear();
+    for (const CardRecord& card : m_book->Cards)
+        m_cardList->addItem(fromAnsi(cardLabel(card, "  ")));
+    m_cardList->setListIndex(m_card - 1);
+    --m_guard;
+}
+
+// The column lists: "(none)", then the columns by their header names, or by
+// number without a header row.
+void ImportForm::fillColumnLists()
+{
+    const Result<CsvTable> table = splitCsv(m_source.csvText, m_layout.Separator);
+    QStringList first;
+    if (table && table.value().rowCount() > 0)
+        first = table.value().cells(0, MaxCsvColumns);
+    m_csvColumns = int(first.size());
+    for (ComboList* list :
+         {m_dateList, m_amountList, m_descriptionList, m_debitList, m_creditList}) {
+        list->clear();
+        list->addItem(QStringLiteral("(none)"));
+        for (int c = 0; c < m_csvColumns; ++c) {
+            const QString name = cellText(QStringView(first[c]).trimmed().left(40));
+            list->addItem(m_layout.HeaderRow && !name.isEmpty()
+                              ? name
+                              : QStringLiteral("Column %1").arg(c + 1));
+        }
+    }
+}
+
+// The lists and boxes show m_layout.
+void ImportForm::showLayout()
+{
+    ++m_guard;
+    fillColumnLists();
+    const auto position = [this](int column) {
+        return column >= 0 && column < m_csvColumns ? column + 1 : 0;
+    };
+    m_dateList->setListIndex(position(m_layout.DateColumn));
+    m_amountList->setListIndex(position(m_layout.AmountColumn));
+    m_descriptionList->setListIndex(position(m_layout.DescriptionColumn));
+    m_debitList->setListIndex(position(m_layout.DebitColumn));
+    m_creditList->setListIndex(position(m_layout.CreditColumn));
+    m_orderList->setListIndex(
+        int(std::find(Orders.begin(), Orders.end(), m_layout.Order) - Orders.begin()));
+    m_separatorList->setListIndex(m_layout.Separator == u';' ? 1 : 0);
+    m_decimalList->setListIndex(m_layout.DecimalMark == u',' ? 1 : 0);
+    m_headerBox->setChecked(m_layout.HeaderRow);
+    m_chargesBox->setChecked(m_layout.ChargesPositive);
+    m_chargesBox->setEnabled(m_layout.AmountColumn >= 0);
+    --m_guard;
+}
+
+CsvLayout ImportForm::layoutFromLists() const
+{
+    CsvLayout layout;
+    layout.Separator = m_separatorList->listIndex() == 1 ? QChar(u';') : QChar(u',');
+    layout.DecimalMark = m_decimalList->listIndex() == 1 ? QChar(u',') : QChar(u'.');
+    layout.HeaderRow = m_headerBox->isChecked();
+    layout.ChargesPositive = m_chargesBox->isChecked();
+    layout.DateColumn = m_dateList->listIndex() - 1;
+    layout.AmountColumn = m_amountList->listIndex() - 1;
+    layout.DescriptionColumn = m_descriptionList->listIndex() - 1;
+    layout.DebitColumn = m_debitList->listIndex() - 1;
+    layout.CreditColumn = m_creditList->listIndex() - 1;
+    layout.Order = Orders[std::size_t(std::max(0, m_orderList->listIndex()))];
+    return layout;
+}
+
+// The CSV file read again with the columns the lists show.
+void ImportForm::readCsvAgain()
+{
+    const CsvLayout chosen = layoutFromLists();
+    const bool resplit =
+        chosen.Separator != m_layout.Separator || chosen.HeaderRow != m_layout.HeaderRow;
+    m_layout = chosen;
+    if (resplit) {
+        showLayout(); // other columns, or their names
+        m_layout = layoutFromLists();
+    }
+    m_chargesBox->setEnabled(m_layout.AmountColumn >= 0);
+
+    Result<Statement> read = readCsv(m_source.csvText, m_layout);
+    if (!read) {
+        m_problem = read.error();
+        m_import.reset();
+        fillGrid();
+        showSummary();
+        return;
+    }
+    m_problem.clear();
+    setStatement(std::move(read).value());
+}
+
+void ImportForm::setStatement(Statement statement)
+{
+    m_import.emplace(std::move(statement), m_today);
+    m_import->setCard(*m_book, m_card);
+    fillGrid();
+    showSummary();
+}
+
+void ImportForm::fillGrid()
+{
+    m_grid->setRows(1);
+    if (m_import) {
+        QString line;
+        for (const ImportRow& row : m_import->rows()) {
+            line.clear();
+            for (int c = 0; c < ColCount; ++c) {
+                if (c > 0)
+                    line.append(u'\t');
+                line.append(cellText(rowText(row, c)));
+            }
+            m_grid->appendRow(line);
+        }
+    }
+    if (m_grid->rows() > 1)
+        m_grid->view()->selectRow(0);
+    showChosenRow();
+}
+
+void ImportForm::showRow(int row)
+{
+    const ImportRow& r = m_import->rows()[std::size_t(row)];
+    for (int c = 0; c < ColCount; ++c)
+        m_grid->setCellText(row + 1, c, cellText(rowText(r, c)));
+}
+
+void ImportForm::showSummary()
+{
+    m_problemLabel->setVisible(!m_problem.isEmpty());
+    m_summary->setVisible(m_problem.isEmpty());
+    if (!m_problem.isEmpty()) {
+        m_problemLabel->setText(QStringLiteral("The file cannot be read with these columns. ") +
+                                m_problem);
+        return;
+    }
+    if (!m_import) {
+        m_summary->clear();
+        return;
+    }
+    const int rows = int(m_import->rows().size());
+    m_summary->setText(
+        QStringLiteral("%1 transactions: %2 new, %3 already in the book, %4 refused. "
+                       "%5 will be imported.")
+            .arg(rows)
+            .arg(m_import->count(ImportStatus::New))
+            .arg(m_import->count(ImportStatus::Duplicate))
+            .arg(m_import->count(ImportStatus::Refused))
+            .arg(m_import->takenCount()));
+}
+
+std::vector<int> ImportForm::chosenRows() const
+{
+    std::set<int> rows;
+    if (!m_import)
+        return {};
+    for (const QModelIndex& index : m_grid->view()->selectionModel()->selectedRows())
+        rows.insert(index.row());
+    const int count = int(m_import->rows().size());
+    std::vector<int> chosen;
+    for (const int row : rows)
+        if (row >= 0 && row < count)
+            chosen.push_back(row);
+    return chosen;
+}
+
+// The kind list and the import box show the first chosen row.
+void ImportForm::showChosenRow()
+{
+    const std::vector<int> rows = chosenRows();
+    const bool any = !rows.empty();
+    m_kindList->setEnabled(any);
+    m_kindLabel->setEnabled(any);
+    const bool takeable =
+        any && std::any_of(rows.begin(), rows.end(), [this](int row) {
+            return m_import->rows()[std::size_t(row)].Status != ImportStatus::Refused;
+        });
+    m_importBox->setEnabled(takeable);
+    ++m_guard;
+    if (any) {
+        const ImportRow& first = m_import->rows()[std::size_t(rows.front())];
+        m_kindList->setListIndex(
+            int(std::find(Kinds.begin(), Kinds.end(), first.Kind) - Kinds.begin()));
+        m_importBox->setChecked(first.Taken);
+    } else {
+        m_importBox->setChecked(false);
+    }
+    --m_guard;
+}
+
+void ImportForm::cardChosen(int position)
+{
+    if (m_guard > 0 || position < 0)
+        return;
+    m_card = position + 1;
+    if (!m_import)
+        return;
+    m_import->setCard(*m_book, m_card);
+    for (int row = 0; row < int(m_import->rows().size()); ++row)
+        showRow(row);
+    showChosenRow();
+    showSummary();
+}
+
+void ImportForm::kindChosen(int position)
+{
+    if (m_guard > 0 || position < 0 || position >= int(Kinds.size()) || !m_import)
+        return;
+    for (const int row : chosenRows())
+        m_import->setKind(*m_book, row, Kinds[std::size_t(position)]);
+    // A kind changes which rows are duplicates anywhere in the file.
+    for (int row = 0; row < int(m_import->rows().size()); ++row)
+        showRow(row);
+    showChosenRow();
+    showSummary();
+}
+
+void ImportForm::importToggled(bool checked)
+{
+    if (m_guard > 0 || !m_import)
+        return;
+    for (const int row : chosenRows()) {
+        if (m_import->setTaken(row, checked))
+            showRow(row);
+    }
+    showChosenRow();
+    showSummary();
+}
+
+// Space and a double click turn the chosen rows' import on or off.
+void ImportForm::toggleChosenRows()
+{
+    const std::vector<int> rows = chosenRows();
+    if (rows.empty())
+        return;
+    const bool taken = m_import->rows()[std::size_t(rows.front())].Taken;
+    importToggled(!taken);
+}
+
+bool ImportForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid->view() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        toggleChosenRows();
+        return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void ImportForm::okClicked()
+{
+    if (!m_import) {
+        m_messenger.tell(QStringLiteral("    The file cannot be read with these columns:") +
+                             LineBreak + LineBreak + QStringLiteral("    ") + m_problem,
+                         Picture::Exclamation);
+        m_dateList->setFocus();
+        return;
+    }
+    if (m_import->takenCount() == 0) {
+        m_messenger.tell(QStringLiteral("    No transaction is marked for import."),
+                         Picture::Information);
+        m_grid->setFocus();
+        return;
+    }
+    if (m_csv) {
+        // Remembered under the header row the chosen separator gives.
+        const Result<CsvTable> table = splitCsv(m_source.csvText, m_layout.Separator);
+        if (table)
+            rememberLayout(csvLayoutKey(table.value(), m_layout), m_layout);
+    }
+    m_accepted = true;
+    accept();
+}
+
+void ImportForm::cancelClicked()
+{
+    m_accepted = false;
+    reject();
+}
+
+} // namespace varnet::forms
