@@ -661,25 +661,27 @@ void Line::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------- ButtonEdges
 
-void ButtonEdges::showRaised() const
+namespace {
+
+// Raised, a button is lit from the top left; sunken, the light falls the
+// other way.
+void colorEdges(const ButtonEdges& edges, bool raised)
 {
     const QColor light = colorFromBgr(LightEdge);
     const QColor dark = colorFromBgr(WindowText);
-    left->setColor(light);
-    top->setColor(light);
-    right->setColor(dark);
-    bottom->setColor(dark);
+    const QColor& topLeft = raised ? light : dark;
+    const QColor& bottomRight = raised ? dark : light;
+    edges.left->setColor(topLeft);
+    edges.top->setColor(topLeft);
+    edges.right->setColor(bottomRight);
+    edges.bottom->setColor(bottomRight);
 }
 
-void ButtonEdges::showSunken() const
-{
-    const QColor light = colorFromBgr(LightEdge);
-    const QColor dark = colorFromBgr(WindowText);
-    left->setColor(dark);
-    top->setColor(dark);
-    right->setColor(light);
-    bottom->setColor(light);
-}
+} // namespace
+
+void ButtonEdges::showRaised() const { colorEdges(*this, true); }
+
+void ButtonEdges::showSunken() const { colorEdges(*this, false); }
 
 void ButtonEdges::follow(PictureButton* button) const
 {

@@ -4,33 +4,42 @@
 
 #include <QFileInfo>
 
+#include <tuple>
 #include <utility>
 
 namespace varnet {
 
+namespace {
+
+// The fields AccountData and InstitutionData share with CardRecord, which
+// has them by the same names: one list serves the copy both ways.
+template <typename Holder>
+auto accountFields(Holder& holder)
+{
+    return std::tie(holder.CardKind, holder.AccountNumber, holder.CreditLimit, holder.InterestRate,
+                    holder.PaymentDueDay, holder.MemberSince, holder.ExpirationDate);
+}
+
+template <typename Holder>
+auto institutionFields(Holder& holder)
+{
+    return std::tie(holder.Institution, holder.Address, holder.City, holder.State, holder.Zip,
+                    holder.InfoPhone, holder.LostPhone);
+}
+
+} // namespace
+
 AccountData accountOf(const CardRecord& card)
 {
     AccountData account;
-    account.CardKind = card.CardKind;
-    account.AccountNumber = card.AccountNumber;
-    account.CreditLimit = card.CreditLimit;
-    account.InterestRate = card.InterestRate;
-    account.PaymentDueDay = card.PaymentDueDay;
-    account.MemberSince = card.MemberSince;
-    account.ExpirationDate = card.ExpirationDate;
+    accountFields(account) = accountFields(card);
     return account;
 }
 
 InstitutionData institutionOf(const CardRecord& card)
 {
     InstitutionData institution;
-    institution.Institution = card.Institution;
-    institution.Address = card.Address;
-    institution.City = card.City;
-    institution.State = card.State;
-    institution.Zip = card.Zip;
-    institution.InfoPhone = card.InfoPhone;
-    institution.LostPhone = card.LostPhone;
+    institutionFields(institution) = institutionFields(card);
     return institution;
 }
 
@@ -38,24 +47,12 @@ namespace {
 
 void setAccount(CardRecord& card, const AccountData& account)
 {
-    card.CardKind = account.CardKind;
-    card.AccountNumber = account.AccountNumber;
-    card.CreditLimit = account.CreditLimit;
-    card.InterestRate = account.InterestRate;
-    card.PaymentDueDay = account.PaymentDueDay;
-    card.MemberSince = account.MemberSince;
-    card.ExpirationDate = account.ExpirationDate;
+    accountFields(card) = accountFields(account);
 }
 
 void setInstitution(CardRecord& card, const InstitutionData& institution)
 {
-    card.Institution = institution.Institution;
-    card.Address = institution.Address;
-    card.City = institution.City;
-    card.State = institution.State;
-    card.Zip = institution.Zip;
-    card.InfoPhone = institution.InfoPhone;
-    card.LostPhone = institution.LostPhone;
+    institutionFields(card) = institutionFields(institution);
 }
 
 // Nearly every key has the form the program builds for the cards up to 999:

@@ -4,6 +4,8 @@
 #include "book/records/entrycheck.h"
 #include "book/records/format.h"
 
+#include <utility>
+
 namespace varnet {
 
 namespace {
@@ -53,22 +55,30 @@ AdvanceRecord newAdvance(const TransactionEntry& entry, std::string_view key)
     return {entry.Amount, entry.Description, Text(key), entry.EntryDate};
 }
 
+namespace {
+
+// A payment or a purchase with the entry's boxes stored as typed; `description`
+// is the field the upper box edits (a payment's method, a purchase's item).
+template <typename Record>
+Record editedWithPlace(Record record, Text Record::*description, const TransactionEntry& entry)
+{
+    record.Amount = entry.Amount;
+    record.*description = entry.Description;
+    record.Place = entry.Place;
+    record.EntryDate = entry.EntryDate;
+    return record;
+}
+
+} // namespace
+
 PaymentRecord editedPayment(PaymentRecord payment, const TransactionEntry& entry)
 {
-    payment.Amount = entry.Amount;
-    payment.Method = entry.Description;
-    payment.Place = entry.Place;
-    payment.EntryDate = entry.EntryDate;
-    return payment;
+    return editedWithPlace(std::move(payment), &PaymentRecord::Method, entry);
 }
 
 PurchaseRecord editedPurchase(PurchaseRecord purchase, const TransactionEntry& entry)
 {
-    purchase.Amount = entry.Amount;
-    purchase.Item = entry.Description;
-    purchase.Place = entry.Place;
-    purchase.EntryDate = entry.EntryDate;
-    return purchase;
+    return editedWithPlace(std::move(purchase), &PurchaseRecord::Item, entry);
 }
 
 AdvanceRecord editedAdvance(AdvanceRecord advance, const TransactionEntry& entry)

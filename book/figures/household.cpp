@@ -33,15 +33,6 @@ __extension__ typedef __int128 Wide;
 // A statement is off when the difference is more than a cent.
 constexpr std::int64_t OneCent = Currency::Scale / 100;
 
-std::vector<Text> texts(std::initializer_list<std::string_view> items)
-{
-    std::vector<Text> out;
-    out.reserve(items.size());
-    for (const std::string_view item : items)
-        out.emplace_back(item);
-    return out;
-}
-
 // An amount, or a sum that overflowed, as the Household windows show it.
 Text amount(Figure value) { return formatNumber(value, AmountPattern); }
 
@@ -338,8 +329,8 @@ std::vector<Text> dueDateKeys(const Table<CardRecord>& cards, QDate today)
 HouseholdView dueDates(const CardBook& book, FigureIndex& index, QDate today)
 {
     HouseholdView view;
-    view.Headings = texts({"Credit Card", "Due Day", "Due This Month", "Next Due Date", "Days Left",
-                           "Paid This Month", "State"});
+    view.Headings = headingsOf({"Credit Card", "Due Day", "Due This Month", "Next Due Date",
+                                "Days Left", "Paid This Month", "State"});
     view.Rows.reserve(static_cast<std::size_t>(book.Cards.count()));
     std::size_t overdue = 0;
     std::size_t dueSoon = 0;
@@ -422,7 +413,7 @@ HouseholdView creditUse(const CardBook& book, FigureIndex& index, int year, int 
 {
     HouseholdView view;
     view.Headings =
-        texts({"Credit Card", "Credit Limit", "Balance", "Credit Available", "Used", "State"});
+        headingsOf({"Credit Card", "Credit Limit", "Balance", "Credit Available", "Used", "State"});
     view.BarColumn = 4;
     view.Rows.reserve(static_cast<std::size_t>(book.Cards.count()));
 
@@ -494,8 +485,9 @@ Text checkStateWords(CheckState state)
 HouseholdView statementCheck(const CardBook& book, FigureIndex& index, int card, int year)
 {
     HouseholdView view;
-    view.Headings = texts({"Month", "Previous Balance", "Purchases", "Advances", "Interest Paid",
-                           "Payments", "Expected Balance", "Balance", "Difference", "Check"});
+    view.Headings =
+        headingsOf({"Month", "Previous Balance", "Purchases", "Advances", "Interest Paid",
+                    "Payments", "Expected Balance", "Balance", "Difference", "Check"});
     view.Rows.reserve(12);
     std::optional<Figure> previous = balanceBefore(book, index, card, year);
     std::size_t entered = 0;
@@ -606,7 +598,8 @@ ExpiryState expiryStateOf(std::string_view expirationDate, QDate today)
 HouseholdView expiry(const CardBook& book, QDate today)
 {
     HouseholdView view;
-    view.Headings = texts({"Credit Card", "Expiration Date", "Expires On", "Days Left", "State"});
+    view.Headings =
+        headingsOf({"Credit Card", "Expiration Date", "Expires On", "Days Left", "State"});
     for (const CardRecord& card : book.Cards) {
         const ExpiryState state = expiryStateOf(card.ExpirationDate, today);
         if (state == ExpiryState::Later)
@@ -658,8 +651,8 @@ Text maskedAccountNumber(std::string_view accountNumber)
 GridView lostCardSheet(const CardBook& book)
 {
     GridView sheet;
-    sheet.Headings = texts({"Card", "Account Number", "Institution", "Lost-Card Phone",
-                            "Information Phone", "Expires"});
+    sheet.Headings = headingsOf({"Card", "Account Number", "Institution", "Lost-Card Phone",
+                                 "Information Phone", "Expires"});
     sheet.Rows.reserve(static_cast<std::size_t>(book.Cards.count()));
     for (const CardRecord& card : book.Cards)
         sheet.Rows.push_back({cardLabel(card, "  "), maskedAccountNumber(card.AccountNumber),

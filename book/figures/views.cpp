@@ -19,15 +19,6 @@ constexpr std::string_view LineBreak = "\n\r";
 constexpr std::size_t BalanceColumn = 5;
 constexpr std::size_t CreditAvailableColumn = 6;
 
-std::vector<Text> texts(std::initializer_list<std::string_view> items)
-{
-    std::vector<Text> out;
-    out.reserve(items.size());
-    for (const std::string_view item : items)
-        out.emplace_back(item);
-    return out;
-}
-
 // The totals row: "Totals", then for every column after the first the sum of
 // its cells read back as numbers, so that the total is that of the values on
 // the screen. A cell that is not a number adds nothing; an overflowed cell, or
@@ -49,6 +40,15 @@ std::vector<Text> totalsOf(const std::vector<std::vector<Text>>& rows, std::size
 
 } // namespace
 
+std::vector<Text> headingsOf(std::initializer_list<std::string_view> names)
+{
+    std::vector<Text> out;
+    out.reserve(names.size());
+    for (const std::string_view name : names)
+        out.emplace_back(name);
+    return out;
+}
+
 std::vector<Text> cardListLabels(const CardBook& book)
 {
     std::vector<Text> labels;
@@ -60,8 +60,8 @@ std::vector<Text> cardListLabels(const CardBook& book)
 
 std::vector<Text> overviewHeadings()
 {
-    return texts({"Credit Cards", "Payments", "Purchases", "Advances", "Interest Paid", "Balance",
-                  "Credit Available"});
+    return headingsOf({"Credit Cards", "Payments", "Purchases", "Advances", "Interest Paid",
+                       "Balance", "Credit Available"});
 }
 
 GridView overview(const CardBook& book, FigureIndex& index, int year, int month)
@@ -114,7 +114,7 @@ Text noStatementLine(int withoutStatement, int cards)
 GridView yearTable(const CardBook& book, FigureIndex& index, int year, int card)
 {
     GridView view;
-    view.Headings = texts({"Month", "Payments", "Purchases", "Advances", "Interest Paid"});
+    view.Headings = headingsOf({"Month", "Payments", "Purchases", "Advances", "Interest Paid"});
     view.CardLabels = cardListLabels(book);
     view.Rows.reserve(12);
     for (int m = 1; m <= 12; ++m) {
@@ -131,9 +131,10 @@ GridView yearTable(const CardBook& book, FigureIndex& index, int year, int card)
 GridView cardDetails(const CardBook& book)
 {
     GridView view;
-    view.Headings = texts({"Credit Card", "Account Number", "Credit Limit", "Interest Rate",
-                           "Payment Due Day", "Info Phone Number", "Lost/other Phone Number",
-                           "Address", "City", "State", "zip", "Member Since", "Expiration Date"});
+    view.Headings =
+        headingsOf({"Credit Card", "Account Number", "Credit Limit", "Interest Rate",
+                    "Payment Due Day", "Info Phone Number", "Lost/other Phone Number", "Address",
+                    "City", "State", "zip", "Member Since", "Expiration Date"});
     view.Rows.reserve(static_cast<std::size_t>(book.Cards.count()));
     view.CardLabels.reserve(static_cast<std::size_t>(book.Cards.count()));
     for (const CardRecord& card : book.Cards) {
@@ -159,19 +160,19 @@ GridView details(const CardBook& book, DetailsKind kind, std::string_view key)
     };
     switch (kind) {
     case DetailsKind::Payments:
-        view.Headings = texts({"Amount", "Method", "Location", "Date"});
+        view.Headings = headingsOf({"Amount", "Method", "Location", "Date"});
         for (const PaymentRecord& r : book.Payments)
             if (r.Key == key)
                 row(r.Amount, r.Method, r.Place, r.EntryDate);
         break;
     case DetailsKind::Purchases:
-        view.Headings = texts({"Price", "Item", "Location", "Date"});
+        view.Headings = headingsOf({"Price", "Item", "Location", "Date"});
         for (const PurchaseRecord& r : book.Purchases)
             if (r.Key == key)
                 row(r.Amount, r.Item, r.Place, r.EntryDate);
         break;
     case DetailsKind::Advances:
-        view.Headings = texts({"Amount", "Method", "Location", "Date"});
+        view.Headings = headingsOf({"Amount", "Method", "Location", "Date"});
         for (const AdvanceRecord& r : book.Advances)
             if (r.Key == key)
                 row(r.Amount, "---------", r.Place, r.EntryDate);

@@ -12,6 +12,7 @@
 #include "book/records/cardbook.h"
 #include "book/records/records.h"
 
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +73,9 @@ struct GridView {
 
     friend bool operator==(const GridView&, const GridView&) = default;
 };
+
+// A heading row of these names, for the views here and in household.h.
+std::vector<Text> headingsOf(std::initializer_list<std::string_view> names);
 
 // The lines of the main window's card list as the overview and the yearly
 // table give them: Discover and American Express by the kind, a store card by

@@ -134,18 +134,20 @@ Result<Statement> readQif(QByteArrayView bytes)
         if (section != Section::Transactions)
             continue;
 
+        // A field that is checked later keeps the line it came from.
+        const auto keep = [&value, lineNumber](QString& field, int& fieldLine) {
+            field = value;
+            fieldLine = lineNumber;
+        };
         switch (code.unicode()) {
         case u'D':
-            record.date = value;
-            record.dateLine = lineNumber;
+            keep(record.date, record.dateLine);
             break;
         case u'T':
-            record.amount = value;
-            record.amountLine = lineNumber;
+            keep(record.amount, record.amountLine);
             break;
         case u'U':
-            record.otherAmount = value;
-            record.otherAmountLine = lineNumber;
+            keep(record.otherAmount, record.otherAmountLine);
             break;
         case u'P':
             record.payee = value;

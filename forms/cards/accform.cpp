@@ -68,23 +68,21 @@ AccForm::AccForm(Messenger& messenger, QWidget* parent)
     m_datesFrame = addControl<Frame>(client(), QStringLiteral("Frame3"), 3420, 1170, 3120, 2355);
     m_datesFrame->setTitle(QStringLiteral("             Account Dates           "));
     setBackColor(m_datesFrame, frameBack);
-    auto* memberLabel =
-        addControl<Label>(m_datesFrame, QStringLiteral("Label5"), 360, 675, 1455, 240);
-    memberLabel->setText(QStringLiteral("Member Since:"));
-    memberLabel->setHorizontalAlignment(Qt::AlignRight);
-    memberLabel->growToFit(1755);
+    // Each date's caption stands right-aligned before its box and may grow to
+    // `room` twips wide where its face is wider than the layout's.
+    const auto addDateCaption = [this](const char16_t* name, const char16_t* text, int left,
+                                       int top, int width, int height, int room) {
+        auto* label =
+            addControl<Label>(m_datesFrame, QString::fromUtf16(name), left, top, width, height);
+        label->setText(QString::fromUtf16(text));
+        label->setHorizontalAlignment(Qt::AlignRight);
+        label->growToFit(room);
+    };
+    addDateCaption(u"Label5", u"Member Since:", 360, 675, 1455, 240, 1755);
     m_memBox = addControl<TextBox>(m_datesFrame, QStringLiteral("MemBox"), 1890, 540, 1005, 375);
-    auto* expirationLabel =
-        addControl<Label>(m_datesFrame, QStringLiteral("Label7"), 225, 1215, 1575, 240);
-    expirationLabel->setText(QStringLiteral("Expiration Date:"));
-    expirationLabel->setHorizontalAlignment(Qt::AlignRight);
-    expirationLabel->growToFit(1740);
+    addDateCaption(u"Label7", u"Expiration Date:", 225, 1215, 1575, 240, 1740);
     m_expBox = addControl<TextBox>(m_datesFrame, QStringLiteral("ExpBox"), 1890, 1125, 1005, 360);
-    auto* dueDayLabel =
-        addControl<Label>(m_datesFrame, QStringLiteral("Label3"), 270, 1845, 1875, 270);
-    dueDayLabel->setText(QStringLiteral("Payment Due day:"));
-    dueDayLabel->setHorizontalAlignment(Qt::AlignRight);
-    dueDayLabel->growToFit(2100);
+    addDateCaption(u"Label3", u"Payment Due day:", 270, 1845, 1875, 270, 2100);
     m_txtDueDay =
         addControl<TextBox>(m_datesFrame, QStringLiteral("txtDueDay"), 2205, 1755, 375, 360);
 

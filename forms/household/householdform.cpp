@@ -90,6 +90,7 @@ HouseholdForm::HouseholdForm(const QString& name, const QString& caption, const 
     : Form(name, Kind::Dialog, parent)
     , m_book(book)
     , m_today(today ? std::move(today) : Clock([] { return QDate::currentDate(); }))
+    , m_clientWidth(clientWidth)
     , m_widths(std::move(widths))
 {
     setWindowTitle(caption);
@@ -121,6 +122,14 @@ HouseholdForm::HouseholdForm(const QString& name, const QString& caption, const 
 }
 
 void HouseholdForm::onLoad() { centerForm(this); }
+
+Label* HouseholdForm::addTodayLabel()
+{
+    return addControl<Label>(client(), QStringLiteral("TodayLabel"), Margin, TopRow + 60,
+                             m_clientWidth - 2 * Margin, 300);
+}
+
+QString HouseholdForm::todayIs(QDate day) { return QStringLiteral("Today is ") + longDay(day); }
 
 void HouseholdForm::showView()
 {

@@ -75,6 +75,12 @@ protected:
     const OpenBook& book() const { return m_book; }
     QDate today() const { return m_today(); }
 
+    // A label across the window in the row of the windows' own controls, for
+    // the windows that say which day they are drawn for.
+    platform::Label* addTodayLabel();
+    // "Today is Monday, June 15, 2026", how such a label starts.
+    static QString todayIs(QDate day);
+
     // The top of the row the windows put their own controls in, and the left
     // of the client area's margin, in twips.
     static constexpr int TopRow = 150;
@@ -87,6 +93,7 @@ private:
 
     const OpenBook& m_book;
     Clock m_today;
+    int m_clientWidth;
     std::vector<int> m_widths;
     StatementOpener m_openStatement;
     // The statement each grid row leads to, by grid row (row 0 is the heading).

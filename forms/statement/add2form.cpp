@@ -3,6 +3,7 @@
 #include "book/records/ansi.h"
 #include "book/records/format.h"
 #include "forms/messages/messenger.h"
+#include "forms/statement/panelframe.h"
 #include "platform/controls.h"
 #include "platform/look.h"
 #include "platform/twips.h"
@@ -64,15 +65,6 @@ void twoDigits(TextBox* box)
 {
     if (const std::optional<Currency> value = readAmount(toAnsi(box->text())))
         box->setText(fromAnsi(formatNumber(*value, "00")));
-}
-
-Frame* addFrame(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-                int width, int height)
-{
-    auto* frame = addControl<Frame>(parent, name, left, top, width, height);
-    frame->setTitle(caption);
-    setBackColor(frame, colorFromBgr(PanelGrey));
-    return frame;
 }
 
 Label* addLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top,

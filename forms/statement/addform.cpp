@@ -11,6 +11,7 @@
 #include "forms/statement/add2form.h"
 #include "forms/statement/dateform.h"
 #include "forms/statement/intform.h"
+#include "forms/statement/panelframe.h"
 #include "platform/controls.h"
 #include "platform/look.h"
 #include "platform/pictures.h"
@@ -32,17 +33,6 @@ namespace {
 
 QString text(const Text& bytes) { return fromAnsi(bytes); }
 QString plain(Currency amount) { return text(plainDecimal(amount)); }
-
-// Frames are grey; the labels in them are left transparent, so that they take
-// the frame's face as the style draws it.
-Frame* addFrame(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-                int width, int height)
-{
-    auto* frame = addControl<Frame>(parent, name, left, top, width, height);
-    frame->setTitle(caption);
-    setBackColor(frame, colorFromBgr(PanelGrey));
-    return frame;
-}
 
 QString padded(int before, const char16_t* caption, int after)
 {
