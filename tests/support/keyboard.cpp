@@ -1,7 +1,9 @@
 #include "tests/support/keyboard.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
+#include <QWindow>
 
 namespace varnet::testing {
 
@@ -18,6 +20,14 @@ void typeInto(QWidget* dialog, const QString& box, const QString& text, CallSite
         return;
     field->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(field, text);
+}
+
+bool waitForKeyboard(QWidget* window)
+{
+    return QTest::qWaitFor([window] {
+        return !QApplication::activeModalWidget() && QApplication::activeWindow() == window &&
+               window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle();
+    });
 }
 
 } // namespace varnet::testing

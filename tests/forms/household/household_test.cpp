@@ -19,6 +19,7 @@
 #include "tests/support/cents.h"
 #include "tests/support/controltexts.h"
 #include "tests/support/formwindowtest.h"
+#include "tests/support/keyboard.h"
 #include "tests/support/modal.h"
 
 #include <QAction>
@@ -264,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
 
         // The shortcut keys work in the main window once it is active again.
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(waitForKeyboard(form.get()));
         auto byKey = whenModal(window, [](QWidget* dialog) { closeWindow(dialog); });
         QTest::keyClick(form.get(), Qt::Key(key), Qt::ControlModifier);
         QVERIFY(byKey.ran());
