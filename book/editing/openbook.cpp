@@ -85,7 +85,7 @@ std::vector<Placed<Record>> dropCard(Table<Record>& table, int card)
         const bool shortKey = isShortMonthKey(record.Key);
         const int owner = ownerOf(record.Key, shortKey);
         if (owner == card) {
-            removed.push_back({position, std::move(record)});
+            removed.emplace_back(position, std::move(record));
             return true;
         }
         if (owner > card)
