@@ -4,56 +4,14 @@
 
 #include <QFileInfo>
 
-#include <tuple>
+#include <algorithm>
+#include <bit>
+#include <type_traits>
 #include <utility>
 
 namespace varnet {
 
 namespace {
-
-// The fields AccountData and InstitutionData share with CardRecord, which
-// has them by the same names: one list serves the copy both ways.
-template <typename Holder>
-auto accountFields(Holder& holder)
-{
-    return std::tie(holder.CardKind, holder.AccountNumber, holder.CreditLimit, holder.InterestRate,
-                    holder.PaymentDueDay, holder.MemberSince, holder.ExpirationDate);
-}
-
-template <typename Holder>
-auto institutionFields(Holder& holder)
-{
-    return std::tie(holder.Institution, holder.Address, holder.City, holder.State, holder.Zip,
-                    holder.InfoPhone, holder.LostPhone);
-}
-
-} // namespace
-
-AccountData accountOf(const CardRecord& card)
-{
-    AccountData account;
-    accountFields(account) = accountFields(card);
-    return account;
-}
-
-InstitutionData institutionOf(const CardRecord& card)
-{
-    InstitutionData institution;
-    institutionFields(institution) = institutionFields(card);
-    return institution;
-}
-
-namespace {
-
-void setAccount(CardRecord& card, const AccountData& account)
-{
-    accountFields(card) = accountFields(account);
-}
-
-void setInstitution(CardRecord& card, const InstitutionData& institution)
-{
-    institutionFields(card) = institutionFields(institution);
-}
 
 // Nearly every key has the form the program builds for the cards up to 999:
 // nine digits, four for the year (not starting with 0), three for the card,
@@ -79,6 +37,8 @@ int ownerOf(std::string_view key, bool shortKey)
     return parts ? parts->Card : 0;
 }
 
+int ownerOf(std::string_view key) { return ownerOf(key, isShortMonthKey(key)); }
+
 // Gives a month key of card `owner` the number of the card one place up.
 void moveUp(Text& key, bool shortKey, int owner)
 {
@@ -95,20 +55,100 @@ void moveUp(Text& key, bool shortKey, int owner)
     key = monthKey(parts->Year, owner - 1, parts->Month);
 }
 
+// Gives a month key of card `owner` the number of the card one place down:
+// the key moveUp took it from. A short key stays short up to card 999, and
+// the key of card 999 becomes the long one of card 1000, as moveUp made 999
+// of it; moveUp only ever makes keys monthKey builds, which it builds again.
+void moveDown(Text& key, bool shortKey, int owner)
+{
+    if (shortKey && owner < 999) {
+        std::size_t digit = 6;
+        while (key[digit] == '9')
+            key[digit--] = '0';
+        ++key[digit];
+        return;
+    }
+    const std::optional<MonthKeyParts> parts = readMonthKey(key);
+    key = monthKey(parts->Year, owner + 1, parts->Month);
+}
+
 // Removes the records of card `card` and gives those of every later card the
 // key of the card one place up, keeping the table's order, in one pass.
+// Returns the records removed, with the positions they had.
 template <typename Record>
-void dropCard(Table<Record>& table, int card)
+std::vector<Placed<Record>> dropCard(Table<Record>& table, int card)
 {
-    table.editOrRemoveEach([card](Record& record) {
+    std::vector<Placed<Record>> removed;
+    int position = 0;
+    table.editOrRemoveEach([card, &position, &removed](Record& record) {
+        ++position;
         const bool shortKey = isShortMonthKey(record.Key);
         const int owner = ownerOf(record.Key, shortKey);
-        if (owner == card)
+        if (owner == card) {
+            removed.emplace_back(position, std::move(record));
             return true;
+        }
         if (owner > card)
             moveUp(record.Key, shortKey, owner);
         return false;
     });
+    return removed;
+}
+
+// Takes back dropCard: the records of card `card` and later move a place
+// down, and the records it removed are put back where they were.
+template <typename Record>
+void putBackCard(Table<Record>& table, int card, const std::vector<Placed<Record>>& removed)
+{
+    table.editEachAndInsert(
+        [card](Record& record) {
+            const bool shortKey = isShortMonthKey(record.Key);
+            const int owner = ownerOf(record.Key, shortKey);
+            if (owner >= card)
+                moveDown(record.Key, shortKey, owner);
+        },
+        removed);
+}
+
+// True when `removed` can be put back into `table` as records of card
+// `card`: ascending positions that fit, and keys of that card.
+template <typename Record>
+bool fitsBack(const Table<Record>& table, int card, const std::vector<Placed<Record>>& removed)
+{
+    int last = 0;
+    for (const Placed<Record>& placed : removed) {
+        if (placed.Position <= last || ownerOf(placed.Value.Key) != card)
+            return false;
+        last = placed.Position;
+    }
+    return last <= table.count() + int(removed.size());
+}
+
+template <typename Record>
+constexpr unsigned tableOfRecord()
+{
+    if constexpr (std::is_same_v<Record, PaymentRecord>)
+        return BookChange::Payments;
+    else if constexpr (std::is_same_v<Record, PurchaseRecord>)
+        return BookChange::Purchases;
+    else if constexpr (std::is_same_v<Record, AdvanceRecord>)
+        return BookChange::Advances;
+    else
+        return BookChange::Balances;
+}
+
+// Tells `told` of the records of `keys` in `tables`: the keys sorted, each
+// once, and their card when they all name the same.
+void tellKeys(BookChange& told, unsigned tables, std::vector<Text> keys)
+{
+    told.tables = tables;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    told.card = keys.empty() ? 0 : cardOfKey(keys.front());
+    for (const Text& key : keys)
+        if (cardOfKey(key) != told.card)
+            told.card = 0;
+    told.keys = std::move(keys);
 }
 
 } // namespace
@@ -126,13 +166,38 @@ OpenBook OpenBook::withUnsavedChanges(CardBook book, Text path, Text title,
                                       std::optional<FileStamp> stamp)
 {
     OpenBook open(std::move(book), std::move(path), std::move(title), std::move(stamp));
-    open.markChanged();
+    open.m_savedRevision.reset();
     return open;
 }
 
 OpenBook::~OpenBook() = default;
-OpenBook::OpenBook(OpenBook&&) noexcept = default;
-OpenBook& OpenBook::operator=(OpenBook&&) noexcept = default;
+
+OpenBook::OpenBook(OpenBook&& other) noexcept
+    : m_book(std::move(other.m_book))
+    , m_path(std::move(other.m_path))
+    , m_title(std::move(other.m_title))
+    , m_stamp(std::move(other.m_stamp))
+    , m_lastRevision(other.m_lastRevision)
+    , m_revision(other.m_revision)
+    , m_savedRevision(other.m_savedRevision)
+    , m_figures(std::move(other.m_figures))
+{}
+
+OpenBook& OpenBook::operator=(OpenBook&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    m_book = std::move(other.m_book);
+    m_path = std::move(other.m_path);
+    m_title = std::move(other.m_title);
+    m_stamp = std::move(other.m_stamp);
+    m_lastRevision = other.m_lastRevision;
+    m_revision = other.m_revision;
+    m_savedRevision = other.m_savedRevision;
+    m_figures = std::move(other.m_figures);
+    Q_EMIT m_notifier->changed(BookChange::everything());
+    return *this;
+}
 
 MonthFigures OpenBook::monthFigures(int year, int card, int month) const
 {
@@ -148,7 +213,7 @@ void OpenBook::setFile(Text path, Text title, std::optional<FileStamp> stamp)
 
 void OpenBook::markSaved(std::optional<FileStamp> stamp)
 {
-    m_changed = false;
+    m_savedRevision = m_revision;
     m_stamp = std::move(stamp);
 }
 
@@ -158,50 +223,105 @@ void OpenBook::clear()
     m_path.clear();
     m_title.clear();
     m_stamp.reset();
-    m_changed = false;
+    m_revision = newRevision();
+    m_savedRevision = m_revision;
+    Q_EMIT m_notifier->changed(BookChange::everything());
 }
 
-int OpenBook::addCard(const AccountData& account, const InstitutionData& institution)
+BookEdit OpenBook::apply(const BookEdit& edit, std::optional<Revision> returnsTo)
 {
-    CardRecord card;
-    setAccount(card, account);
-    setInstitution(card, institution);
-    m_book.Cards.append(std::move(card));
-    if (!balanceTableFull())
+    BookChange told;
+    BookEdit inverse =
+        std::visit([this, &told](const auto& each) { return carryOut(each, told); }, edit);
+    if (changesNothing(inverse))
+        return inverse;
+    m_revision = returnsTo ? *returnsTo : newRevision();
+    Q_EMIT m_notifier->changed(told);
+    return inverse;
+}
+
+BookEdit OpenBook::carryOut(const AddCard& edit, BookChange& told)
+{
+    m_book.Cards.append(edit.Card);
+    int balance = 0;
+    if (!balanceTableFull()) {
         m_book.Balances.append(BalanceRecord{});
-    markChanged();
-    return m_book.Cards.count();
+        balance = m_book.Balances.count();
+    }
+    told.tables = BookChange::Cards | (balance != 0 ? BookChange::Balances : 0u);
+    told.card = m_book.Cards.count();
+    return RemoveAddedCard{m_book.Cards.count(), balance};
 }
 
-bool OpenBook::deleteCard(int card)
+BookEdit OpenBook::carryOut(const RemoveAddedCard& edit, BookChange& told)
 {
-    if (!hasCard(card))
-        return false;
-    m_book.Cards.removeAt(card);
-    dropCard(m_book.Payments, card);
-    dropCard(m_book.Purchases, card);
-    dropCard(m_book.Advances, card);
-    dropCard(m_book.Balances, card);
-    markChanged();
-    return true;
+    if (edit.Card != m_book.Cards.count() || !hasCard(edit.Card) ||
+        (edit.Balance != 0 && !m_book.Balances.contains(edit.Balance)))
+        return NoEdit{};
+    AddCard inverse{m_book.Cards.at(edit.Card)};
+    m_book.Cards.removeAt(edit.Card);
+    if (edit.Balance != 0)
+        m_book.Balances.removeAt(edit.Balance);
+    told.tables = BookChange::Cards | (edit.Balance != 0 ? BookChange::Balances : 0u);
+    told.card = edit.Card;
+    return inverse;
 }
 
-bool OpenBook::setAccountData(int card, const AccountData& account)
+BookEdit OpenBook::carryOut(const DeleteCard& edit, BookChange& told)
 {
-    if (!hasCard(card))
-        return false;
-    setAccount(m_book.Cards.edit(card), account);
-    markChanged();
-    return true;
+    if (!hasCard(edit.Card))
+        return NoEdit{};
+    RestoreCard inverse{edit.Card, m_book.Cards.at(edit.Card), {}, {}, {}, {}};
+    m_book.Cards.removeAt(edit.Card);
+    inverse.Payments = dropCard(m_book.Payments, edit.Card);
+    inverse.Purchases = dropCard(m_book.Purchases, edit.Card);
+    inverse.Advances = dropCard(m_book.Advances, edit.Card);
+    inverse.Balances = dropCard(m_book.Balances, edit.Card);
+    told.tables = BookChange::AllTables;
+    told.card = edit.Card;
+    told.renumbered = true;
+    return inverse;
 }
 
-bool OpenBook::setInstitutionData(int card, const InstitutionData& institution)
+BookEdit OpenBook::carryOut(const RestoreCard& edit, BookChange& told)
 {
-    if (!hasCard(card))
-        return false;
-    setInstitution(m_book.Cards.edit(card), institution);
-    markChanged();
-    return true;
+    if (edit.Card < 1 || edit.Card > m_book.Cards.count() + 1 ||
+        !fitsBack(m_book.Payments, edit.Card, edit.Payments) ||
+        !fitsBack(m_book.Purchases, edit.Card, edit.Purchases) ||
+        !fitsBack(m_book.Advances, edit.Card, edit.Advances) ||
+        !fitsBack(m_book.Balances, edit.Card, edit.Balances))
+        return NoEdit{};
+    m_book.Cards.insertAt(edit.Card, edit.Record);
+    putBackCard(m_book.Payments, edit.Card, edit.Payments);
+    putBackCard(m_book.Purchases, edit.Card, edit.Purchases);
+    putBackCard(m_book.Advances, edit.Card, edit.Advances);
+    putBackCard(m_book.Balances, edit.Card, edit.Balances);
+    told.tables = BookChange::AllTables;
+    told.card = edit.Card;
+    told.renumbered = true;
+    return DeleteCard{edit.Card};
+}
+
+BookEdit OpenBook::carryOut(const SetAccountData& edit, BookChange& told)
+{
+    if (!hasCard(edit.Card))
+        return NoEdit{};
+    SetAccountData inverse{edit.Card, accountOf(m_book.Cards.at(edit.Card))};
+    setAccount(m_book.Cards.edit(edit.Card), edit.Account);
+    told.tables = BookChange::Cards;
+    told.card = edit.Card;
+    return inverse;
+}
+
+BookEdit OpenBook::carryOut(const SetInstitutionData& edit, BookChange& told)
+{
+    if (!hasCard(edit.Card))
+        return NoEdit{};
+    SetInstitutionData inverse{edit.Card, institutionOf(m_book.Cards.at(edit.Card))};
+    setInstitution(m_book.Cards.edit(edit.Card), edit.Institution);
+    told.tables = BookChange::Cards;
+    told.card = edit.Card;
+    return inverse;
 }
 
 template <typename Record>
@@ -236,52 +356,201 @@ bool OpenBook::remove(Table<Record>& table, int position)
     return true;
 }
 
+template <typename Record>
+bool OpenBook::insert(Table<Record>& table, int position, const Record& record)
+{
+    if (position < 1 || position > table.count() + 1)
+        return false;
+    const TableRevision before = table.revision();
+    table.insertAt(position, record);
+    m_figures.inserted(table, before, position);
+    return true;
+}
+
+template <typename Record>
+BookEdit OpenBook::carryOut(const AddRecord<Record>& edit, BookChange& told)
+{
+    append(tableOf(&edit.Value), edit.Value);
+    tellKeys(told, tableOfRecord<Record>(), {edit.Value.Key});
+    return RemoveLastRecord<Record>{};
+}
+
+template <typename Record>
+BookEdit OpenBook::carryOut(const RemoveLastRecord<Record>&, BookChange& told)
+{
+    Table<Record>& table = tableOf(static_cast<const Record*>(nullptr));
+    if (table.isEmpty())
+        return NoEdit{};
+    AddRecord<Record> inverse{table.at(table.count())};
+    remove(table, table.count());
+    tellKeys(told, tableOfRecord<Record>(), {inverse.Value.Key});
+    return inverse;
+}
+
+template <typename Record>
+BookEdit OpenBook::carryOut(const ReplaceRecord<Record>& edit, BookChange& told)
+{
+    Table<Record>& table = tableOf(&edit.Value);
+    if (!table.contains(edit.Position))
+        return NoEdit{};
+    ReplaceRecord<Record> inverse{edit.Position, table.at(edit.Position)};
+    replace(table, edit.Position, edit.Value);
+    tellKeys(told, tableOfRecord<Record>(), {inverse.Value.Key, edit.Value.Key});
+    return inverse;
+}
+
+template <typename Record>
+BookEdit OpenBook::carryOut(const RemoveRecord<Record>& edit, BookChange& told)
+{
+    Table<Record>& table = tableOf(static_cast<const Record*>(nullptr));
+    if (!table.contains(edit.Position))
+        return NoEdit{};
+    RestoreRecord<Record> inverse{edit.Position, table.at(edit.Position)};
+    remove(table, edit.Position);
+    tellKeys(told, tableOfRecord<Record>(), {inverse.Value.Key});
+    return inverse;
+}
+
+template <typename Record>
+BookEdit OpenBook::carryOut(const RestoreRecord<Record>& edit, BookChange& told)
+{
+    if (!insert(tableOf(&edit.Value), edit.Position, edit.Value))
+        return NoEdit{};
+    tellKeys(told, tableOfRecord<Record>(), {edit.Value.Key});
+    return RemoveRecord<Record>{edit.Position};
+}
+
+BookEdit OpenBook::carryOut(const SetMonthFigures& edit, BookChange& told)
+{
+    if (!m_book.Balances.contains(edit.Position))
+        return NoEdit{};
+    const BalanceRecord& old = m_book.Balances.at(edit.Position);
+    SetMonthFigures inverse{edit.Position, old.Key, old.InterestPaid, old.Balance};
+    BalanceRecord& record = m_book.Balances.edit(edit.Position);
+    record.InterestPaid = edit.InterestPaid;
+    record.Balance = edit.Balance;
+    record.Key = edit.Key;
+    tellKeys(told, BookChange::Balances, {inverse.Key, edit.Key});
+    return inverse;
+}
+
+BookEdit OpenBook::carryOut(const ImportRows& edit, BookChange& told)
+{
+    if (edit.rowCount() == 0)
+        return NoEdit{};
+    std::vector<Text> keys;
+    unsigned tables = 0;
+    const auto appendAll = [this, &keys, &tables](const auto& records) {
+        using Record = typename std::decay_t<decltype(records)>::value_type;
+        for (const Record& record : records) {
+            append(tableOf(&record), record);
+            keys.push_back(record.Key);
+        }
+        if (!records.empty())
+            tables |= tableOfRecord<Record>();
+    };
+    appendAll(edit.Payments);
+    appendAll(edit.Purchases);
+    appendAll(edit.Advances);
+    tellKeys(told, tables, std::move(keys));
+    return RemoveImportedRows{int(edit.Payments.size()), int(edit.Purchases.size()),
+                              int(edit.Advances.size())};
+}
+
+BookEdit OpenBook::carryOut(const RemoveImportedRows& edit, BookChange& told)
+{
+    const auto fits = [](const auto& table, int count) {
+        return count >= 0 && count <= table.count();
+    };
+    if (edit.rowCount() == 0 || !fits(m_book.Payments, edit.Payments) ||
+        !fits(m_book.Purchases, edit.Purchases) || !fits(m_book.Advances, edit.Advances))
+        return NoEdit{};
+    std::vector<Text> keys;
+    unsigned tables = 0;
+    // The last `count` records of `table`, in table order, removed.
+    const auto removeLast = [this, &keys, &tables](auto& table, int count) {
+        using Record = typename std::decay_t<decltype(table)>::value_type;
+        std::vector<Record> removed(table.end() - count, table.end());
+        for (int i = 0; i < count; ++i)
+            remove(table, table.count());
+        for (const Record& record : removed)
+            keys.push_back(record.Key);
+        if (count > 0)
+            tables |= tableOfRecord<Record>();
+        return removed;
+    };
+    ImportRows inverse;
+    inverse.Payments = removeLast(m_book.Payments, edit.Payments);
+    inverse.Purchases = removeLast(m_book.Purchases, edit.Purchases);
+    inverse.Advances = removeLast(m_book.Advances, edit.Advances);
+    tellKeys(told, tables, std::move(keys));
+    return inverse;
+}
+
+int OpenBook::addCard(const AccountData& account, const InstitutionData& institution)
+{
+    apply(AddCard{cardOf(account, institution)});
+    return m_book.Cards.count();
+}
+
+bool OpenBook::deleteCard(int card) { return !changesNothing(apply(DeleteCard{card})); }
+
+bool OpenBook::setAccountData(int card, const AccountData& account)
+{
+    return !changesNothing(apply(SetAccountData{card, account}));
+}
+
+bool OpenBook::setInstitutionData(int card, const InstitutionData& institution)
+{
+    return !changesNothing(apply(SetInstitutionData{card, institution}));
+}
+
 int OpenBook::addPayment(const PaymentRecord& payment)
 {
-    markChanged();
-    return append(m_book.Payments, payment);
+    apply(AddPayment{payment});
+    return m_book.Payments.count();
 }
 
 int OpenBook::addPurchase(const PurchaseRecord& purchase)
 {
-    markChanged();
-    return append(m_book.Purchases, purchase);
+    apply(AddPurchase{purchase});
+    return m_book.Purchases.count();
 }
 
 int OpenBook::addAdvance(const AdvanceRecord& advance)
 {
-    markChanged();
-    return append(m_book.Advances, advance);
+    apply(AddAdvance{advance});
+    return m_book.Advances.count();
 }
 
 bool OpenBook::replacePayment(int position, const PaymentRecord& payment)
 {
-    return markChangedIf(replace(m_book.Payments, position, payment));
+    return !changesNothing(apply(ReplacePayment{position, payment}));
 }
 
 bool OpenBook::replacePurchase(int position, const PurchaseRecord& purchase)
 {
-    return markChangedIf(replace(m_book.Purchases, position, purchase));
+    return !changesNothing(apply(ReplacePurchase{position, purchase}));
 }
 
 bool OpenBook::replaceAdvance(int position, const AdvanceRecord& advance)
 {
-    return markChangedIf(replace(m_book.Advances, position, advance));
+    return !changesNothing(apply(ReplaceAdvance{position, advance}));
 }
 
 bool OpenBook::removePayment(int position)
 {
-    return markChangedIf(remove(m_book.Payments, position));
+    return !changesNothing(apply(RemovePayment{position}));
 }
 
 bool OpenBook::removePurchase(int position)
 {
-    return markChangedIf(remove(m_book.Purchases, position));
+    return !changesNothing(apply(RemovePurchase{position}));
 }
 
 bool OpenBook::removeAdvance(int position)
 {
-    return markChangedIf(remove(m_book.Advances, position));
+    return !changesNothing(apply(RemoveAdvance{position}));
 }
 
 std::vector<int> OpenBook::paymentsOf(std::string_view key) const
@@ -301,20 +570,25 @@ std::vector<int> OpenBook::advancesOf(std::string_view key) const
 
 int OpenBook::addPlaceholders(std::string_view key, std::string_view entryDate)
 {
-    int added = 0;
+    unsigned tables = 0;
     if (m_book.Payments.isEmpty()) {
         append(m_book.Payments, PaymentRecord{{}, {}, {}, Text(key), Text(entryDate)});
-        ++added;
+        tables |= BookChange::Payments;
     }
     if (m_book.Purchases.isEmpty()) {
         append(m_book.Purchases, PurchaseRecord{{}, {}, {}, Text(key), Text(entryDate)});
-        ++added;
+        tables |= BookChange::Purchases;
     }
     if (m_book.Advances.isEmpty()) {
         append(m_book.Advances, AdvanceRecord{{}, {}, Text(key), Text(entryDate)});
-        ++added;
+        tables |= BookChange::Advances;
     }
-    return added;
+    if (tables == 0)
+        return 0;
+    BookChange told;
+    tellKeys(told, tables, {Text(key)});
+    Q_EMIT m_notifier->changed(told);
+    return std::popcount(tables);
 }
 
 int OpenBook::findBalance(std::string_view key) const
@@ -341,14 +615,7 @@ int OpenBook::findOrCreateBalance(std::string_view key)
 bool OpenBook::setMonthFigures(int position, std::string_view key, Currency interestPaid,
                                Currency balance)
 {
-    if (!m_book.Balances.contains(position))
-        return false;
-    BalanceRecord& record = m_book.Balances.edit(position);
-    record.InterestPaid = interestPaid;
-    record.Balance = balance;
-    record.Key = Text(key);
-    markChanged();
-    return true;
+    return !changesNothing(apply(SetMonthFigures{position, Text(key), interestPaid, balance}));
 }
 
 Result<OpenBook> loadBookFile(const QString& path)

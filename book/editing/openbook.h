@@ -4,19 +4,25 @@
 //
 // An OpenBook holds the records of one card book (CardBook), where its file
 // is, and whether it has changes that are not saved. The windows read the
-// records through book() and change them only through the editing functions
-// below; each of those keeps the tables dense and marks the book changed.
-// Figures (monthFigures) come from an index that follows every edit, so a
-// view drawn after an edit always shows the book as it stands.
+// records through book() and change them only through apply (an edit as a
+// value, bookedit.h, which returns the edit that takes it back) or the
+// editing functions below, each of which applies one edit; each keeps the
+// tables dense, marks the book changed and tells the notifier what changed
+// (bookchange.h). Figures (monthFigures) come from an index that follows
+// every edit, so a view drawn after an edit always shows the book as it
+// stands.
 //
 //   OpenBook open;                         // an empty book without a file
 //   const int card = open.addCard(account, institution);
 //   open.addPayment(payment);              // changed() is now true
 //   saveBookFile(open);                    // writes path(), clears changed()
+//   const BookEdit undo = open.apply(RemovePayment{1});
 //
 // Opening a file (loadBookFile) gives a new OpenBook; the windows replace the
 // one they show by it only once the whole file was read.
 
+#include "book/editing/bookchange.h"
+#include "book/editing/bookedit.h"
 #include "book/figures/figures.h"
 #include "book/file/bookfile.h"
 #include "book/file/bookio.h"
@@ -25,41 +31,13 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace varnet {
-
-// The account fields of a card, as the account dialog edits them.
-struct AccountData {
-    Integer CardKind = KindVisa;
-    Text AccountNumber;
-    Currency CreditLimit;
-    Currency InterestRate;
-    Integer PaymentDueDay = 0;
-    Text MemberSince;
-    Text ExpirationDate;
-
-    friend bool operator==(const AccountData&, const AccountData&) = default;
-};
-
-// The fields of the institution that issued a card, as the bank dialog edits
-// them.
-struct InstitutionData {
-    Text Institution;
-    Text Address;
-    Text City;
-    Text State;
-    Text Zip;
-    Text InfoPhone;
-    Text LostPhone;
-
-    friend bool operator==(const InstitutionData&, const InstitutionData&) = default;
-};
-
-AccountData accountOf(const CardRecord& card);
-InstitutionData institutionOf(const CardRecord& card);
 
 class OpenBook {
 public:
@@ -75,8 +53,11 @@ public:
     static OpenBook withUnsavedChanges(CardBook book, Text path, Text title,
                                        std::optional<FileStamp> stamp);
     ~OpenBook();
-    OpenBook(OpenBook&&) noexcept;
-    OpenBook& operator=(OpenBook&&) noexcept;
+    // Moving takes the records, the file and the history of revisions; the
+    // notifier stays with its book, so that those listening to the one that
+    // is assigned to keep listening, and hear that its whole book changed.
+    OpenBook(OpenBook&& other) noexcept;
+    OpenBook& operator=(OpenBook&& other) noexcept;
     OpenBook(const OpenBook&) = delete;
     OpenBook& operator=(const OpenBook&) = delete;
 
@@ -87,8 +68,18 @@ public:
     const Text& path() const { return m_path; }
     // The file-name part of the path, shown in captions and questions.
     const Text& title() const { return m_title; }
-    // True while the book has changes that are not saved.
-    bool changed() const { return m_changed; }
+    // True while the book has changes that are not saved: its revision is
+    // not the one last saved.
+    bool changed() const { return m_savedRevision != m_revision; }
+
+    // Names the records as they stand among the states the book had since it
+    // was read, saved or emptied: every edit applied gives a new one, unless
+    // the one applying it says which state it returns to (apply).
+    using Revision = std::uint64_t;
+    Revision revision() const { return m_revision; }
+
+    // Sends the changes of this book; it stays with it while it lives.
+    const BookNotifier& notifier() const { return *m_notifier; }
     // The file at path() as the book last read or wrote it; none when the
     // book never did (a new book, or one whose file was never read). A save
     // compares the file on disk with it (changedSince, bookio.h).
@@ -116,9 +107,20 @@ public:
     void clear();
 
     // --- Editing -------------------------------------------------------
-    // Every function below marks the book changed, except where it says
-    // otherwise. Positions are 1-based; a function given a position or card
-    // that does not exist changes nothing and returns false.
+
+    // Carries out `edit` and returns the edit that takes it back; NoEdit,
+    // changing nothing, when `edit` names a card or position the book does
+    // not have. The book is changed and has a new revision, or `returnsTo`
+    // when given: an undo history gives the revision the book had before the
+    // edit it takes back (and a redo the one it had after), so that undoing
+    // back to the records last saved leaves the book unchanged. The notifier
+    // tells what changed.
+    BookEdit apply(const BookEdit& edit, std::optional<Revision> returnsTo = std::nullopt);
+
+    // Every function below applies one edit and so marks the book changed,
+    // except where it says otherwise. Positions are 1-based; a function given
+    // a position or card that does not exist changes nothing and returns
+    // false.
 
     // Appends a card with these fields, and a balance record of zeros with an
     // empty key, so that the balance table holds a record as soon as the book
@@ -171,8 +173,10 @@ public:
     // record of amount 0 with empty texts, key `key` and entry date
     // `entryDate`, so that a book the statement window closes on holds a
     // record of each kind. Returns how many it added. Like findOrCreateBalance
-    // it does not mark the book changed: a record of 0 adds nothing to any
-    // figure, and a user who only looked at a month is not asked to save.
+    // it is no edit and does not mark the book changed: a record of 0 adds
+    // nothing to any figure, and a user who only looked at a month is not
+    // asked to save, nor offered to undo it. The notifier tells of the records
+    // (a list of the month shows them).
     int addPlaceholders(std::string_view key, std::string_view entryDate);
 
     // The position of the first balance record whose key is `key`, 0 when
@@ -184,7 +188,8 @@ public:
     // book changed. 0 when there is none and the table holds
     // MaxBalanceRecords, the most a book file can store: a month without a
     // record shows zeros, and its figures cannot be entered (the statement
-    // window tells the user why).
+    // window tells the user why). No edit, and nothing to tell: the record
+    // shows as no record does.
     int findOrCreateBalance(std::string_view key);
     // True when the balance table holds the most records a book file can
     // store.
@@ -202,20 +207,49 @@ private:
     bool replace(Table<Record>& table, int position, const Record& record);
     template <typename Record>
     bool remove(Table<Record>& table, int position);
+    template <typename Record>
+    bool insert(Table<Record>& table, int position, const Record& record);
 
-    void markChanged() { m_changed = true; }
-    // Marks the book changed when `done`; returns `done`.
-    bool markChangedIf(bool done)
-    {
-        m_changed = m_changed || done;
-        return done;
-    }
+    // The table of each kind of record.
+    Table<PaymentRecord>& tableOf(const PaymentRecord*) { return m_book.Payments; }
+    Table<PurchaseRecord>& tableOf(const PurchaseRecord*) { return m_book.Purchases; }
+    Table<AdvanceRecord>& tableOf(const AdvanceRecord*) { return m_book.Advances; }
+
+    // Each kind of edit; each returns its inverse, or NoEdit having changed
+    // nothing, and says in `told` what it changed.
+    BookEdit carryOut(const NoEdit&, BookChange&) { return NoEdit{}; }
+    BookEdit carryOut(const AddCard& edit, BookChange& told);
+    BookEdit carryOut(const RemoveAddedCard& edit, BookChange& told);
+    BookEdit carryOut(const DeleteCard& edit, BookChange& told);
+    BookEdit carryOut(const RestoreCard& edit, BookChange& told);
+    BookEdit carryOut(const SetAccountData& edit, BookChange& told);
+    BookEdit carryOut(const SetInstitutionData& edit, BookChange& told);
+    template <typename Record>
+    BookEdit carryOut(const AddRecord<Record>& edit, BookChange& told);
+    template <typename Record>
+    BookEdit carryOut(const RemoveLastRecord<Record>& edit, BookChange& told);
+    template <typename Record>
+    BookEdit carryOut(const ReplaceRecord<Record>& edit, BookChange& told);
+    template <typename Record>
+    BookEdit carryOut(const RemoveRecord<Record>& edit, BookChange& told);
+    template <typename Record>
+    BookEdit carryOut(const RestoreRecord<Record>& edit, BookChange& told);
+    BookEdit carryOut(const SetMonthFigures& edit, BookChange& told);
+    BookEdit carryOut(const ImportRows& edit, BookChange& told);
+    BookEdit carryOut(const RemoveImportedRows& edit, BookChange& told);
+
+    // A revision no state of this book had.
+    Revision newRevision() { return ++m_lastRevision; }
 
     CardBook m_book;
     Text m_path;
     Text m_title;
     std::optional<FileStamp> m_stamp;
-    bool m_changed = false;
+    Revision m_lastRevision = 1;
+    Revision m_revision = 1;
+    // None when no revision is the one saved (changes restored after a crash).
+    std::optional<Revision> m_savedRevision = 1;
+    std::unique_ptr<BookNotifier> m_notifier = std::make_unique<BookNotifier>();
     // Sums by key; it re-sums a table after that table changed, so reading
     // figures from a const book may update it.
     mutable FigureIndex m_figures;

@@ -86,6 +86,26 @@ struct TableIndex {
         revision = table.revision();
     }
 
+    void inserted(const Table<Record>& table, TableRevision before, int position)
+    {
+        if (revision != before)
+            return;
+        // The records from `position` on move down one place, whatever their
+        // key.
+        byKey.forEachValue([position](KeyRecords& each) {
+            for (auto it = std::lower_bound(each.positions.begin(), each.positions.end(), position);
+                 it != each.positions.end(); ++it)
+                ++*it;
+        });
+        const Record& record = table.at(position);
+        bool added = false;
+        KeyRecords& records = byKey.entry(record.Key, added);
+        records.sum += record.Amount.raw();
+        std::vector<int>& to = records.positions;
+        to.insert(std::lower_bound(to.begin(), to.end(), position), position);
+        revision = table.revision();
+    }
+
     void removed(const Table<Record>& table, TableRevision before, const Record& old, int position)
     {
         KeyRecords* records = revision == before ? byKey.find(old.Key) : nullptr;
@@ -233,6 +253,13 @@ void FigureIndex::appended(const Table<Record>& table, TableRevision before)
 }
 
 template <typename Record>
+void FigureIndex::inserted(const Table<Record>& table, TableRevision before, int position)
+{
+    if (m_sums)
+        m_sums->of(table).inserted(table, before, position);
+}
+
+template <typename Record>
 void FigureIndex::removed(const Table<Record>& table, TableRevision before, const Record& old,
                           int position)
 {
@@ -251,6 +278,9 @@ void FigureIndex::replaced(const Table<Record>& table, TableRevision before, con
 template void FigureIndex::appended(const Table<PaymentRecord>&, TableRevision);
 template void FigureIndex::appended(const Table<PurchaseRecord>&, TableRevision);
 template void FigureIndex::appended(const Table<AdvanceRecord>&, TableRevision);
+template void FigureIndex::inserted(const Table<PaymentRecord>&, TableRevision, int);
+template void FigureIndex::inserted(const Table<PurchaseRecord>&, TableRevision, int);
+template void FigureIndex::inserted(const Table<AdvanceRecord>&, TableRevision, int);
 template void FigureIndex::removed(const Table<PaymentRecord>&, TableRevision, const PaymentRecord&,
                                    int);
 template void FigureIndex::removed(const Table<PurchaseRecord>&, TableRevision,

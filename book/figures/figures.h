@@ -90,12 +90,15 @@ private:
     friend class OpenBook;
 
     // What OpenBook tells of an edit it has just made to `table`, whose
-    // revision was `before`: a record appended at the end; `old` removed from
-    // `position`; the record at `position` replaced, `old` being what it held.
+    // revision was `before`: a record appended at the end; a record put in
+    // at `position`; `old` removed from `position`; the record at `position`
+    // replaced, `old` being what it held.
     // Where the index was up to date before the edit it takes the record in
     // and is up to date again; otherwise it re-sums the table when next asked.
     template <typename Record>
     void appended(const Table<Record>& table, TableRevision before);
+    template <typename Record>
+    void inserted(const Table<Record>& table, TableRevision before, int position);
     template <typename Record>
     void removed(const Table<Record>& table, TableRevision before, const Record& old, int position);
     template <typename Record>

@@ -221,28 +221,34 @@ int StatementImport::takenCount() const
     }));
 }
 
-int StatementImport::storeInto(OpenBook& book) const
+ImportRows StatementImport::importEdit() const
 {
-    if (!book.hasCard(m_card))
-        return 0;
-    int stored = 0;
+    ImportRows rows;
     for (const ImportRow& row : m_rows) {
         if (!row.Taken || row.Status == ImportStatus::Refused)
             continue;
         switch (row.Kind) {
         case ImportKind::Payment:
-            book.addPayment(PaymentRecord{row.Amount, row.First, row.Place, row.Key, row.Date});
+            rows.Payments.push_back({row.Amount, row.First, row.Place, row.Key, row.Date});
             break;
         case ImportKind::Purchase:
-            book.addPurchase(PurchaseRecord{row.Amount, row.First, row.Place, row.Key, row.Date});
+            rows.Purchases.push_back({row.Amount, row.First, row.Place, row.Key, row.Date});
             break;
         case ImportKind::Advance:
-            book.addAdvance(AdvanceRecord{row.Amount, row.Place, row.Key, row.Date});
+            rows.Advances.push_back({row.Amount, row.Place, row.Key, row.Date});
             break;
         }
-        ++stored;
     }
-    return stored;
+    return rows;
+}
+
+int StatementImport::storeInto(OpenBook& book) const
+{
+    if (!book.hasCard(m_card))
+        return 0;
+    const ImportRows rows = importEdit();
+    book.apply(rows);
+    return rows.rowCount();
 }
 
 namespace {

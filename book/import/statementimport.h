@@ -17,6 +17,7 @@
 // rows are taken by default, the others not; a refused row cannot be taken.
 // Nothing changes the book before storeInto.
 
+#include "book/editing/bookedit.h"
 #include "book/import/statementfile.h"
 #include "book/records/cardbook.h"
 #include "book/records/entrycheck.h"
@@ -111,9 +112,10 @@ public:
     int count(ImportStatus status) const;
     int takenCount() const;
 
-    // Appends the taken rows to the book in the file's order through its
-    // editing functions; returns how many. Nothing when the card is not in
-    // the book.
+    // The taken rows in the file's order, as the edit that appends them.
+    ImportRows importEdit() const;
+    // Applies importEdit() to the book; returns how many rows it stored.
+    // Nothing when the card is not in the book.
     int storeInto(OpenBook& book) const;
 
 private:

@@ -42,7 +42,8 @@ inline std::uint64_t nextTableInstance()
 //
 // Reads (at(), iteration) are const and never count as a change, whether the
 // table itself is const or not. Writes have names of their own: append,
-// edit, editEach, removeAt, removeIf, editOrRemoveEach, clear, and assignment. revision()
+// edit, editEach, insertAt, editEachAndInsert, removeAt, removeIf, editOrRemoveEach, clear,
+// and assignment. revision()
 // changes with each of them; each table object starts with a revision of its
 // own. A reader that recorded the revision knows the records are unchanged
 // while it stays. The reference edit() returns counts as a change made at
@@ -115,6 +116,38 @@ public:
     {
         touch();
         m_rows.push_back(std::move(record));
+    }
+    // Puts `record` at `position`, up to count() + 1; the records from there
+    // on move down one place.
+    void insertAt(int position, Record record)
+    {
+        assert(position >= 1 && position <= count() + 1);
+        touch();
+        m_rows.insert(m_rows.begin() + (position - 1), std::move(record));
+    }
+    // Calls `change` with every record in table order, each to be changed in
+    // place, and puts the records of `placed` in among them, each (its Value)
+    // at the position (its Position) it is to have once all are in; the
+    // positions ascend and the last is at most count() + placed.size(). One
+    // write and one pass, however many records it changes or puts in.
+    template <typename Change, typename Placed>
+    void editEachAndInsert(Change change, const std::vector<Placed>& placed)
+    {
+        touch();
+        std::vector<Record> rows;
+        rows.reserve(m_rows.size() + placed.size());
+        auto next = placed.begin();
+        for (Record& record : m_rows) {
+            for (; next != placed.end() && next->Position == int(rows.size()) + 1; ++next)
+                rows.push_back(next->Value);
+            change(record);
+            rows.push_back(std::move(record));
+        }
+        for (; next != placed.end(); ++next) {
+            assert(next->Position == int(rows.size()) + 1);
+            rows.push_back(next->Value);
+        }
+        m_rows = std::move(rows);
     }
     void removeAt(int position)
     {
