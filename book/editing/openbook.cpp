@@ -217,6 +217,12 @@ void OpenBook::markSaved(std::optional<FileStamp> stamp)
     m_stamp = std::move(stamp);
 }
 
+void OpenBook::markRestored(Text path, Text title, std::optional<FileStamp> stamp)
+{
+    setFile(std::move(path), std::move(title), std::move(stamp));
+    m_savedRevision.reset();
+}
+
 void OpenBook::clear()
 {
     m_book.clear();
@@ -236,6 +242,8 @@ BookEdit OpenBook::apply(const BookEdit& edit, std::optional<Revision> returnsTo
     if (changesNothing(inverse))
         return inverse;
     m_revision = returnsTo ? *returnsTo : newRevision();
+    if (m_log)
+        m_log->applied(*this, edit);
     Q_EMIT m_notifier->changed(told);
     return inverse;
 }
@@ -585,6 +593,8 @@ int OpenBook::addPlaceholders(std::string_view key, std::string_view entryDate)
     }
     if (tables == 0)
         return 0;
+    if (m_log)
+        m_log->addedPlaceholders(*this, key, entryDate);
     BookChange told;
     tellKeys(told, tables, {Text(key)});
     Q_EMIT m_notifier->changed(told);
@@ -609,6 +619,8 @@ int OpenBook::findOrCreateBalance(std::string_view key)
     if (balanceTableFull())
         return 0;
     m_book.Balances.append(BalanceRecord{Currency(), Currency(), Text(key)});
+    if (m_log)
+        m_log->addedEmptyBalance(*this, key);
     return m_book.Balances.count();
 }
 

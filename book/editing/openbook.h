@@ -39,6 +39,25 @@
 
 namespace varnet {
 
+class OpenBook;
+
+// Hears every change of an open book's records as it is made, in order: the
+// edits apply carries out (an undo among them) and the records that the
+// statement window adds, which are no edit. Made again in that order on the
+// records the book had before the first, they give its records as they stand
+// (the journal, journal.h).
+class ChangeLog {
+public:
+    virtual ~ChangeLog() = default;
+    // `book` carried out `edit` (never NoEdit).
+    virtual void applied(const OpenBook& book, const BookEdit& edit) = 0;
+    // findOrCreateBalance appended an empty balance record of `key`.
+    virtual void addedEmptyBalance(const OpenBook& book, std::string_view key) = 0;
+    // addPlaceholders(key, entryDate) added at least one record.
+    virtual void addedPlaceholders(const OpenBook& book, std::string_view key,
+                                   std::string_view entryDate) = 0;
+};
+
 class OpenBook {
 public:
     // An empty book without a file.
@@ -54,8 +73,9 @@ public:
                                        std::optional<FileStamp> stamp);
     ~OpenBook();
     // Moving takes the records, the file and the history of revisions; the
-    // notifier stays with its book, so that those listening to the one that
-    // is assigned to keep listening, and hear that its whole book changed.
+    // notifier and the change log stay with their book, so that those
+    // listening to the one that is assigned to keep listening, and hear that
+    // its whole book changed.
     OpenBook(OpenBook&& other) noexcept;
     OpenBook& operator=(OpenBook&& other) noexcept;
     OpenBook(const OpenBook&) = delete;
@@ -80,6 +100,9 @@ public:
 
     // Sends the changes of this book; it stays with it while it lives.
     const BookNotifier& notifier() const { return *m_notifier; }
+    // Gives each change of the records to `log` as it is made (none: to
+    // nobody); `log` must outlive the book or be taken away first.
+    void setChangeLog(ChangeLog* log) { m_log = log; }
     // The file at path() as the book last read or wrote it; none when the
     // book never did (a new book, or one whose file was never read). A save
     // compares the file on disk with it (changedSince, bookio.h).
@@ -105,6 +128,10 @@ public:
     // Empties the book and drops its changes, keeping no file (New sets the
     // file it names afterwards).
     void clear();
+    // The records are changes that the file at `path` does not have (a book
+    // made again from a journal after a crash); `stamp` as for
+    // withUnsavedChanges.
+    void markRestored(Text path, Text title, std::optional<FileStamp> stamp);
 
     // --- Editing -------------------------------------------------------
 
@@ -250,6 +277,7 @@ private:
     // None when no revision is the one saved (changes restored after a crash).
     std::optional<Revision> m_savedRevision = 1;
     std::unique_ptr<BookNotifier> m_notifier = std::make_unique<BookNotifier>();
+    ChangeLog* m_log = nullptr;
     // Sums by key; it re-sums a table after that table changed, so reading
     // figures from a const book may update it.
     mutable FigureIndex m_figures;

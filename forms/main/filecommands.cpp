@@ -48,18 +48,22 @@ FileCommands::FileCommands(OpenBook& book, Messenger& messenger, QWidget* window
     , m_window(window)
     , m_recovery(std::make_unique<Recovery>(std::move(recoveryFolder)))
 {
-    // A change is caught at the next tick; one tick costs a look at the
-    // tables' revisions while nothing changed.
+    // Each change goes to the journal as it is made; a tick writes the
+    // whole book only when the journal cannot hold it (one look at the
+    // book's file while it can).
     m_recoveryTimer = new QTimer(m_window);
     m_recoveryTimer->setObjectName(QStringLiteral("recoveryTimer"));
     m_recoveryTimer->setInterval(RecoveryInterval);
     QObject::connect(m_recoveryTimer, &QTimer::timeout, m_recoveryTimer,
                      [this] { recoveryTick(); });
-    if (!m_recovery->folder().isEmpty())
+    if (!m_recovery->folder().isEmpty()) {
         m_recoveryTimer->start();
+        m_book.setChangeLog(m_recovery.get());
+    }
+    m_recovery->startFrom(m_book);
 }
 
-FileCommands::~FileCommands() = default;
+FileCommands::~FileCommands() { m_book.setChangeLog(nullptr); }
 
 QString FileCommands::defaultRecoveryFolder()
 {
@@ -368,19 +372,12 @@ bool FileCommands::mayEnd(Ending ending)
 
 // --- Recovery --------------------------------------------------------------
 
-FileCommands::Revisions FileCommands::revisions() const
-{
-    const CardBook& book = m_book.book();
-    return {book.Cards.revision(), book.Payments.revision(), book.Purchases.revision(),
-            book.Advances.revision(), book.Balances.revision()};
-}
-
 // The book's changes were saved, or dropped with the book: its recovery file
-// goes.
+// and journal go, and the book as it stands is the next journal's base.
 void FileCommands::changesDropped()
 {
     m_recovery->discard();
-    m_recovered.reset();
+    m_recovery->startFrom(m_book);
 }
 
 void FileCommands::writeRecoveryNow()
@@ -389,15 +386,10 @@ void FileCommands::writeRecoveryNow()
         return;
     // A recovery file that cannot be written is not worth a message every two
     // minutes: the book itself is still open and can be saved.
-    if (m_recovery->write(m_book))
-        m_recovered = revisions();
+    static_cast<void>(m_recovery->write(m_book));
 }
 
-void FileCommands::recoveryTick()
-{
-    if (m_book.changed() && m_recovered != revisions())
-        writeRecoveryNow();
-}
+void FileCommands::recoveryTick() { writeRecoveryNow(); }
 
 // Asks whether to restore the changes `recovery` holds; Yes makes them the
 // open book, No removes the file.
@@ -421,7 +413,6 @@ FileCommands::Offer FileCommands::offer(const RecoveryFile& recovery)
         return Offer::Unreadable;
     }
     m_book = std::move(restored).value();
-    m_recovered = revisions();
     if (!m_book.path().empty())
         holdLockOf(decodeBookPath(m_book.path()));
     return Offer::Restored;

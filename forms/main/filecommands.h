@@ -40,7 +40,6 @@
 
 #include <QString>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <set>
@@ -112,8 +111,9 @@ public:
     // save that did not complete: the program must not end then.
     bool mayEnd(Ending ending);
 
-    // Writes the book's recovery file now when it has unsaved changes (the
-    // statement window calls this when it closes).
+    // Makes sure the book's unsaved changes are kept for the next start (the
+    // statement window calls this when it closes): nothing is written while
+    // its journal holds them, the whole book otherwise.
     void writeRecoveryNow();
     // Offers, one after the other and the newest first, the changes that
     // recovery files hold; Yes to one makes it the open book, changed, under
@@ -145,9 +145,6 @@ private:
     void changesDropped();
     void recoveryTick();
 
-    using Revisions = std::array<TableRevision, 5>;
-    Revisions revisions() const;
-
     OpenBook& m_book;
     Messenger& m_messenger;
     QWidget* m_window;
@@ -158,9 +155,6 @@ private:
     // the book has no file yet.
     std::unique_ptr<BookLock> m_lock;
     QTimer* m_recoveryTimer = nullptr;
-    // The book as its recovery file holds it; none when the file is not
-    // written or was removed.
-    std::optional<Revisions> m_recovered;
     // The books whose saves in place the user was told about.
     std::set<Text> m_toldInPlace;
 };

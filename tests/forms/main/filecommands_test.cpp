@@ -748,14 +748,15 @@ private Q_SLOTS:
         QVERIFY(recoveryFolderEntries().isEmpty());
     }
 
-    // A book without a file yet is kept as "untitled" and restored without
-    // a file: Save then asks for a name.
+    // A book without a file yet is kept as "untitled" (a journal of its
+    // changes since it was empty) and restored without a file: Save then
+    // asks for a name.
     void restoresABookWithoutAFile()
     {
         start();
         QCOMPARE(book.addCard(AccountData{}, InstitutionData{}), 1);
         const QString recovery = waitForRecoveryFile();
-        QCOMPARE(QFileInfo(recovery).fileName(), u"untitled.recovery"_s);
+        QCOMPARE(QFileInfo(recovery).fileName(), u"untitled.journal"_s);
         form.reset();
         book = OpenBook();
 
@@ -826,10 +827,7 @@ private Q_SLOTS:
         // This copy's changes go to a recovery file of their own.
         QVERIFY(renameInstitution(book, 1, "Second Copy Bank"));
         form->findChild<QTimer*>(u"recoveryTimer"_s)->start(20);
-        QTRY_COMPARE(recoveryFolder().isEmpty()
-                         ? 0
-                         : int(QDir(recoveryFolder()).entryList({u"*.recovery"_s}).size()),
-                     2);
+        QTRY_COMPARE(recoveryFolder().isEmpty() ? 0 : int(recoveries().size()), 2);
         QCOMPARE(contents(other.recoveryFile()), othersChanges);
 
         // Saved, the book is this copy's on the disk; the other copy still
@@ -837,8 +835,7 @@ private Q_SLOTS:
         QVERIFY(form->saveCommand());
         QCOMPARE(readCardBook(path).value().Cards.at(1).Institution, Text("Second Copy Bank"));
         QCOMPARE(lockHolder(lockFile), other.pid());
-        QCOMPARE(QDir(recoveryFolder()).entryList({u"*.recovery"_s}),
-                 QStringList{QFileInfo(other.recoveryFile()).fileName()});
+        QCOMPARE(recoveries(), QStringList{QFileInfo(other.recoveryFile()).fileName()});
         form.reset();
         QCOMPARE(lockHolder(lockFile), other.pid());
 
@@ -1064,7 +1061,14 @@ private:
         return QDir(recoveryFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
-    // Lets the window's recovery timer run soon, and waits for its file.
+    // The recovery files and journals of the recovery folder.
+    QStringList recoveries() const
+    {
+        return QDir(recoveryFolder()).entryList({u"*.recovery"_s, u"*.journal"_s});
+    }
+
+    // Lets the window's recovery timer run soon, and waits for its file: the
+    // journal of the changes, or the whole book when there is none.
     QString waitForRecoveryFile()
     {
         auto* timer = form->findChild<QTimer*>(u"recoveryTimer"_s);
@@ -1076,7 +1080,7 @@ private:
         QString found;
         [[maybe_unused]] const bool appeared = QTest::qWaitFor(
             [&] {
-                const QStringList files = QDir(recoveryFolder()).entryList({u"*.recovery"_s});
+                const QStringList files = recoveries();
                 if (files.size() == 1)
                     found = QDir(recoveryFolder()).filePath(files.first());
                 return !found.isEmpty();
