@@ -479,7 +479,7 @@ QString Recovery::journalFile() const
 
 Status Recovery::write(const OpenBook& book)
 {
-    if (holds(book))
+    if (!book.changed() || holds(book))
         return Status::success();
     Result<QByteArray> bytes = writeCardBook(book.book());
     if (!bytes)
