@@ -4,6 +4,7 @@
 #include "tools/samplebook.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 
 #include <cstdlib>
@@ -19,6 +20,9 @@ MainWindow::MainWindow(int cards, int transactions)
     // The book opened goes to the recent books: in the folder's settings,
     // not the user's.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    // So do the recovery files and journals: the disk they are synced to is
+    // the folder's.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     messenger = std::make_unique<forms::Messenger>();
     form = std::make_unique<forms::MainForm>(book, *messenger, path, [] { return Today; });
     form->showModeless();

@@ -10,8 +10,19 @@
 //   one record added, edited or deleted, the statement drawn again, and the
 //   main window's overview drawn as it is when the window closes
 //                                        BM_AddAndClose, BM_EditAndClose, BM_DeleteAndClose
+//   the window closed through its OK with a change not saved, the unsaved
+//   changes kept for the next start as the close keeps them
+//                                        BM_CloseWithChange
+//   one edit as the program makes it, its journal record appended and synced
+//                                        BM_EditJournaled
+//   one journal record appended; its sync alone (the disk's time)
+//                                        BM_JournalAppend, BM_JournalSync
+//   the whole book written as the recovery file, as every close wrote it
+//   before the journal                   BM_WholeRecoveryFile
 
 #include "bench/mainwindow.h"
+#include "book/editing/journal.h"
+#include "book/editing/recovery.h"
 #include "forms/main/mainform.h"
 #include "forms/statement/addform.h"
 #include "platform/controls.h"
@@ -20,7 +31,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -169,5 +184,100 @@ void BM_DeleteAndClose(benchmark::State& bench)
     QCoreApplication::processEvents();
 }
 BENCHMARK(BM_DeleteAndClose)->Unit(benchmark::kMillisecond);
+
+// The statement window opened modally as the Monthly Statement command
+// opens it, then closed through its OK; the time runs from the click until
+// the main window has its overview back and the unsaved changes are kept
+// (statementClosed). A payment is added before each opening, so that every
+// close finds a change not saved.
+void BM_CloseWithChange(benchmark::State& bench)
+{
+    Windows& w = windows();
+    for (auto _ : bench) {
+        w.book.addPayment({varnet::Currency::fromUnits(25), "Check", "Mail",
+                           varnet::monthKey(2026, 2, 5), "05/14/26"});
+        std::chrono::steady_clock::time_point clicked;
+        QTimer::singleShot(0, w.form.get(), [&] {
+            auto* ok = w.statement->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+            if (!ok || !w.statement->isVisible())
+                std::abort();
+            clicked = std::chrono::steady_clock::now();
+            ok->click();
+        });
+        if (!w.form->openStatementWindowOn(2, 5, 2026))
+            std::abort();
+        const auto closed = std::chrono::steady_clock::now();
+        bench.SetIterationTime(std::chrono::duration<double>(closed - clicked).count());
+    }
+    bench.counters["changed"] = w.book.changed() ? 1 : 0;
+}
+BENCHMARK(BM_CloseWithChange)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_EditJournaled(benchmark::State& bench)
+{
+    Windows& w = windows();
+    const varnet::Text key = varnet::monthKey(2026, 3, 5);
+    for (auto _ : bench)
+        w.book.addPayment({varnet::Currency::fromUnits(25), "Check", "Mail", key, "05/14/26"});
+}
+BENCHMARK(BM_EditJournaled)->Unit(benchmark::kMillisecond);
+
+// A journal of its own in the benchmark's folder, on the same disk.
+varnet::JournalFile& benchJournal()
+{
+    static varnet::JournalFile journal = [] {
+        const QString path = windows().dir.filePath(QStringLiteral("bench.journal"));
+        QFile::remove(path);
+        varnet::Result<varnet::JournalFile> created =
+            varnet::JournalFile::create(path, varnet::JournalHeader{});
+        if (!created)
+            std::abort();
+        return std::move(created).value();
+    }();
+    return journal;
+}
+
+const varnet::PaymentRecord Payment{varnet::Currency::fromUnits(25), "Check", "Mail",
+                                    varnet::monthKey(2026, 3, 5), "05/14/26"};
+
+void BM_JournalAppend(benchmark::State& bench)
+{
+    varnet::JournalFile& journal = benchJournal();
+    for (auto _ : bench) {
+        const QByteArray record =
+            varnet::journalRecord(varnet::BookEdit(varnet::AddPayment{Payment}));
+        if (!journal.append(record))
+            std::abort();
+    }
+}
+BENCHMARK(BM_JournalAppend)->Unit(benchmark::kMicrosecond);
+
+void BM_JournalSync(benchmark::State& bench)
+{
+    varnet::JournalFile& journal = benchJournal();
+    const QByteArray record = varnet::journalRecord(varnet::BookEdit(varnet::AddPayment{Payment}));
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        if (!journal.append(record))
+            std::abort();
+        bench.ResumeTiming();
+        if (!journal.sync())
+            std::abort();
+    }
+}
+BENCHMARK(BM_JournalSync)->Unit(benchmark::kMillisecond);
+
+void BM_WholeRecoveryFile(benchmark::State& bench)
+{
+    Windows& w = windows();
+    varnet::Recovery recovery(w.dir.filePath(QStringLiteral("whole")));
+    for (auto _ : bench) {
+        // A recovery with no journal: the whole book, as before the journal.
+        recovery.discard();
+        if (!recovery.write(w.book))
+            std::abort();
+    }
+}
+BENCHMARK(BM_WholeRecoveryFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -748,6 +748,49 @@ private Q_SLOTS:
         QVERIFY(recoveryFolderEntries().isEmpty());
     }
 
+    // Each change goes to the journal as it is made: closing the statement
+    // window with unsaved changes writes nothing when nothing changed since,
+    // and never the whole book.
+    void closingTheStatementWindowWritesNothingNewWhenNothingChanged()
+    {
+        const QString path = writeBook(u"House.vnt"_s, twoCards());
+        start(path);
+        QVERIFY(renameInstitution(book, 1, "Unsaved Bank"));
+        const QStringList journals = QDir(recoveryFolder()).entryList({u"*.journal"_s});
+        QCOMPARE(journals.size(), 1);
+        const QString journal = QDir(recoveryFolder()).filePath(journals.first());
+        const auto closeStatement = [&] {
+            const auto closed = whenModal(
+                u"AddForm"_s, [](QWidget* statement) { clickButton(statement, u"OKBtn"_s); });
+            QVERIFY(form->openStatementWindowOn(1, June15.month(), June15.year()));
+            QVERIFY(closed.ran());
+        };
+        // The first visit adds the month's empty records, which go to the
+        // journal too.
+        closeStatement();
+        const QByteArray written = contents(journal);
+        closeStatement();
+        QVERIFY(book.changed());
+        QCOMPARE(contents(journal), written);
+        QCOMPARE(recoveries(), journals);
+
+        // Killed now, the program leaves the change for the next start.
+        form.reset();
+        book = OpenBook();
+        const QLocale locale;
+        const QDateTime when = QFileInfo(journal).lastModified();
+        const auto offered = answerQuestion(
+            u"Varnet was not closed properly. Restore the unsaved changes of House.vnt from "_s +
+                locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
+                locale.toString(when.time(), QLocale::ShortFormat) + u"?"_s,
+            true);
+        start();
+        QVERIFY(offered.ran());
+        QCOMPARE(book.book().Cards.at(1).Institution, Text("Unsaved Bank"));
+        // With the records the statement window added.
+        QCOMPARE(book.book().Payments.count(), 1);
+    }
+
     // A book without a file yet is kept as "untitled" (a journal of its
     // changes since it was empty) and restored without a file: Save then
     // asks for a name.
