@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "book/editing/openbook.h"
+#include "book/file/bookio.h"
 #include "forms/mainform.h"
 #include "forms/messenger.h"
 #include "forms/startup.h"
@@ -24,10 +25,9 @@ std::optional<QString> bookPath(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return QString();
-    QString path = QFile::decodeName(bytes);
-    if (QFile::encodeName(path) != bytes)
+    if (varnet::unusableName(bytes) != varnet::UnusableName::None)
         return std::nullopt;
-    return path;
+    return QFile::decodeName(bytes);
 }
 
 } // namespace
@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
     const std::unique_ptr<varnet::forms::Program> program =
         varnet::forms::startProgram(openBook, messenger, book.value_or(QString()));
     if (!book)
-        program->mainForm().refuseCommandLineBook();
+        program->mainForm().refuseCommandLineBook(varnet::unusableName(commandLine.bookBytes));
     QObject::connect(&program->mainForm(), &varnet::forms::MainForm::programEnded, &app,
                      &QCoreApplication::quit);
     return QApplication::exec();

@@ -197,6 +197,55 @@ BENCHMARK(BM_PreviewWindowOfx)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_PreviewWindowCsv(benchmark::State& state) { previewInWindow(state, true); }
 BENCHMARK(BM_PreviewWindowCsv)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Files no issuer writes, which must cost no more than a few times their
+// size: "A," over and over on one line (a row of a million cells, 2 MiB), one
+// cell of 4 MiB, and 2 MiB of the shortest transactions there are. Each is
+// decoded, read with the layout the window proposes and shown in the import
+// window, painted whole, then cancelled.
+QByteArray pathologicalCsv(int kind)
+{
+    constexpr qsizetype MiB = 1024 * 1024;
+    switch (kind) {
+    case 0:
+        return QByteArray("A,").repeated(MiB);
+    case 1:
+        return "Date,Amount,Description\r\n06/01/2026,-1.00,\"" + QByteArray(4 * MiB, 'x') +
+               "\"\r\n";
+    default:
+        return QByteArray("20260601,-1\n").repeated(2 * MiB / 12);
+    }
+}
+
+void BM_PathologicalCsv(benchmark::State& state)
+{
+    const QByteArray file = pathologicalCsv(int(state.range(0)));
+    const OpenBook& book = sampleBook(1000);
+    forms::Messenger messenger;
+    forms::ImportForm form(messenger);
+    for (auto _ : state) {
+        ImportSource source;
+        source.fileName = QStringLiteral("statement.csv");
+        source.csvText = decodeStatementText(file);
+        QTimer::singleShot(0, &form, [&form] {
+            benchmark::DoNotOptimize(form.grab());
+            form.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+        });
+        std::optional<StatementImport> import =
+            form.askImport(book.book(), std::move(source), 1, Today);
+        benchmark::DoNotOptimize(import);
+    }
+    state.SetBytesProcessed(state.iterations() * file.size());
+}
+// One iteration each: the peak memory of a run (/usr/bin/time -v) is then
+// that of one file.
+BENCHMARK(BM_PathologicalCsv)
+    ->ArgName("file")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // OK: the taken rows into the book through its editing functions.
 void BM_Store(benchmark::State& state)
 {

@@ -126,7 +126,7 @@ FileCommands::Opened FileCommands::openNamed(const QString& path)
     }
     if (!offerToSave(replaceQuestion()))
         return Opened::Cancelled;
-    if (!QFileInfo::exists(path)) {
+    if (!QFileInfo::exists(path) && !isDanglingLink(path)) {
         m_book.clear();
         m_book.setFile(encodeBookPath(path), toAnsi(QFileInfo(path).fileName()));
         changesDropped();
@@ -159,15 +159,27 @@ FileCommands::Opened FileCommands::openRecent(const QString& path)
     return read(path);
 }
 
-void FileCommands::refuseUnusableName()
+void FileCommands::refuseUnusableName(UnusableName name)
 {
-    m_messenger.tell(
-        QStringLiteral("The name of this file cannot be used. Rename the file and open it again."),
-        Picture::Exclamation);
+    m_messenger.tell(name == UnusableName::Folder
+                         ? QStringLiteral("The name of this file's folder cannot be used. Rename "
+                                          "the folder and open the file again.")
+                         : QStringLiteral("The name of this file cannot be used. Rename the file "
+                                          "and open it again."),
+                     Picture::Exclamation);
 }
 
 FileCommands::Opened FileCommands::read(const QString& path)
 {
+    // A link to no file is no new book: a save would write where it leads.
+    if (isDanglingLink(path)) {
+        m_messenger.tell(QFileInfo(path).fileName() +
+                             QStringLiteral(" points to a file that does not exist."),
+                         Picture::Exclamation);
+        m_book.clear();
+        changesDropped();
+        return Opened::Unreadable;
+    }
     Result<OpenBook> loaded = loadBookFile(path);
     if (!loaded) {
         m_messenger.tell(QStringLiteral("Incompatible or corrupted File."), Picture::Information);

@@ -25,6 +25,7 @@
 // changes are saved or dropped. offerRecovery() offers, at start-up, the
 // changes a program left there when it ended without saving them.
 
+#include "book/file/bookio.h"
 #include "book/records/cardbook.h"
 #include "book/records/records.h"
 #include "forms/recentbooks.h"
@@ -80,8 +81,9 @@ public:
     // that is gone is told and taken out of the recent list, and nothing
     // else changes.
     Opened openRecent(const QString& path);
-    // Tells that the name given on the command line cannot be used.
-    void refuseUnusableName();
+    // Tells that the name given on the command line cannot be used, and
+    // whether the file or its folder is to be renamed.
+    void refuseUnusableName(UnusableName name);
     // Saves the book, asking for a name first when it has no file. True when
     // the book was written; a failure is reported.
     bool save();

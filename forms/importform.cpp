@@ -56,6 +56,18 @@ QString kindCaption(ImportKind kind)
     return name;
 }
 
+// The most of a text a cell of the grid is given: more than its widest column
+// shows of the narrowest characters, so that a cell of megabytes (a CSV cell
+// may hold them) is not laid out whole only to be cut at the cell's edge.
+constexpr qsizetype MaxCellText = 256;
+
+// The book's text of a cell, no longer than a cell is given and one more
+// character, which says that it goes on.
+QString cellStart(const Text& text)
+{
+    return fromAnsi(std::string_view(text).substr(0, std::size_t(MaxCellText) + 1));
+}
+
 QString rowText(const ImportRow& row, int column)
 {
     switch (column) {
@@ -68,9 +80,9 @@ QString rowText(const ImportRow& row, int column)
     case KindCol:
         return kindCaption(row.Kind);
     case FirstCol:
-        return fromAnsi(row.First);
+        return cellStart(row.First);
     case PlaceCol:
-        return fromAnsi(row.Place);
+        return cellStart(row.Place);
     case StatusCol:
         return statusText(row);
     default:
@@ -79,13 +91,23 @@ QString rowText(const ImportRow& row, int column)
 }
 
 // A grid cell shows one line; a text with line breaks or tabs (a CSV cell may
-// hold them) would break the row.
-QString cellText(QString text)
+// hold them) would break the row. A text longer than MaxCellText ends in an
+// ellipsis, as the grid ends any text it cannot show whole.
+QString cellText(QStringView text)
 {
-    for (QChar& c : text)
+    QString shown;
+    if (text.size() > MaxCellText) {
+        qsizetype cut = MaxCellText - 1;
+        if (text[cut - 1].isHighSurrogate())
+            --cut;
+        shown = text.left(cut).toString() + QChar(0x2026);
+    } else {
+        shown = text.toString();
+    }
+    for (QChar& c : shown)
         if (c == u'\t' || c == u'\n' || c == u'\r')
             c = u' ';
-    return text;
+    return shown;
 }
 
 QString settingsKey(const QString& layoutKey)
@@ -347,15 +369,15 @@ void ImportForm::fillColumnLists()
 {
     const Result<CsvTable> table = splitCsv(m_source.csvText, m_layout.Separator);
     QStringList first;
-    if (table && !table.value().Rows.empty())
-        first = table.value().Rows.front();
+    if (table && table.value().rowCount() > 0)
+        first = table.value().cells(0, MaxCsvColumns);
     m_csvColumns = int(first.size());
     for (ComboList* list :
          {m_dateList, m_amountList, m_descriptionList, m_debitList, m_creditList}) {
         list->clear();
         list->addItem(QStringLiteral("(none)"));
         for (int c = 0; c < m_csvColumns; ++c) {
-            const QString name = cellText(first[c].trimmed()).left(40);
+            const QString name = cellText(QStringView(first[c]).trimmed().left(40));
             list->addItem(m_layout.HeaderRow && !name.isEmpty()
                               ? name
                               : QStringLiteral("Column %1").arg(c + 1));

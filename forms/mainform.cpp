@@ -321,9 +321,9 @@ void MainForm::onLoad()
     updateImportItem();
 }
 
-void MainForm::refuseCommandLineBook()
+void MainForm::refuseCommandLineBook(UnusableName name)
 {
-    m_unusableCommandLineBook = true;
+    m_unusableCommandLineBook = name;
     m_commandLineBook.clear();
 }
 
@@ -353,8 +353,8 @@ void MainForm::updateImportItem() { m_importItem->setEnabled(m_book.cardCount() 
 
 void MainForm::openCommandLineBook()
 {
-    if (m_unusableCommandLineBook) {
-        m_files->refuseUnusableName();
+    if (m_unusableCommandLineBook != UnusableName::None) {
+        m_files->refuseUnusableName(m_unusableCommandLineBook);
         return;
     }
     if (m_commandLineBook.isEmpty())

@@ -46,6 +46,7 @@ namespace varnet {
 class OpenBook;
 class Selection;
 class StatementImport;
+enum class UnusableName : int; // book/file/bookio.h
 enum class ViewKind;
 } // namespace varnet
 
@@ -86,9 +87,10 @@ public:
     ~MainForm() override;
 
     // The book named on the command line has a name the program cannot use
-    // (its bytes are no valid file name in the system's encoding): at
-    // start-up the window says so and starts with no book.
-    void refuseCommandLineBook();
+    // (its bytes, or those of a folder on its way, are no valid file name in
+    // the system's encoding; book/file/bookio.h): at start-up the window says
+    // which to rename and starts with no book.
+    void refuseCommandLineBook(UnusableName name);
     // Offers the unsaved changes that a program which did not end properly
     // left in recovery files, and shows a book the user restores. Runs at
     // start-up once the window is up, before the command-line book is opened.
@@ -243,7 +245,7 @@ private:
     OpenBook& m_book;
     Messenger& m_messenger;
     QString m_commandLineBook;
-    bool m_unusableCommandLineBook = false;
+    UnusableName m_unusableCommandLineBook{}; // None
     Clock m_today;
     QString m_thisYearText;
     std::unique_ptr<Selection> m_selection;

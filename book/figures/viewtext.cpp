@@ -2,6 +2,7 @@
 
 #include "book/file/savefile.h"
 #include "book/records/ansi.h"
+#include "book/records/format.h"
 
 #include <QByteArray>
 
@@ -11,9 +12,25 @@ namespace varnet {
 
 namespace {
 
+// Whether a spreadsheet that opens the file would take the cell for a formula
+// and run it (=HYPERLINK(...), =cmd|...): it begins with one of the characters
+// that start one, and is not a number, as an amount ("-12.50", "+3") or a
+// percentage ("-5.0 %") is, which the program's own reading decides.
+bool readsAsFormula(std::string_view cell)
+{
+    if (cell.empty() || std::string_view("=+-@\t\r").find(cell.front()) == std::string_view::npos)
+        return false;
+    std::string_view number = cell;
+    if (number.ends_with('%'))
+        number.remove_suffix(1);
+    return !readAmount(number).has_value();
+}
+
 void appendCell(std::string& out, std::string_view cell, TableFormat format)
 {
-    const QByteArray utf8 = fromAnsi(cell).toUtf8();
+    QByteArray utf8 = fromAnsi(cell).toUtf8();
+    if (readsAsFormula(cell))
+        utf8.prepend('\'');
     const std::string_view text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     if (format == TableFormat::Tabs) {
         for (const char c : text)

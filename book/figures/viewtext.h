@@ -30,7 +30,11 @@ enum class TableFormat {
 // The rows of a view in UTF-8, without a byte order mark: headings, data rows,
 // then the totals row when the view has one. In tab-separated output a tab, CR
 // or LF inside a cell is written as a blank so that every line keeps its
-// columns; CSV quotes such a cell and keeps it whole.
+// columns; CSV quotes such a cell and keeps it whole. A text cell that begins
+// with =, +, -, @, a tab or a CR and is no number (readAmount, or a number
+// and '%') is written after an apostrophe, in both formats, so that a
+// spreadsheet opening the file shows it as text rather than run it as a
+// formula; amounts ("-12.50") are written as they are.
 std::string writeTable(const GridView& view, TableFormat format);
 
 // Writes writeTable's text to the file at `path`, replacing it only once the

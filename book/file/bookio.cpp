@@ -127,20 +127,29 @@ public:
     // named pipe that slipped in from blocking the open.
     Status open(const QByteArray& path)
     {
+        if (const QString reason = openOrReason(path); !reason.isEmpty())
+            return failure(path, reason);
+        return Status::success();
+    }
+
+    // As open, with the reason of a failure alone (without the file's name);
+    // empty when the file is open.
+    QString openOrReason(const QByteArray& path)
+    {
         struct stat info = {};
         if (::stat(path.constData(), &info) != 0)
-            return failure(path, systemError(errno));
+            return systemError(errno);
         if (!S_ISREG(info.st_mode))
-            return failure(path, QStringLiteral("it is %1").arg(kindOf(info.st_mode)));
+            return QStringLiteral("it is %1").arg(kindOf(info.st_mode));
         m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (m_fd < 0)
-            return failure(path, systemError(errno));
+            return systemError(errno);
         if (::fstat(m_fd, &m_info) != 0)
-            return failure(path, systemError(errno));
+            return systemError(errno);
         if (!S_ISREG(m_info.st_mode))
-            return failure(path, QStringLiteral("it is %1").arg(kindOf(m_info.st_mode)));
+            return QStringLiteral("it is %1").arg(kindOf(m_info.st_mode));
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        return Status::success();
+        return QString();
     }
 
     int fd() const { return m_fd; }
@@ -276,23 +285,51 @@ Result<CardBook> readBookAt(const QString& path, qint64 offset)
 
 Result<QByteArray> readFileStart(const QString& path, qint64 size)
 {
+    Result<QByteArray> read = readRegularFile(path, size);
+    if (!read)
+        return Result<QByteArray>::failure(
+            QStringLiteral("cannot read %1: %2").arg(path, read.error()));
+    return read;
+}
+
+Result<QByteArray> readRegularFile(const QString& path, qint64 size)
+{
     const QByteArray name = QFile::encodeName(path);
     ReadFile file;
-    if (Status opened = file.open(name); !opened)
-        return Result<QByteArray>::failure(opened.error());
+    if (const QString reason = file.openOrReason(name); !reason.isEmpty())
+        return Result<QByteArray>::failure(reason);
     QByteArray bytes(std::min(size, file.size()), Qt::Uninitialized);
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 n = file.read(bytes.data() + done, bytes.size() - done);
         if (n < 0)
-            return Result<QByteArray>::failure(
-                QStringLiteral("cannot read %1: %2").arg(path, systemError(errno)));
+            return Result<QByteArray>::failure(systemError(errno));
         if (n == 0)
             break;
         done += n;
     }
     bytes.truncate(done);
     return bytes;
+}
+
+bool isDanglingLink(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return false;
+    return ::stat(name.constData(), &info) != 0 &&
+           (errno == ENOENT || errno == ELOOP || errno == ENOTDIR);
+}
+
+UnusableName unusableName(const QByteArray& path)
+{
+    const auto keeps = [](const QByteArray& bytes) {
+        return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+    };
+    if (keeps(path))
+        return UnusableName::None;
+    return keeps(path.mid(path.lastIndexOf('/') + 1)) ? UnusableName::Folder : UnusableName::File;
 }
 
 quint64 hashOfBytes(const QByteArray& bytes)

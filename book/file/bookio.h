@@ -77,6 +77,23 @@ Result<CardBook> readBookAt(const QString& path, qint64 offset);
 // The first bytes of the file at `path`, at most `size`, with readBookFile's
 // checks.
 Result<QByteArray> readFileStart(const QString& path, qint64 size);
+// The same for a file that is no book (a statement), with the reason of a
+// refusal alone, without the file's name: "it is a named pipe", or the
+// system's reason.
+Result<QByteArray> readRegularFile(const QString& path, qint64 size);
+
+// True when `path` is a symbolic link that leads to no file: the file it
+// names, or one a link further on names, does not exist, or the links go
+// round in a loop.
+bool isDanglingLink(const QString& path);
+
+// Which part of a path given as bytes (a command line's) the program cannot
+// hold as text and give back unchanged, as the bytes are not valid in the
+// system's encoding of file names: opening the decoded name would open
+// another file, or none. File when the file's own name cannot be held, Folder
+// when only the name of a folder on the way cannot.
+enum class UnusableName : int { None, File, Folder };
+UnusableName unusableName(const QByteArray& path);
 
 // The hash of FileStamp over `bytes`, as a read of a file holding them gives.
 quint64 hashOfBytes(const QByteArray& bytes);

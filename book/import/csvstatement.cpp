@@ -2,30 +2,81 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace varnet {
 
+qsizetype CsvTable::cellCount(qsizetype row) const
+{
+    return qsizetype(m_rowEnds[std::size_t(row)]) - firstCell(row);
+}
+
+QStringView CsvTable::cell(qsizetype row, qsizetype column) const
+{
+    if (column < 0 || column >= cellCount(row))
+        return {};
+    const std::size_t index = std::size_t(firstCell(row) + column);
+    const qsizetype start = index == 0 ? 0 : qsizetype(m_cellEnds[index - 1]);
+    return QStringView(m_text).sliced(start, qsizetype(m_cellEnds[index]) - start);
+}
+
+QStringList CsvTable::cells(qsizetype row, qsizetype max) const
+{
+    const qsizetype count = std::min(cellCount(row), max);
+    QStringList texts;
+    texts.reserve(count);
+    for (qsizetype c = 0; c < count; ++c)
+        texts.append(cell(row, c).toString());
+    return texts;
+}
+
 Result<CsvTable> splitCsv(const QString& text, QChar separator)
 {
+    // The places in the table are 32-bit; a statement file is far smaller.
+    if (text.size() > qsizetype(std::numeric_limits<quint32>::max()))
+        return Result<CsvTable>::failure(QStringLiteral("The file is too large."));
     CsvTable table;
-    QStringList row;
-    QString cell;
+    // Room for as many cells and rows as the text could hold, so that the
+    // table never grows by copying itself; only the part that is written
+    // takes memory.
+    std::size_t breaks = 1;
+    std::size_t separators = 0;
+    for (const QChar c : text) {
+        breaks += c == u'\n' || c == u'\r';
+        separators += c == separator;
+    }
+    table.m_cellEnds.reserve(breaks + separators);
+    table.m_rowEnds.reserve(breaks);
+    table.m_lines.reserve(breaks);
+    QString& out = table.m_text;
+    out.reserve(text.size()); // the cells never hold more than the text
     int line = 1;
     int rowLine = 1;
     bool quoted = false;     // inside a quoted cell
     bool afterQuote = false; // a quoted cell just closed
     bool rowHasText = false;
+    bool cellBlank = true; // the cell so far holds blanks only
     int quoteLine = 0;
+    qsizetype cellStart = 0;      // in out
+    std::size_t rowFirstCell = 0; // in m_cellEnds
 
+    const auto endCell = [&] {
+        table.m_cellEnds.push_back(quint32(out.size()));
+        cellStart = out.size();
+        cellBlank = true;
+    };
     const auto endRow = [&] {
-        row.append(cell);
-        cell.clear();
-        const bool empty = row.size() == 1 && row.front().trimmed().isEmpty() && !rowHasText;
-        if (!empty) {
-            table.Rows.push_back(row);
-            table.Lines.push_back(rowLine);
+        // A line of blanks alone is no row.
+        const bool empty = table.m_cellEnds.size() == rowFirstCell && cellBlank && !rowHasText;
+        if (empty) {
+            out.truncate(cellStart);
+        } else {
+            endCell();
+            table.m_rowEnds.push_back(quint32(table.m_cellEnds.size()));
+            table.m_lines.push_back(rowLine);
+            rowFirstCell = table.m_cellEnds.size();
         }
-        row.clear();
+        cellBlank = true;
         rowHasText = false;
     };
 
@@ -35,7 +86,7 @@ Result<CsvTable> splitCsv(const QString& text, QChar separator)
         if (quoted) {
             if (c == u'"') {
                 if (i + 1 < size && text[i + 1] == u'"') {
-                    cell.append(u'"');
+                    out.append(u'"');
                     ++i;
                 } else {
                     quoted = false;
@@ -45,13 +96,12 @@ Result<CsvTable> splitCsv(const QString& text, QChar separator)
                 if (c == u'\n')
                     ++line;
                 if (c != u'\r')
-                    cell.append(c);
+                    out.append(c);
             }
             continue;
         }
         if (c == separator) {
-            row.append(cell);
-            cell.clear();
+            endCell();
             afterQuote = false;
             rowHasText = true;
             continue;
@@ -71,20 +121,22 @@ Result<CsvTable> splitCsv(const QString& text, QChar separator)
             return Result<CsvTable>::failure(
                 lineReason(line, QStringLiteral("text follows the closing quote of a cell.")));
         }
-        if (c == u'"' && cell.trimmed().isEmpty()) {
-            cell.clear();
+        if (c == u'"' && cellBlank) {
+            out.truncate(cellStart);
             quoted = true;
             quoteLine = line;
             rowHasText = true;
             continue;
         }
-        cell.append(c);
+        out.append(c);
+        cellBlank = cellBlank && c.isSpace();
     }
     if (quoted)
         return Result<CsvTable>::failure(
             lineReason(quoteLine, QStringLiteral("a quoted cell opens here and never closes.")));
-    if (!cell.isEmpty() || !row.isEmpty() || rowHasText)
+    if (out.size() > cellStart || table.m_cellEnds.size() > rowFirstCell || rowHasText)
         endRow();
+    out.squeeze(); // quotes and separators took room that the cells do not
     return table;
 }
 
@@ -106,7 +158,7 @@ int cellsOfFirstLine(const QString& text, QChar separator)
     return cells;
 }
 
-bool readsAsDate(const QString& cell)
+bool readsAsDate(QStringView cell)
 {
     for (const DateOrder order : {DateOrder::MDY, DateOrder::DMY, DateOrder::YMD})
         if (readNumericDate(cell, order))
@@ -114,7 +166,7 @@ bool readsAsDate(const QString& cell)
     return false;
 }
 
-bool readsAsAmount(const QString& cell, QChar decimalMark)
+bool readsAsAmount(QStringView cell, QChar decimalMark)
 {
     return !cell.trimmed().isEmpty() && readStatementAmount(cell, decimalMark).has_value();
 }
@@ -134,9 +186,15 @@ int columnNamed(const QStringList& header, std::initializer_list<const char16_t*
     return -1;
 }
 
-QString cellAt(const QStringList& row, int column)
+QString cellAt(const CsvTable& table, std::size_t row, int column)
 {
-    return column >= 0 && column < row.size() ? row[column].trimmed() : QString();
+    return table.cell(qsizetype(row), column).trimmed().toString();
+}
+
+// The columns of a row a layout may name.
+int columnsOf(const CsvTable& table, std::size_t row)
+{
+    return int(std::min<qsizetype>(table.cellCount(qsizetype(row)), MaxCsvColumns));
 }
 
 } // namespace
@@ -152,10 +210,10 @@ CsvLayout guessCsvLayout(const QString& text)
     layout.Separator = guessCsvSeparator(text);
     layout.DecimalMark = layout.Separator == u';' ? QChar(u',') : QChar(u'.');
     const Result<CsvTable> split = splitCsv(text, layout.Separator);
-    if (!split || split.value().Rows.empty())
+    if (!split || split.value().rowCount() == 0)
         return layout;
     const CsvTable& table = split.value();
-    const QStringList& first = table.Rows.front();
+    const QStringList first = table.cells(0);
 
     layout.HeaderRow = std::none_of(first.begin(), first.end(), [&](const QString& cell) {
         return readsAsDate(cell) || readsAsAmount(cell, layout.DecimalMark);
@@ -182,26 +240,27 @@ CsvLayout guessCsvLayout(const QString& text)
     }
     // Columns the header did not name: by what the first data row holds.
     const std::size_t dataRow = layout.HeaderRow ? 1 : 0;
-    if (dataRow < table.Rows.size()) {
-        const QStringList& row = table.Rows[dataRow];
+    if (dataRow < std::size_t(table.rowCount())) {
+        const auto cell = [&table, dataRow](int c) { return table.cell(qsizetype(dataRow), c); };
+        const int columns = columnsOf(table, dataRow);
         if (layout.DateColumn < 0) {
-            for (int c = 0; c < row.size() && layout.DateColumn < 0; ++c)
-                if (std::find(taken.begin(), taken.end(), c) == taken.end() && readsAsDate(row[c]))
+            for (int c = 0; c < columns && layout.DateColumn < 0; ++c)
+                if (std::find(taken.begin(), taken.end(), c) == taken.end() && readsAsDate(cell(c)))
                     layout.DateColumn = take(c);
         }
         if (layout.AmountColumn < 0 && layout.DebitColumn < 0 && layout.CreditColumn < 0) {
-            for (int c = 0; c < row.size() && layout.AmountColumn < 0; ++c)
+            for (int c = 0; c < columns && layout.AmountColumn < 0; ++c)
                 if (std::find(taken.begin(), taken.end(), c) == taken.end() &&
-                    readsAsAmount(row[c], layout.DecimalMark))
+                    readsAsAmount(cell(c), layout.DecimalMark))
                     layout.AmountColumn = take(c);
         }
         if (layout.DescriptionColumn < 0) {
             qsizetype longest = 0;
-            for (int c = 0; c < row.size(); ++c) {
+            for (int c = 0; c < columns; ++c) {
                 if (std::find(taken.begin(), taken.end(), c) != taken.end())
                     continue;
-                if (row[c].trimmed().size() > longest) {
-                    longest = row[c].trimmed().size();
+                if (cell(c).trimmed().size() > longest) {
+                    longest = cell(c).trimmed().size();
                     layout.DescriptionColumn = c;
                 }
             }
@@ -210,8 +269,9 @@ CsvLayout guessCsvLayout(const QString& text)
     if (layout.DateColumn >= 0) {
         for (const DateOrder order : {DateOrder::MDY, DateOrder::DMY, DateOrder::YMD}) {
             bool all = true;
-            for (std::size_t r = dataRow; r < table.Rows.size() && all; ++r)
-                all = readNumericDate(cellAt(table.Rows[r], layout.DateColumn), order).has_value();
+            for (std::size_t r = dataRow; r < std::size_t(table.rowCount()) && all; ++r)
+                all =
+                    readNumericDate(table.cell(qsizetype(r), layout.DateColumn), order).has_value();
             if (all) {
                 layout.Order = order;
                 break;
@@ -223,11 +283,11 @@ CsvLayout guessCsvLayout(const QString& text)
 
 QString csvLayoutKey(const CsvTable& table, const CsvLayout& layout)
 {
-    if (table.Rows.empty())
+    if (table.rowCount() == 0)
         return QString();
     if (layout.HeaderRow)
-        return table.Rows.front().join(layout.Separator);
-    return QStringLiteral("(no header, %1 columns)").arg(table.Rows.front().size());
+        return table.cells(0).join(layout.Separator);
+    return QStringLiteral("(no header, %1 columns)").arg(table.cellCount(0));
 }
 
 namespace {
@@ -279,7 +339,7 @@ std::optional<CsvLayout> csvLayoutFromSettings(const QVariantMap& values)
     const auto column = [&values](const QString& key, int& out) {
         bool ok = false;
         out = values.value(key, -1).toInt(&ok);
-        return ok && out >= -1 && out < 1000;
+        return ok && out >= -1 && out < MaxCsvColumns;
     };
     if (!column(DateKey, layout.DateColumn) || !column(AmountKey, layout.AmountColumn) ||
         !column(DebitKey, layout.DebitColumn) || !column(CreditKey, layout.CreditColumn) ||
@@ -307,30 +367,30 @@ Result<Statement> readCsv(const QString& text, const CsvLayout& layout)
         return Result<Statement>::failure(split.error());
     const CsvTable& table = split.value();
 
-    const QStringList* header =
-        layout.HeaderRow && !table.Rows.empty() ? &table.Rows.front() : nullptr;
-    const auto columnName = [header](int column) {
-        if (header && column < header->size() && !header->at(column).trimmed().isEmpty())
-            return QStringLiteral("\"%1\"").arg(header->at(column).trimmed());
+    const bool header = layout.HeaderRow && table.rowCount() > 0;
+    const auto columnName = [header, &table](int column) {
+        const QStringView name = header ? table.cell(0, column).trimmed() : QStringView();
+        if (!name.isEmpty())
+            return QStringLiteral("\"%1\"").arg(name.left(40));
         return QString::number(column + 1);
     };
 
     Statement statement;
     statement.Format = QStringLiteral("CSV");
-    statement.Lines.reserve(table.Rows.size());
-    for (std::size_t r = layout.HeaderRow ? 1 : 0; r < table.Rows.size(); ++r) {
-        const QStringList& row = table.Rows[r];
-        const int line = table.Lines[r];
+    statement.Lines.reserve(std::size_t(table.rowCount()));
+    for (std::size_t r = layout.HeaderRow ? 1 : 0; r < std::size_t(table.rowCount()); ++r) {
+        const auto cellOf = [&table, r](int column) { return cellAt(table, r, column); };
+        const int line = table.line(qsizetype(r));
         const int needed = std::max({layout.DateColumn, layout.AmountColumn, layout.DebitColumn,
                                      layout.CreditColumn, layout.DescriptionColumn}) +
                            1;
-        if (row.size() < needed)
+        if (table.cellCount(qsizetype(r)) < needed)
             return Result<Statement>::failure(
                 lineReason(line, QStringLiteral("the row has %1 cells; the layout reads column %2.")
-                                     .arg(row.size())
+                                     .arg(table.cellCount(qsizetype(r)))
                                      .arg(needed)));
 
-        const QString dateText = cellAt(row, layout.DateColumn);
+        const QString dateText = cellOf(layout.DateColumn);
         const std::optional<QDate> date = readNumericDate(dateText, layout.Order);
         if (!date)
             return Result<Statement>::failure(
@@ -338,7 +398,7 @@ Result<Statement> readCsv(const QString& text, const CsvLayout& layout)
                                      .arg(dateText.left(40), columnName(layout.DateColumn))));
 
         const auto amountIn = [&](int column) -> Result<std::optional<Currency>> {
-            const QString cell = cellAt(row, column);
+            const QString cell = cellOf(column);
             if (cell.isEmpty())
                 return std::optional<Currency>();
             const std::optional<Currency> amount = readStatementAmount(cell, layout.DecimalMark);
@@ -389,7 +449,7 @@ Result<Statement> readCsv(const QString& text, const CsvLayout& layout)
         out.Line = line;
         out.Date = *date;
         out.Amount = amount;
-        out.Description = cellAt(row, layout.DescriptionColumn);
+        out.Description = cellOf(layout.DescriptionColumn);
         out.Hint = hintFromText(out.Description);
         statement.Lines.push_back(std::move(out));
     }

@@ -37,15 +37,45 @@ struct CsvLayout {
     friend bool operator==(const CsvLayout&, const CsvLayout&) = default;
 };
 
-// The file's rows of cells, each with the line it starts on.
-struct CsvTable {
-    std::vector<QStringList> Rows;
-    std::vector<int> Lines;
-};
+// The columns a layout can name: the first 1,000 of a row, many more than any
+// statement has. The window's column lists offer no more, and a layout that
+// names a later one is no layout.
+inline constexpr int MaxCsvColumns = 1000;
+
+class CsvTable;
 
 // Splits the text into rows; empty lines are passed over. Refused when a
 // quoted cell never closes or a closing quote is followed by other text.
 Result<CsvTable> splitCsv(const QString& text, QChar separator);
+
+// The file's rows of cells, each with the line it starts on. The cells' texts
+// are held one after another in one string, with where each cell and each row
+// ends, so that a file of a million one-letter cells costs a few times its
+// size rather than a string object per cell.
+class CsvTable {
+public:
+    qsizetype rowCount() const { return qsizetype(m_rowEnds.size()); }
+    qsizetype cellCount(qsizetype row) const;
+    // The text of a cell; empty for a cell beyond the row's last.
+    QStringView cell(qsizetype row, qsizetype column) const;
+    // The row's first `max` cells.
+    QStringList cells(qsizetype row, qsizetype max = MaxCsvColumns) const;
+    // The line of the file the row starts on, from 1.
+    int line(qsizetype row) const { return m_lines[std::size_t(row)]; }
+
+private:
+    friend Result<CsvTable> splitCsv(const QString& text, QChar separator);
+
+    qsizetype firstCell(qsizetype row) const
+    {
+        return row == 0 ? 0 : qsizetype(m_rowEnds[std::size_t(row - 1)]);
+    }
+
+    QString m_text;
+    std::vector<quint32> m_cellEnds; // in m_text
+    std::vector<quint32> m_rowEnds;  // in m_cellEnds
+    std::vector<int> m_lines;
+};
 
 // The separator that splits the first line into more cells (outside quotes);
 // a comma when neither does.
@@ -58,8 +88,8 @@ QChar guessCsvSeparator(const QString& text);
 // every date.
 CsvLayout guessCsvLayout(const QString& text);
 
-// The key the file's layout is remembered by: its first row as written, or,
-// with no header row, the number of its columns.
+// The key the file's layout is remembered by: its first row as written (up to
+// MaxCsvColumns cells), or, with no header row, the number of its columns.
 QString csvLayoutKey(const CsvTable& table, const CsvLayout& layout);
 
 // The layout as settings values, and back; nothing when the values do not

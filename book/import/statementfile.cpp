@@ -1,5 +1,6 @@
 #include "book/import/statementfile.h"
 
+#include "book/file/bookio.h"
 #include "book/records/ansi.h"
 #include "book/records/format.h"
 
@@ -13,23 +14,17 @@ namespace varnet {
 
 Result<QByteArray> readStatementFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read as books are: anything but a regular file (a named pipe, which
+    // would block the program, a device, which would feed it without end) is
+    // refused before it is opened and again on what was opened.
+    Result<QByteArray> bytes = readRegularFile(path, MaxStatementFileSize + 1);
+    if (!bytes)
         return Result<QByteArray>::failure(
-            QStringLiteral("The file cannot be opened (%1).").arg(file.errorString()));
-    if (file.size() > MaxStatementFileSize)
-        return Result<QByteArray>::failure(
-            QStringLiteral("The file is larger than %1 MB, more than any statement holds.")
-                .arg(MaxStatementFileSize / (1024 * 1024)));
-    // A file that grows while it is read must not be read past the limit.
-    QByteArray bytes = file.read(MaxStatementFileSize + 1);
-    if (bytes.size() > MaxStatementFileSize)
+            QStringLiteral("The file cannot be opened (%1).").arg(bytes.error()));
+    if (bytes.value().size() > MaxStatementFileSize)
         return Result<QByteArray>::failure(
             QStringLiteral("The file is larger than %1 MB, more than any statement holds.")
                 .arg(MaxStatementFileSize / (1024 * 1024)));
-    if (file.error() != QFileDevice::NoError)
-        return Result<QByteArray>::failure(
-            QStringLiteral("The file cannot be read (%1).").arg(file.errorString()));
     return bytes;
 }
 

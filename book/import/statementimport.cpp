@@ -34,7 +34,7 @@ bool isMasked(const QString& accountNumber)
                        [](QChar c) { return !(c >= u'0' && c <= u'9') && c != u' ' && c != u'-'; });
 }
 
-Text stored(const QString& text) { return toAnsi(text.trimmed()); }
+Text stored(const QString& text) { return toDefinedAnsi(text.trimmed()); }
 
 // One record's identity for the duplicate search: its kind, key, date and
 // amount.

@@ -35,6 +35,15 @@ QString fromAnsi(std::string_view bytes)
     return text;
 }
 
+namespace {
+
+bool isUndefinedByte(char16_t unit)
+{
+    return unit == 0x81 || unit == 0x8D || unit == 0x8F || unit == 0x90 || unit == 0x9D;
+}
+
+} // namespace
+
 std::string toAnsi(QStringView text)
 {
     std::string bytes;
@@ -48,6 +57,16 @@ std::string toAnsi(QStringView text)
         }
         bytes.push_back(toAnsiChar(c.unicode()));
     }
+    return bytes;
+}
+
+std::string toDefinedAnsi(QStringView text)
+{
+    std::string bytes = toAnsi(text);
+    // Those bytes come only from the controls of the same value.
+    for (char& byte : bytes)
+        if (isUndefinedByte(static_cast<unsigned char>(byte)))
+            byte = '?';
     return bytes;
 }
 

@@ -14,5 +14,9 @@ namespace varnet {
 // trip. A character that Windows-1252 cannot hold becomes '?'.
 QString fromAnsi(std::string_view bytes);
 std::string toAnsi(QStringView text);
+// As toAnsi, for a text from outside the book (a statement file): the five C1
+// controls that stand for the undefined bytes are no characters of
+// Windows-1252 there, and become '?' as well.
+std::string toDefinedAnsi(QStringView text);
 
 } // namespace varnet

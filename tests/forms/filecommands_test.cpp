@@ -200,14 +200,61 @@ private Q_SLOTS:
         QVERIFY(book.path().empty());
     }
 
+    // A symbolic link that leads to no file is no new book: a save would
+    // create the file it names, somewhere the user did not choose.
+    void refusesALinkToNoFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addRow("a missing file") << u"GONE.VNT"_s;
+        QTest::addRow("a missing folder") << u"nowhere/HOUSE.VNT"_s;
+        QTest::addRow("a loop") << u"LINK.VNT"_s;
+    }
+
+    // (The Open dialog itself does not return such a link.)
+    void refusesALinkToNoFile()
+    {
+        QFETCH(QString, target);
+
+        const QString link = fixture.filePath(u"LINK.VNT"_s);
+        QCOMPARE(
+            ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
+            0);
+        const auto told = answerMessage(u"LINK.VNT points to a file that does not exist."_s,
+                                        u"ExImage"_s, u"OKBtn"_s);
+        start(link);
+        QVERIFY(told.ran());
+        QCOMPARE(form->windowTitle(), u"Varnet 1.0 - "_s);
+        QVERIFY(book.path().empty());
+        QCOMPARE(book.book(), CardBook{});
+        QCOMPARE(QDir(fixture.path()).entryList(QDir::Files), QStringList{});
+    }
+
+    // The name's bytes are no valid UTF-8: the message says what to rename.
+    void refusesANameThatCannotBeUsed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QString file =
+            u"The name of this file cannot be used. Rename the file and open it again."_s;
+        const QString folder = u"The name of this file's folder cannot be used. Rename the "
+                               "folder and open the file again."_s;
+        QTest::addRow("file") << QByteArray("/tmp/H\xE4USER.VNT") << file;
+        QTest::addRow("folder") << QByteArray("/tmp/B\xFC"
+                                              "cher/HOUSE.VNT")
+                                << folder;
+        QTest::addRow("both") << QByteArray("/tmp/B\xFC"
+                                            "cher/H\xE4USER.VNT")
+                              << file;
+    }
+
     void refusesANameThatCannotBeUsed()
     {
-        const auto told = answerMessage(
-            u"The name of this file cannot be used. Rename the file and open it again."_s,
-            u"ExImage"_s, u"OKBtn"_s);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const auto told = answerMessage(message, u"ExImage"_s, u"OKBtn"_s);
         form =
             std::make_unique<MainForm>(book, fixture.messenger(), QString(), [] { return June15; });
-        form->refuseCommandLineBook();
+        form->refuseCommandLineBook(unusableName(bytes));
         form->showModeless();
         form->openCommandLineBook();
         QVERIFY(told.ran());

@@ -254,139 +254,211 @@ private Q_SLOTS:
         QCOMPARE(book.book().Purchases.count(), 1);
     }
 
-    // A CSV file's columns are chosen in the window, which reads the file again
-    // at each choice, and remembered by its header row for the next file.
-    void choosesAndRemembersCsvColumns()
+    // A file no issuer writes costs no more than a usual one: a header of
+    // thousands of columns offers the first MaxCsvColumns in the lists, and a
+    // cell of 40,000 characters shows as much as a cell can, with an ellipsis,
+    // refused for its length.
+    void showsAnOutsizedFileWithinBounds()
     {
-        const std::optional<StatementImport> first =
-            run(csvSource(u"card-noheader.csv"_s), 1, [&](QWidget* dialog) {
-                VARNET_FIND(QWidget, frame, dialog, u"fraColumns"_s);
-                QVERIFY(!frame->isHidden());
-                VARNET_FIND(ComboList, date, dialog, u"lstDateColumn"_s);
-                VARNET_FIND(ComboList, amount, dialog, u"lstAmountColumn"_s);
+        QString header = u"Date,Amount,Description"_s;
+        for (int c = 3; c < 5000; ++c)
+            header += u",Note "_s + QString::number(c);
+        ImportSource source;
+        source.fileName = u"/somewhere/wide.csv"_s;
+        source.csvText = header + u"\r\n06/01/2026,-1.00,"_s + QString(40000, u'x') + u"\r\n"_s;
+        const std::optional<StatementImport> import =
+            run(std::move(source), 1, [&](QWidget* dialog) {
+                for (const QString& name :
+                     {u"lstDateColumn"_s, u"lstAmountColumn"_s, u"lstDescriptionColumn"_s,
+                      u"lstDebitColumn"_s, u"lstCreditColumn"_s}) {
+                    VARNET_FIND(ComboList, list, dialog, name);
+                    QCOMPARE(list->count(), MaxCsvColumns + 1); // and "(none)"
+                }
                 VARNET_FIND(ComboList, description, dialog, u"lstDescriptionColumn"_s);
-                VARNET_FIND(ComboList, order, dialog, u"lstDateOrder"_s);
-                VARNET_FIND(QCheckBox, header, dialog, u"chkHeaderRow"_s);
-                VARNET_FIND(QCheckBox, charges, dialog, u"chkChargesPositive"_s);
+                QCOMPARE(description->text(), u"Description"_s);
                 VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
-                QCOMPARE(date->text(), u"Column 1"_s);
-                QCOMPARE(amount->text(), u"Column 2"_s);
-                QCOMPARE(description->text(), u"Column 3"_s);
-                QCOMPARE(order->text(), u"Year Month Day"_s);
-                QVERIFY(!header->isChecked());
-                QCOMPARE(columnOf(grid, 3), (QStringList{u"Payment"_s, u"Purchase"_s}));
-
-                // This issuer writes charges without a minus sign.
-                QTest::mouseClick(charges, Qt::LeftButton, {}, QPoint(8, charges->height() / 2));
-                QCOMPARE(columnOf(grid, 3), (QStringList{u"Purchase"_s, u"Payment"_s}));
-                QCOMPARE(columnOf(grid, 2), (QStringList{u"45.67"_s, u"1,234.50"_s}));
-
-                // A column that holds no dates: the reason shows, and OK tells it.
-                description->setListIndex(1);
-                date->setListIndex(3);
-                VARNET_FIND(platform::Label, problem, dialog, u"lblProblem"_s);
-                QVERIFY(!problem->isHidden());
-                QCOMPARE(problem->text(),
-                         u"The file cannot be read with these columns. Line 1: \"Hollow Oak "
-                         u"Grocers\" in column 3 is not a date."_s);
-                QCOMPARE(grid->rows(), 1);
-                const ModalStep told = answerMessage(
-                    u"    The file cannot be read with these columns:"_s + LineBreak + LineBreak +
-                        u"    Line 1: \"Hollow Oak Grocers\" in column 3 is not a date."_s,
-                    u"ExImage"_s, u"OKBtn"_s);
-                clickButton(dialog, u"OKBtn"_s);
-                QVERIFY(told.ran());
-                QVERIFY(dialog->isVisible());
-
-                date->setListIndex(1);
-                description->setListIndex(3);
-                QVERIFY(problem->isHidden());
-                QCOMPARE(grid->rows(), 3);
-                clickButton(dialog, u"OKBtn"_s);
+                QCOMPARE(grid->rows(), 2);
+                const QString place = grid->cellText(1, 5);
+                QVERIFY2(place.size() <= 256, qPrintable(QString::number(place.size())));
+                QCOMPARE(place, QString(place.size() - 1, u'x') + QChar(0x2026));
+                QCOMPARE(grid->cellText(1, 6), u"refused: text over 32767 characters"_s);
+                clickButton(dialog, u"CancelBtn"_s);
             });
-        QVERIFY(first);
-        QCOMPARE(first->rows()[0].Kind, ImportKind::Purchase);
-
-        // The next file of that layout opens with the columns chosen.
-        run(csvSource(u"card-noheader.csv"_s), 1, [&](QWidget* dialog) {
-            VARNET_FIND(QCheckBox, charges, dialog, u"chkChargesPositive"_s);
-            VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
-            QVERIFY(charges->isChecked());
-            QCOMPARE(columnOf(grid, 3), (QStringList{u"Purchase"_s, u"Payment"_s}));
-            clickButton(dialog, u"CancelBtn"_s);
-        });
-        // Another layout is not touched by it, and the settings are this
-        // test's own.
-        run(csvSource(u"card.csv"_s), 1, [&](QWidget* dialog) {
-            VARNET_FIND(QCheckBox, charges, dialog, u"chkChargesPositive"_s);
-            QVERIFY(!charges->isChecked());
-            clickButton(dialog, u"CancelBtn"_s);
-        });
-        QSettings settings;
-        QVERIFY(settings.fileName().startsWith(fixture.path()));
-        settings.beginGroup(ImportForm::layoutsGroup());
-        QCOMPARE(settings.childGroups().size(), 1);
-    }
-
-    // A semicolon file: a change of separator reads it again under its own
-    // columns.
-    void readsAgainWithAnotherSeparator()
-    {
-        run(csvSource(u"card-semicolon.csv"_s), 1, [&](QWidget* dialog) {
-            VARNET_FIND(ComboList, separator, dialog, u"lstSeparator"_s);
-            VARNET_FIND(ComboList, debit, dialog, u"lstDebitColumn"_s);
-            VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
-            QCOMPARE(separator->text(), u"Semicolon"_s);
-            QCOMPARE(debit->text(), u"Debit"_s);
-            QCOMPARE(columnOf(grid, 5), (QStringList{u"Caf\u00e9 M\u00fchlbach"_s, u"Zahlung"_s,
-                                                     u"Kiosk; Bahnhof"_s}));
-            separator->setListIndex(0);
-            QCOMPARE(debit->count(), 2); // (none) and the one column of the file
-            QCOMPARE(grid->rows(), 1);
-            separator->setListIndex(1);
-            VARNET_FIND(ComboList, credit, dialog, u"lstCreditColumn"_s);
-            VARNET_FIND(ComboList, description, dialog, u"lstDescriptionColumn"_s);
-            debit->setListIndex(3);
-            credit->setListIndex(4);
-            description->setListIndex(2);
-            QCOMPARE(grid->rows(), 4);
-            QCOMPARE(columnOf(grid, 2), (QStringList{u"1,045.67"_s, u"1,234.50"_s, u"8.20"_s}));
-            clickButton(dialog, u"CancelBtn"_s);
-        });
-    }
-
-    // The window opens with the focus in the grid, Tab leaves the grid for
-    // the kind list, and Escape is Cancel.
-    void keyboard()
-    {
-        const std::optional<StatementImport> import = run(ofxSource(), 1, [&](QWidget* dialog) {
-            VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
-            VARNET_FIND(ComboList, kinds, dialog, u"lstKind"_s);
-            QTRY_COMPARE(QApplication::focusWidget(), grid->view());
-            QTest::keyClick(grid->view(), Qt::Key_Tab);
-            QTRY_COMPARE(QApplication::focusWidget(), kinds);
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        });
         QVERIFY(!import);
     }
 
-private:
-    // Shows the window on `source`, runs `step` on it, returns its result.
-    std::optional<StatementImport> run(ImportSource source, int currentCard,
-                                       std::function<void(QWidget*)> step)
+    // Windows-1252 leaves five bytes undefined; a statement's character of one
+    // of them (as a byte of a Windows-1252 file, or a C1 control in UTF-8) is
+    // no character of the book's and is stored as '?', as any other
+    // character outside the code page.
+    void storesUndefinedBytesAsQuestionMarks()
     {
-        const ModalStep shown = whenModal(u"ImportForm"_s, std::move(step));
-        std::optional<StatementImport> import =
-            form->askImport(book.book(), std::move(source), currentCard, June15);
-        if (!shown.ran())
-            qWarning("the import window's step did not run");
-        return import;
-    }
+        QByteArray file = "Date,Amount,Description\r\n06/01/2026,-1.00,A\x81"
+                          "B\x8D"
+                          "C\x8F"
+                          "D\x90"
+                          "E\x9D"
+                          "F \x80\r\n";
+        ImportSource source;
+        source.fileName = u"/somewhere/odd.csv"_s;
+        source.csvText = decodeStatementText(file);
+        std::optional<StatementImport> import = run(std::move(source), 1, [&](QWidget* dialog) {
+            VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+            QCOMPARE(grid->cellText(1, 5), u"A?B?C?D?E?F \u20ac"_s);
+            clickButton(dialog, u"OKBtn"_s);
+        });
+        QVERIFY(import);
+        QCOMPARE(import->storeInto(book), 1);
+        QCOMPARE(book.book().Purchases.at(2).Place, std::string("A?B?C?D?E?F \x80"));
 
-    FormWindowTest fixture;
-    std::unique_ptr<ImportForm> form;
-    OpenBook book;
-};
+        // The same characters from UTF-8.
+        source = ImportSource();
+        source.fileName = u"/somewhere/odd-utf8.csv"_s;
+        source.csvText =
+            decodeStatementText(QByteArray("Date,Amount,Description\r\n06/02/2026,-2.00,A\xC2\x81"
+                                           "B\xC2\x9D\r\n"));
+        import = run(std::move(source), 1,
+                     [&](QWidget* dialog) { clickButton(dialog, u"OKBtn"_s);
+    });
+    QVERIFY(import);
+    QCOMPARE(import->storeInto(book), 1);
+    QCOMPARE(book.book().Purchases.at(3).Place, std::string("A?B?"));
+}
+
+    // A CSV file's columns are chosen in the window, which reads the file again
+    // at each choice, and remembered by its header row for the next file.
+    void choosesAndRemembersCsvColumns()
+{
+    const std::optional<StatementImport> first =
+        run(csvSource(u"card-noheader.csv"_s), 1, [&](QWidget* dialog) {
+            VARNET_FIND(QWidget, frame, dialog, u"fraColumns"_s);
+            QVERIFY(!frame->isHidden());
+            VARNET_FIND(ComboList, date, dialog, u"lstDateColumn"_s);
+            VARNET_FIND(ComboList, amount, dialog, u"lstAmountColumn"_s);
+            VARNET_FIND(ComboList, description, dialog, u"lstDescriptionColumn"_s);
+            VARNET_FIND(ComboList, order, dialog, u"lstDateOrder"_s);
+            VARNET_FIND(QCheckBox, header, dialog, u"chkHeaderRow"_s);
+            VARNET_FIND(QCheckBox, charges, dialog, u"chkChargesPositive"_s);
+            VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+            QCOMPARE(date->text(), u"Column 1"_s);
+            QCOMPARE(amount->text(), u"Column 2"_s);
+            QCOMPARE(description->text(), u"Column 3"_s);
+            QCOMPARE(order->text(), u"Year Month Day"_s);
+            QVERIFY(!header->isChecked());
+            QCOMPARE(columnOf(grid, 3), (QStringList{u"Payment"_s, u"Purchase"_s}));
+
+            // This issuer writes charges without a minus sign.
+            QTest::mouseClick(charges, Qt::LeftButton, {}, QPoint(8, charges->height() / 2));
+            QCOMPARE(columnOf(grid, 3), (QStringList{u"Purchase"_s, u"Payment"_s}));
+            QCOMPARE(columnOf(grid, 2), (QStringList{u"45.67"_s, u"1,234.50"_s}));
+
+            // A column that holds no dates: the reason shows, and OK tells it.
+            description->setListIndex(1);
+            date->setListIndex(3);
+            VARNET_FIND(platform::Label, problem, dialog, u"lblProblem"_s);
+            QVERIFY(!problem->isHidden());
+            QCOMPARE(problem->text(),
+                     u"The file cannot be read with these columns. Line 1: \"Hollow Oak "
+                     u"Grocers\" in column 3 is not a date."_s);
+            QCOMPARE(grid->rows(), 1);
+            const ModalStep told = answerMessage(
+                u"    The file cannot be read with these columns:"_s + LineBreak + LineBreak +
+                    u"    Line 1: \"Hollow Oak Grocers\" in column 3 is not a date."_s,
+                u"ExImage"_s, u"OKBtn"_s);
+            clickButton(dialog, u"OKBtn"_s);
+            QVERIFY(told.ran());
+            QVERIFY(dialog->isVisible());
+
+            date->setListIndex(1);
+            description->setListIndex(3);
+            QVERIFY(problem->isHidden());
+            QCOMPARE(grid->rows(), 3);
+            clickButton(dialog, u"OKBtn"_s);
+        });
+    QVERIFY(first);
+    QCOMPARE(first->rows()[0].Kind, ImportKind::Purchase);
+
+    // The next file of that layout opens with the columns chosen.
+    run(csvSource(u"card-noheader.csv"_s), 1, [&](QWidget* dialog) {
+        VARNET_FIND(QCheckBox, charges, dialog, u"chkChargesPositive"_s);
+        VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+        QVERIFY(charges->isChecked());
+        QCOMPARE(columnOf(grid, 3), (QStringList{u"Purchase"_s, u"Payment"_s}));
+        clickButton(dialog, u"CancelBtn"_s);
+    });
+    // Another layout is not touched by it, and the settings are this
+    // test's own.
+    run(csvSource(u"card.csv"_s), 1, [&](QWidget* dialog) {
+        VARNET_FIND(QCheckBox, charges, dialog, u"chkChargesPositive"_s);
+        QVERIFY(!charges->isChecked());
+        clickButton(dialog, u"CancelBtn"_s);
+    });
+    QSettings settings;
+    QVERIFY(settings.fileName().startsWith(fixture.path()));
+    settings.beginGroup(ImportForm::layoutsGroup());
+    QCOMPARE(settings.childGroups().size(), 1);
+}
+
+// A semicolon file: a change of separator reads it again under its own
+// columns.
+void readsAgainWithAnotherSeparator()
+{
+    run(csvSource(u"card-semicolon.csv"_s), 1, [&](QWidget* dialog) {
+        VARNET_FIND(ComboList, separator, dialog, u"lstSeparator"_s);
+        VARNET_FIND(ComboList, debit, dialog, u"lstDebitColumn"_s);
+        VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+        QCOMPARE(separator->text(), u"Semicolon"_s);
+        QCOMPARE(debit->text(), u"Debit"_s);
+        QCOMPARE(columnOf(grid, 5),
+                 (QStringList{u"Caf\u00e9 M\u00fchlbach"_s, u"Zahlung"_s, u"Kiosk; Bahnhof"_s}));
+        separator->setListIndex(0);
+        QCOMPARE(debit->count(), 2); // (none) and the one column of the file
+        QCOMPARE(grid->rows(), 1);
+        separator->setListIndex(1);
+        VARNET_FIND(ComboList, credit, dialog, u"lstCreditColumn"_s);
+        VARNET_FIND(ComboList, description, dialog, u"lstDescriptionColumn"_s);
+        debit->setListIndex(3);
+        credit->setListIndex(4);
+        description->setListIndex(2);
+        QCOMPARE(grid->rows(), 4);
+        QCOMPARE(columnOf(grid, 2), (QStringList{u"1,045.67"_s, u"1,234.50"_s, u"8.20"_s}));
+        clickButton(dialog, u"CancelBtn"_s);
+    });
+}
+
+// The window opens with the focus in the grid, Tab leaves the grid for
+// the kind list, and Escape is Cancel.
+void keyboard()
+{
+    const std::optional<StatementImport> import = run(ofxSource(), 1, [&](QWidget* dialog) {
+        VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+        VARNET_FIND(ComboList, kinds, dialog, u"lstKind"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), grid->view());
+        QTest::keyClick(grid->view(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), kinds);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QVERIFY(!import);
+}
+
+private:
+// Shows the window on `source`, runs `step` on it, returns its result.
+std::optional<StatementImport> run(ImportSource source, int currentCard,
+                                   std::function<void(QWidget*)> step)
+{
+    const ModalStep shown = whenModal(u"ImportForm"_s, std::move(step));
+    std::optional<StatementImport> import =
+        form->askImport(book.book(), std::move(source), currentCard, June15);
+    if (!shown.ran())
+        qWarning("the import window's step did not run");
+    return import;
+}
+
+FormWindowTest fixture;
+std::unique_ptr<ImportForm> form;
+OpenBook book;
+}
+;
 
 QTEST_MAIN(ImportFormTest)
 #include "importform_test.moc"

@@ -83,6 +83,9 @@ CardBook exportBook()
                           may1, "05/06/26"});
     book.Purchases.append({cents(4567), "Shoes,\n\rred", "\x80 Store", may2, "05/09/26"});
     book.Purchases.append({cents(1999), "\x93Lamp\x94", "Macy\x92s", may1, "05/10/26"});
+    // Texts a spreadsheet would run as formulas.
+    book.Purchases.append(
+        {cents(1500), "=HYPERLINK(\"http://x.test\",\"Refund\")", "@Shop", may2, "05/11/26"});
     book.Advances.append({cents(20000), "5th & Market, \"ATM\"", may1, "05/12/26"});
     book.Balances.append({cents(1234), cents(150000), may1});
     book.Balances.append({cents(0), cents(250000), monthKey(2026, 1, 4)});
@@ -298,6 +301,14 @@ private Q_SLOTS:
         if (view == 2)
             QVERIFY(expected.contains(type == 0 ? "\"Caf\xC3\xA9 \"\"Bank\"\", Ltd  Visa\""
                                                 : "Caf\xC3\xA9 \"Bank\", Ltd  Visa\t"));
+        // Formulas are written as text; the amounts beside them as they are.
+        if (view == 4) {
+            QVERIFY2(expected.contains(
+                         type == 0 ? "15.00,\"'=HYPERLINK(\"\"http://x.test\"\",\"\"Refund\"\")\","
+                                     "'@Shop,"
+                                   : "15.00\t'=HYPERLINK(\"http://x.test\",\"Refund\")\t'@Shop\t"),
+                     expected.constData());
+        }
         QVERIFY(!book.changed());
     }
 

@@ -94,7 +94,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Totals", "1234.5"},
                   "Month,Payments\r\nJanuary,\"1,234.50\"\r\nTotals,1234.5\r\n",
                   "Month\tPayments\nJanuary\t1,234.50\nTotals\t1234.5\n"},
-        TableCase{"headingsOnly", {{"Amount", "Date"}}, {}, "Amount,Date\r\n", "Amount\tDate\n"}),
+        TableCase{"headingsOnly", {{"Amount", "Date"}}, {}, "Amount,Date\r\n", "Amount\tDate\n"},
+        // A spreadsheet would run these as formulas: written as text, after
+        // an apostrophe. Numbers, which may start the same way, stay as
+        // they are.
+        TableCase{"formulasAsTextNumbersAsThemselves",
+                  {{"Amount", "Item"},
+                   {"-12.50", "=HYPERLINK(\"http://x.test\",\"Refund\")"},
+                   {"+3", "+SUM(A1)"},
+                   {"-1,234.50", "-2+3"},
+                   {" -7.5 %", "@SUM(1+1)"},
+                   {"overflow", "\tTab"},
+                   {"-", "\rCR"},
+                   {"=1", "a=b"}},
+                  {"Totals", "-1,246.00"},
+                  "Amount,Item\r\n-12.50,\"'=HYPERLINK(\"\"http://x.test\"\",\"\"Refund\"\")\"\r\n"
+                  "+3,'+SUM(A1)\r\n\"-1,234.50\",'-2+3\r\n -7.5 %,'@SUM(1+1)\r\n"
+                  "overflow,'\tTab\r\n'-,\"'\rCR\"\r\n'=1,a=b\r\nTotals,\"-1,246.00\"\r\n",
+                  "Amount\tItem\n-12.50\t'=HYPERLINK(\"http://x.test\",\"Refund\")\n"
+                  "+3\t'+SUM(A1)\n-1,234.50\t'-2+3\n -7.5 %\t'@SUM(1+1)\n"
+                  "overflow\t' Tab\n'-\t' CR\n'=1\ta=b\nTotals\t-1,246.00\n"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 QByteArray contentOf(const QString& path)

@@ -6,11 +6,30 @@
 #include "book/import/ofxstatement.h"
 #include "book/import/qifstatement.h"
 #include "book/import/statementfile.h"
+#include "book/import/statementimport.h"
 #include "tests/support/cents.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime counts what its allocator holds (its
+// <sanitizer/allocator_interface.h>, which not every compiler ships).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <functional>
 #include <ostream>
@@ -237,6 +256,47 @@ TEST(CsvStatement, readsAFileWithoutHeaderWithChargesWrittenPositive)
     const Result<CsvTable> table = splitCsv(text, u',');
     ASSERT_TRUE(table);
     EXPECT_EQ(csvLayoutKey(table.value(), layout), u"(no header, 3 columns)");
+}
+
+// The bytes the process holds from its allocator now.
+std::size_t allocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// A file of a million one-letter cells, or of rows of one, is held in a few
+// times its size, not in an object per cell; the cells read back whole.
+TEST(CsvStatement, holdsManySmallCellsInAFewTimesTheirSize)
+{
+    constexpr qsizetype Cells = 256 * 1024;
+    const struct {
+        const char* name;
+        QByteArray file;
+        qsizetype rows;
+    } cases[] = {
+        {"one row", QByteArray("A,").repeated(Cells), 1},
+        {"one cell a row", QByteArray("A\n").repeated(Cells), Cells},
+        {"quoted cells", QByteArray("\"A\"\"\",").repeated(Cells), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = decodeStatementText(c.file);
+        const std::size_t before = allocatedBytes();
+        const Result<CsvTable> table = splitCsv(text, u',');
+        const std::size_t held = allocatedBytes() - before;
+        ASSERT_TRUE(table) << table.error().toStdString();
+        EXPECT_LE(held, 8 * std::size_t(c.file.size())) << held << " bytes";
+        ASSERT_EQ(table.value().rowCount(), c.rows);
+        const qsizetype last = table.value().rowCount() - 1;
+        EXPECT_EQ(table.value().cell(last, table.value().cellCount(last) - (c.rows == 1 ? 2 : 1)),
+                  c.name[0] == 'q' ? u"A\"" : u"A");
+        EXPECT_EQ(table.value().line(last), int(c.rows));
+    }
 }
 
 TEST(CsvStatement, layoutSurvivesTheSettingsAndRefusesBrokenOnes)
@@ -503,12 +563,51 @@ TEST(StatementText, isUtf8WhenValidElseWindows1252)
     EXPECT_EQ(decodeStatementText("plain"), u"plain");
 }
 
-TEST(StatementFile, refusesAMissingFile)
+// Anything but a regular file is refused before it is opened, as a book is:
+// a named pipe would block the program for good, a device feed it without end.
+TEST(StatementFile, refusesAnythingButARegularFileAtOnce)
 {
-    const Result<QByteArray> read = readStatementFile(QStringLiteral("/nonexistent/x.ofx"));
-    ASSERT_FALSE(read);
-    EXPECT_TRUE(read.error().startsWith(u"The file cannot be opened"))
-        << read.error().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("card.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {pipe, "The file cannot be opened (it is a named pipe)."},
+        {dir.path(), "The file cannot be opened (it is a folder)."},
+        {QStringLiteral("/dev/zero"), "The file cannot be opened (it is a device)."},
+        {QStringLiteral("/nonexistent/x.ofx"),
+         "The file cannot be opened (No such file or directory)."},
+    };
+
+    // An open that blocks on the pipe is let go after two seconds, so that
+    // the test fails rather than hangs.
+    std::atomic<bool> done{false};
+    std::thread release([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done)
+            return;
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(fd, "Date,Amount\n", 12);
+            ::close(fd);
+        }
+    });
+    const auto joined = qScopeGuard([&] {
+        done = true;
+        release.join();
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const Result<QByteArray> read = readStatementFile(c.path);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), QString::fromUtf8(c.reason));
+        // The import reads statements through it.
+        EXPECT_FALSE(readImportSource(c.path));
+    }
 }
 
 } // namespace
