@@ -145,7 +145,10 @@ StatementImport::StatementImport(Statement statement, QDate today)
 void StatementImport::fill(ImportRow& row) const
 {
     const StatementLine& line = row.Source;
+    row.Place = stored(line.Description);
+    row.First = row.Kind == ImportKind::Advance ? Text() : stored(line.Memo);
     if (!line.Problem.isEmpty()) {
+        // The file's text of it could not be read: no date, no amount.
         row.Status = ImportStatus::Refused;
         row.Taken = false;
         row.TakenChosen = false;
@@ -155,8 +158,6 @@ void StatementImport::fill(ImportRow& row) const
     row.Amount = natural ? magnitude(line.Amount) : -magnitude(line.Amount);
     row.Date = entryDate(line.Date);
     row.Key = monthKey(line.Date.year(), card(line.Account), line.Date.month());
-    row.Place = stored(line.Description);
-    row.First = row.Kind == ImportKind::Advance ? Text() : stored(line.Memo);
     row.Refusal = checkEntry(line.Date, m_today, row.Amount, row.First, row.Place);
     if (row.Refusal != EntryRefusal::None) {
         row.Status = ImportStatus::Refused;
