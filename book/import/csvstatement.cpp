@@ -267,16 +267,10 @@ CsvLayout guessCsvLayout(const QString& text)
         }
     }
     if (layout.DateColumn >= 0) {
-        for (const DateOrder order : {DateOrder::MDY, DateOrder::DMY, DateOrder::YMD}) {
-            bool all = true;
-            for (std::size_t r = dataRow; r < std::size_t(table.rowCount()) && all; ++r)
-                all =
-                    readNumericDate(table.cell(qsizetype(r), layout.DateColumn), order).has_value();
-            if (all) {
-                layout.Order = order;
-                break;
-            }
-        }
+        std::vector<QStringView> dates;
+        for (std::size_t r = dataRow; r < std::size_t(table.rowCount()); ++r)
+            dates.push_back(table.cell(qsizetype(r), layout.DateColumn));
+        layout.Order = guessDateOrder(dates, layout.DecimalMark == u',').Order;
     }
     return layout;
 }

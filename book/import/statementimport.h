@@ -4,16 +4,18 @@
 // window previews and what its OK stores.
 //
 //   StatementImport import(readOfx(bytes).value(), today);
-//   import.setCard(book.book(), cardForAccount(book.book(), account, current));
+//   import.matchCards(book.book(), current);                // each account's card
 //   import.setKind(book.book(), 3, ImportKind::Purchase);   // the user's choice
 //   import.setTaken(5, true);                               // a duplicate taken in
 //   import.storeInto(book);                                 // OK
 //
-// Each transaction becomes a row: a payment, purchase or advance of the chosen
-// card with the month key of its own date, its amount as the entry dialog
+// Each transaction becomes a row: a payment, purchase or advance of the card
+// chosen for its account (a file may hold several) with the month key of its
+// own date, its amount as the entry dialog
 // would store it, its texts, and whether it is new, already in the book
 // (the book has a record of the same card, kind, date and amount; each book
-// record answers for one row) or refused by the rules of entrycheck.h. New
+// record answers for one row) or refused: by the rules of entrycheck.h, or
+// because the file's date, amount or type of it cannot be read. New
 // rows are taken by default, the others not; a refused row cannot be taken.
 // Nothing changes the book before storeInto.
 
@@ -38,6 +40,9 @@ struct ImportSource {
     QString fileName;
     std::optional<Statement> statement;
     QString csvText;
+    QString encoding; // the character set the file was read in (encodingName)
+    // A QIF file's bytes, read again when the user chooses another date order.
+    QByteArray qifBytes;
 
     // True when the file holds no transaction at all.
     bool isEmpty() const;
@@ -91,17 +96,26 @@ QString kindName(ImportKind kind);
 // "new", "already in the book", or "refused: " and the reason.
 QString statusText(const ImportRow& row);
 
+// Whether the row can never be imported: the entry rules refuse it, or the
+// file's text of it could not be read.
+bool isRefused(const ImportRow& row);
+
 class StatementImport {
 public:
     StatementImport(Statement statement, QDate today);
 
     const Statement& statement() const { return m_statement; }
     const std::vector<ImportRow>& rows() const { return m_rows; }
-    int card() const { return m_card; }
+    int accountCount() const { return int(m_cards.size()); }
+    // The card the rows of account `account` go to.
+    int card(int account = 0) const;
 
-    // The rows go to card `card`: their keys follow, and the duplicates are
-    // found again against `book`.
-    void setCard(const CardBook& book, int card);
+    // The rows of account `account` go to card `card`: their keys follow,
+    // and the duplicates are found again against `book`.
+    void setCard(const CardBook& book, int card, int account = 0);
+    // Each account's card: the card whose number matches the account's
+    // (cardForAccount), else `fallback`.
+    void matchCards(const CardBook& book, int fallback);
     // Row `row` becomes a `kind`; its amount's sign, texts and status follow.
     void setKind(const CardBook& book, int row, ImportKind kind);
     // Takes row `row` into the book or leaves it out; false (and nothing
@@ -111,9 +125,9 @@ public:
     int count(ImportStatus status) const;
     int takenCount() const;
 
-    // Appends the taken rows to the book in the file's order through its
-    // editing functions; returns how many. Nothing when the card is not in
-    // the book.
+    // Appends the taken rows of every account to the book in the file's order
+    // through its editing functions; returns how many. Nothing of an account
+    // whose card is not in the book.
     int storeInto(OpenBook& book) const;
 
 private:
@@ -122,7 +136,7 @@ private:
 
     Statement m_statement;
     QDate m_today;
-    int m_card = 0;
+    std::vector<int> m_cards; // by account
     std::vector<ImportRow> m_rows;
 };
 

@@ -1,5 +1,7 @@
 #include "forms/import/importform.h"
 
+#include "book/figures/household.h"
+#include "book/import/qifstatement.h"
 #include "book/records/ansi.h"
 #include "book/records/format.h"
 #include "forms/messages/messenger.h"
@@ -158,13 +160,24 @@ ImportForm::ImportForm(Messenger& messenger, QWidget* parent)
 
     m_fileLabel = addControl<Label>(client(), QStringLiteral("Label1"), 120, 150, 900, 285);
     m_fileLabel->setText(QStringLiteral("File:"));
-    m_fileName = addControl<Label>(client(), QStringLiteral("lblFile"), 1050, 150, 9630, 285);
+    m_fileName = addControl<Label>(client(), QStringLiteral("lblFile"), 1050, 150, 6450, 285);
+    m_encodingLabel =
+        addControl<Label>(client(), QStringLiteral("lblEncoding"), 7560, 150, 3120, 285);
+    m_encodingLabel->setHorizontalAlignment(Qt::AlignRight);
+    m_accountLabel = addControl<Label>(client(), QStringLiteral("Label4"), 120, 570, 900, 285);
+    m_accountLabel->setText(QStringLiteral("Acco&unt:"));
+    m_accountList =
+        addControl<ComboList>(client(), QStringLiteral("lstAccount"), 1050, 510, 4500, 360);
+    m_accountLabel->setBuddy(m_accountList);
     m_cardLabel = addControl<Label>(client(), QStringLiteral("Label2"), 120, 570, 900, 285);
     m_cardLabel->setText(QStringLiteral("&Card:"));
     m_cardList = addControl<ComboList>(client(), QStringLiteral("lstCard"), 1050, 510, 4500, 360);
     m_cardLabel->setBuddy(m_cardList);
 
     buildColumnsFrame();
+
+    m_dateOrderText =
+        addControl<Label>(client(), QStringLiteral("lblDateOrder"), 120, 1020, 10560, 285);
 
     m_grid = addControl<Grid>(client(), QStringLiteral("Grid"), 120, 990, 10560, 5130);
     m_grid->setFont(uiFont(9.75));
@@ -208,6 +221,7 @@ ImportForm::ImportForm(Messenger& messenger, QWidget* parent)
     m_cancelBtn->setText(QStringLiteral("&Cancel"));
     setCancelButton(m_cancelBtn);
 
+    connect(m_accountList, &ComboList::selected, this, &ImportForm::accountChosen);
     connect(m_cardList, &ComboList::selected, this, &ImportForm::cardChosen);
     connect(m_kindList, &ComboList::selected, this, &ImportForm::kindChosen);
     connect(m_importBox, &QCheckBox::clicked, this, &ImportForm::importToggled);
@@ -252,6 +266,8 @@ void ImportForm::buildColumnsFrame()
                                            layout.left + 1290, layout.top, 2070, 360);
         label->setBuddy(list);
         *layout.list = list;
+        if (list == m_orderList)
+            m_orderCaption = label;
     }
     m_orderList->addItem(QStringLiteral("Month Day Year"));
     m_orderList->addItem(QStringLiteral("Day Month Year"));
@@ -268,11 +284,16 @@ void ImportForm::buildColumnsFrame()
                                          1650, 7000, 330);
     m_chargesBox->setText(QStringLiteral("C&harges are written without a minus sign"));
 
+    // Before the lists' reading: the order then counts as chosen.
+    connect(m_orderList, &ComboList::selected, this, [this] {
+        if (m_guard == 0)
+            m_orderSource = OrderSource::Chosen;
+    });
     for (ComboList* list : {m_dateList, m_amountList, m_descriptionList, m_debitList, m_creditList,
                             m_orderList, m_separatorList, m_decimalList})
         connect(list, &ComboList::selected, this, [this] {
             if (m_guard == 0)
-                readCsvAgain();
+                m_csv ? readCsvAgain() : readQifAgain();
         });
     for (QCheckBox* box : {m_headerBox, m_chargesBox})
         connect(box, &QCheckBox::clicked, this, [this] { readCsvAgain(); });
@@ -290,32 +311,53 @@ std::optional<StatementImport> ImportForm::askImport(const CardBook& book, Impor
 
     m_csv = !m_source.statement.has_value();
     const bool csv = m_csv;
-    const QString account = csv ? QString() : m_source.statement->AccountNumber;
-    m_card = cardForAccount(book, account, book.Cards.contains(currentCard) ? currentCard : 1);
+    m_account = 0;
+    m_orderSource = OrderSource::Guessed;
+    const int fallback = book.Cards.contains(currentCard) ? currentCard : 1;
+    const int accounts = csv ? 1 : m_source.statement->accountCount();
+    const QString account = csv ? QString() : m_source.statement->accountNumber(0);
+    m_card = cardForAccount(book, account, fallback);
     QString shown = QFileInfo(m_source.fileName).fileName();
     if (!csv) {
         shown += QStringLiteral("  (%1").arg(m_source.statement->Format);
-        if (!account.isEmpty())
+        if (accounts > 1)
+            shown += QStringLiteral(", %1 accounts").arg(accounts);
+        else if (!account.isEmpty())
             shown += QStringLiteral(", account %1").arg(account);
         shown += u')';
     } else {
         shown += QStringLiteral("  (CSV)");
     }
     m_fileName->setText(shown);
+    m_encodingLabel->setText(m_source.encoding.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("Characters: %1").arg(m_source.encoding));
     fillCardList();
-    placeControls();
 
     if (csv) {
         m_layout = guessCsvLayout(m_source.csvText);
         const Result<CsvTable> table = splitCsv(m_source.csvText, m_layout.Separator);
         m_layoutKey = table ? csvLayoutKey(table.value(), m_layout) : QString();
-        if (std::optional<CsvLayout> remembered = rememberedLayout(m_layoutKey))
+        if (std::optional<CsvLayout> remembered = rememberedLayout(m_layoutKey)) {
             m_layout = *remembered;
+            m_orderSource = OrderSource::Saved;
+        }
+        placeControls();
         showLayout();
         readCsvAgain();
     } else {
-        setStatement(std::move(*m_source.statement));
+        setStatement(std::move(*m_source.statement), true);
         m_source.statement.reset();
+        fillAccountList();
+        placeControls();
+        if (m_import->statement().Dates) {
+            ++m_guard;
+            m_orderList->setListIndex(
+                int(std::find(Orders.begin(), Orders.end(), m_import->statement().Dates->Order) -
+                    Orders.begin()));
+            --m_guard;
+        }
+        showDateOrder();
     }
 
     showModal();
@@ -336,14 +378,32 @@ void ImportForm::onActivate()
 void ImportForm::placeControls()
 {
     const bool csv = m_csv;
+    const bool qif = !csv && m_import && m_import->statement().Dates.has_value();
+    const bool accounts = !csv && m_import && m_import->accountCount() > 1;
+    // The account line, when the file has several, pushes the rest down.
+    const int shift = accounts ? 420 : 0;
+    m_accountLabel->setVisible(accounts);
+    m_accountList->setVisible(accounts);
+    placeTwips(m_cardLabel, 120, 570 + shift, 900, 285);
+    placeTwips(m_cardList, 1050, 510 + shift, 4500, 360);
+    placeTwips(m_columnsFrame, 120, 960 + shift, 10560, 2040);
     m_columnsFrame->setVisible(csv);
-    if (csv)
-        placeTwips(m_grid, 120, 3120, 10560, 3000);
-    else
-        placeTwips(m_grid, 120, 990, 10560, 5130);
+    placeDateOrderList();
+    // The line on the dates' order, for the files that do not name it.
+    const bool dateLine = csv || qif;
+    m_dateOrderText->setVisible(dateLine);
+    const int top = (csv ? 3060 : 990) + shift;
+    placeTwips(m_dateOrderText, 120, top + 30, 10560, 285);
+    const int gridTop = dateLine ? top + 360 : top;
+    placeTwips(m_grid, 120, gridTop, 10560, 6120 - gridTop);
 
     // Tab follows the window from top to bottom.
-    std::vector<QWidget*> order = {m_cardList};
+    std::vector<QWidget*> order;
+    if (accounts)
+        order.push_back(m_accountList);
+    order.push_back(m_cardList);
+    if (qif)
+        order.push_back(m_orderList);
     if (csv)
         order.insert(order.end(),
                      {m_dateList, m_amountList, m_descriptionList, m_debitList, m_creditList,
@@ -351,6 +411,116 @@ void ImportForm::placeControls()
     order.insert(order.end(), {m_grid->view(), m_kindList, m_importBox, m_okBtn, m_cancelBtn});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+// The date order list belongs to the CSV columns' frame; a QIF file, which has
+// no columns, offers it beside the card list.
+void ImportForm::placeDateOrderList()
+{
+    const bool csv = m_csv;
+    QWidget* parent = csv ? static_cast<QWidget*>(m_columnsFrame) : client();
+    if (m_orderList->parentWidget() != parent) {
+        m_orderCaption->setParent(parent);
+        m_orderList->setParent(parent);
+    }
+    const bool accounts = !csv && m_import && m_import->accountCount() > 1;
+    const int left = csv ? 7110 : 5760;
+    const int top = csv ? 780 : 510 + (accounts ? 420 : 0);
+    placeTwips(m_orderCaption, left, top + 45, 1260, 285);
+    placeTwips(m_orderList, left + 1290, top, 2070, 360);
+    const bool shown = csv || (m_import && m_import->statement().Dates.has_value());
+    m_orderCaption->setVisible(shown);
+    m_orderList->setVisible(shown);
+}
+
+// Each account by its masked number and its count of rows.
+void ImportForm::fillAccountList()
+{
+    ++m_guard;
+    m_accountList->clear();
+    if (m_import && m_import->accountCount() > 1) {
+        std::vector<int> counts(std::size_t(m_import->accountCount()), 0);
+        for (const ImportRow& row : m_import->rows())
+            ++counts[std::size_t(row.Source.Account)];
+        for (int a = 0; a < m_import->accountCount(); ++a) {
+            const QString number = m_import->statement().accountNumber(a);
+            const QString masked = number.isEmpty()
+                                       ? QStringLiteral("(no number)")
+                                       : fromAnsi(maskedAccountNumber(toDefinedAnsi(number)));
+            const int count = counts[std::size_t(a)];
+            m_accountList->addItem(
+                QStringLiteral("%1  (%2 %3)")
+                    .arg(masked)
+                    .arg(count)
+                    .arg(count == 1 ? QStringLiteral("row") : QStringLiteral("rows")));
+        }
+        m_accountList->setListIndex(m_account);
+    }
+    --m_guard;
+}
+
+void ImportForm::accountChosen(int position)
+{
+    if (m_guard > 0 || position < 0 || !m_import || position >= m_import->accountCount())
+        return;
+    m_account = position;
+    m_card = m_import->card(m_account);
+    ++m_guard;
+    m_cardList->setListIndex(m_card - 1);
+    --m_guard;
+    fillGrid();
+    showSummary();
+}
+
+// A QIF file read again in the order the date order list shows.
+void ImportForm::readQifAgain()
+{
+    if (m_source.qifBytes.isEmpty())
+        return;
+    const DateOrder order = Orders[std::size_t(std::max(0, m_orderList->listIndex()))];
+    Result<Statement> read = readQif(m_source.qifBytes, order);
+    if (!read)
+        return; // read once already; the order changes no line that refuses the file
+    setStatement(std::move(read).value());
+    showDateOrder();
+}
+
+// The line above the grid: the order the dates are read in, and why.
+void ImportForm::showDateOrder()
+{
+    std::optional<DateOrderGuess> guess;
+    DateOrder order = DateOrder::MDY;
+    if (m_csv) {
+        order = m_layout.Order;
+        const Result<CsvTable> table = splitCsv(m_source.csvText, m_layout.Separator);
+        if (table && m_layout.DateColumn >= 0) {
+            std::vector<QStringView> dates;
+            for (qsizetype r = m_layout.HeaderRow ? 1 : 0; r < table.value().rowCount(); ++r)
+                dates.push_back(table.value().cell(r, m_layout.DateColumn));
+            guess = guessDateOrder(dates, m_layout.DecimalMark == u',');
+        }
+    } else if (m_import && m_import->statement().Dates) {
+        guess = m_import->statement().Dates;
+        order = Orders[std::size_t(std::max(0, m_orderList->listIndex()))];
+    } else {
+        return;
+    }
+    QString text;
+    switch (m_orderSource) {
+    case OrderSource::Saved:
+        text = datesReadIn(order) + QStringLiteral(", as saved for this file's header row.");
+        break;
+    case OrderSource::Chosen:
+        if (!guess || guess->Order != order) {
+            text = datesReadIn(order) + QStringLiteral(", as chosen.");
+            break;
+        }
+        [[fallthrough]];
+    case OrderSource::Guessed:
+        text = guess && guess->Order == order ? dateOrderText(*guess) : datesReadIn(order) + u'.';
+        break;
+    }
+    m_dateOrderText->setText(text);
 }
 
 void ImportForm::fillCardList()
@@ -437,6 +607,7 @@ void ImportForm::readCsvAgain()
     }
     m_chargesBox->setEnabled(m_layout.AmountColumn >= 0);
 
+    showDateOrder();
     Result<Statement> read = readCsv(m_source.csvText, m_layout);
     if (!read) {
         m_problem = read.error();
@@ -449,10 +620,17 @@ void ImportForm::readCsvAgain()
     setStatement(std::move(read).value());
 }
 
-void ImportForm::setStatement(Statement statement)
+// The import of `statement`: each account's card found by its number, or the
+// card chosen so far for a statement read again.
+void ImportForm::setStatement(Statement statement, bool matchAccounts)
 {
     m_import.emplace(std::move(statement), m_today);
-    m_import->setCard(*m_book, m_card);
+    if (matchAccounts) {
+        m_import->matchCards(*m_book, m_card);
+        m_card = m_import->card(m_account);
+    } else {
+        m_import->setCard(*m_book, m_card, m_account);
+    }
     fillGrid();
     showSummary();
 }
@@ -460,9 +638,17 @@ void ImportForm::setStatement(Statement statement)
 void ImportForm::fillGrid()
 {
     m_grid->setRows(1);
+    m_shownRows.clear();
+    m_gridRows.clear();
     if (m_import) {
         QString line;
-        for (const ImportRow& row : m_import->rows()) {
+        m_gridRows.assign(m_import->rows().size(), -1);
+        for (std::size_t i = 0; i < m_import->rows().size(); ++i) {
+            const ImportRow& row = m_import->rows()[i];
+            if (row.Source.Account != m_account)
+                continue;
+            m_gridRows[i] = int(m_shownRows.size());
+            m_shownRows.push_back(int(i));
             line.clear();
             for (int c = 0; c < ColCount; ++c) {
                 if (c > 0)
@@ -479,9 +665,12 @@ void ImportForm::fillGrid()
 
 void ImportForm::showRow(int row)
 {
+    const int gridRow = m_gridRows[std::size_t(row)];
+    if (gridRow < 0)
+        return;
     const ImportRow& r = m_import->rows()[std::size_t(row)];
     for (int c = 0; c < ColCount; ++c)
-        m_grid->setCellText(row + 1, c, cellText(rowText(r, c)));
+        m_grid->setCellText(gridRow + 1, c, cellText(rowText(r, c)));
 }
 
 void ImportForm::showSummary()
@@ -498,14 +687,18 @@ void ImportForm::showSummary()
         return;
     }
     const int rows = int(m_import->rows().size());
+    const QString accounts = m_import->accountCount() > 1
+                                 ? QStringLiteral(" in %1 accounts").arg(m_import->accountCount())
+                                 : QString();
     m_summary->setText(
-        QStringLiteral("%1 transactions: %2 new, %3 already in the book, %4 refused. "
+        QStringLiteral("%1 transactions%6: %2 new, %3 already in the book, %4 refused. "
                        "%5 will be imported.")
             .arg(rows)
             .arg(m_import->count(ImportStatus::New))
             .arg(m_import->count(ImportStatus::Duplicate))
             .arg(m_import->count(ImportStatus::Refused))
-            .arg(m_import->takenCount()));
+            .arg(m_import->takenCount())
+            .arg(accounts));
 }
 
 std::vector<int> ImportForm::chosenRows() const
@@ -515,11 +708,11 @@ std::vector<int> ImportForm::chosenRows() const
         return {};
     for (const QModelIndex& index : m_grid->view()->selectionModel()->selectedRows())
         rows.insert(index.row());
-    const int count = int(m_import->rows().size());
+    const int count = int(m_shownRows.size());
     std::vector<int> chosen;
     for (const int row : rows)
         if (row >= 0 && row < count)
-            chosen.push_back(row);
+            chosen.push_back(m_shownRows[std::size_t(row)]);
     return chosen;
 }
 
@@ -554,7 +747,8 @@ void ImportForm::cardChosen(int position)
     m_card = position + 1;
     if (!m_import)
         return;
-    m_import->setCard(*m_book, m_card);
+    m_import->setCard(*m_book, m_card, m_account);
+    // Other accounts' rows may stop or start being duplicates of these.
     for (int row = 0; row < int(m_import->rows().size()); ++row)
         showRow(row);
     showChosenRow();

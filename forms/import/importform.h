@@ -7,10 +7,16 @@
 // which the window reads again whenever the user changes its columns), the
 // book's cards and today's date. The grid shows every transaction as it will be
 // stored: date, amount, kind, the texts, and whether it is new, already in the
-// book or refused and why. The card list chooses the card; the kind list and
-// the import box under the grid change the chosen rows. OK gives the caller the
-// StatementImport to store; Cancel gives nothing. A CSV file's columns are
-// remembered by its header row in the program's settings when OK is pressed.
+// book or refused and why. A file of several accounts shows one account at a
+// time (the account list); the card list chooses the card of the account
+// shown, each account keeping its own. Above the grid the window says in
+// which order the dates were read, and why (QIF and CSV files, which do not
+// name it, with the date order list to change it), and the file's line says
+// the character set it was read in. The kind list and the import box under
+// the grid change the chosen rows. OK gives the caller the StatementImport to
+// store, every account's taken rows; Cancel gives nothing. A CSV file's
+// columns are remembered by its header row in the program's settings when OK
+// is pressed.
 //
 //   if (std::optional<StatementImport> import = form.askImport(book.book(), source, card, today))
 //       import->storeInto(book);
@@ -66,12 +72,17 @@ protected:
 private:
     void buildColumnsFrame();
     void placeControls();
+    void placeDateOrderList();
+    void fillAccountList();
+    void accountChosen(int position);
     void fillCardList();
+    void readQifAgain();
+    void showDateOrder();
     void fillColumnLists();
     void showLayout();
     CsvLayout layoutFromLists() const;
     void readCsvAgain();
-    void setStatement(Statement statement);
+    void setStatement(Statement statement, bool matchAccounts = false);
     void fillGrid();
     void showRow(int row);
     void showSummary();
@@ -90,7 +101,14 @@ private:
     ImportSource m_source;
     bool m_csv = false;
     QDate m_today;
-    int m_card = 0;
+    int m_card = 0;               // the card of the account shown
+    int m_account = 0;            // the account shown
+    std::vector<int> m_shownRows; // the import's row of each grid row
+    std::vector<int> m_gridRows;  // the grid row of each import row; -1 when not shown
+    // Where the dates' order came from: guessed from the file, a CSV layout
+    // saved for its header row, or the user's choice.
+    enum class OrderSource { Guessed, Saved, Chosen };
+    OrderSource m_orderSource = OrderSource::Guessed;
     std::optional<StatementImport> m_import;
     QString m_problem; // why the CSV file cannot be read with the chosen columns
     CsvLayout m_layout;
@@ -101,8 +119,13 @@ private:
 
     platform::Label* m_fileLabel = nullptr;
     platform::Label* m_fileName = nullptr;
+    platform::Label* m_encodingLabel = nullptr;
+    platform::Label* m_accountLabel = nullptr;
+    platform::ComboList* m_accountList = nullptr;
     platform::Label* m_cardLabel = nullptr;
     platform::ComboList* m_cardList = nullptr;
+    platform::Label* m_dateOrderText = nullptr;
+    platform::Label* m_orderCaption = nullptr;
     platform::Frame* m_columnsFrame = nullptr;
     platform::ComboList* m_dateList = nullptr;
     platform::ComboList* m_amountList = nullptr;

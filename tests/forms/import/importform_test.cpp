@@ -441,6 +441,128 @@ void keyboard()
     QVERIFY(!import);
 }
 
+// A file of two accounts: the account list offers each with its count of
+// rows, each account shows its own rows and opens on the card its number
+// names; the card chosen for one stays with it, and OK takes every account's
+// rows.
+void severalAccountsEachWithItsCard()
+{
+    Result<ImportSource> source =
+        readImportSource(QStringLiteral(VARNET_TEST_DATA "/statements/two-accounts.ofx"));
+    QVERIFY2(source, qPrintable(source.error()));
+    const std::optional<StatementImport> import =
+        run(std::move(source).value(), 2, [&](QWidget* dialog) {
+            VARNET_FIND(ComboList, accounts, dialog, u"lstAccount"_s);
+            VARNET_FIND(ComboList, cards, dialog, u"lstCard"_s);
+            VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+            VARNET_FIND(platform::Label, encoding, dialog, u"lblEncoding"_s);
+            VARNET_FIND(platform::Label, summary, dialog, u"lblSummary"_s);
+            QVERIFY(accounts->isVisible());
+            QCOMPARE(accounts->count(), 2);
+            QCOMPARE(accounts->itemText(0), u"************9010  (2 rows)"_s);
+            QCOMPARE(accounts->itemText(1), u"************4321  (3 rows)"_s);
+            QVERIFY(accounts->y() < cards->y());
+            QCOMPARE(encoding->text(), u"Characters: UTF-8"_s);
+            QVERIFY(summary->text().startsWith(u"5 transactions in 2 accounts: "_s));
+
+            QCOMPARE(cards->listIndex(), 0);
+            QCOMPARE(columnOf(grid, 5), (QStringList{u"Pinecrest Diner"_s, u"Pinecrest Diner"_s}));
+            QCOMPARE(grid->cellText(2, 6),
+                     u"refused: line 37: <TRNAMT> \"abc\" is not an amount"_s);
+
+            accounts->setListIndex(1);
+            QCOMPARE(cards->listIndex(), 1);
+            QCOMPARE(columnOf(grid, 5), (QStringList{u"Sable Street Books"_s,
+                                                     u"Sable Street Books"_s, u"Elm Row ATM"_s}));
+            cards->setListIndex(0); // this account to the first card too
+            accounts->setListIndex(0);
+            QCOMPARE(cards->listIndex(), 0);
+            cards->setListIndex(1); // and the first account to the second
+            accounts->setListIndex(1);
+            QCOMPARE(cards->listIndex(), 0);
+            clickButton(dialog, u"OKBtn"_s);
+        });
+    QVERIFY(import);
+    QCOMPARE(import->card(0), 2);
+    QCOMPARE(import->card(1), 1);
+    QCOMPARE(import->takenCount(), 4);
+}
+
+// A QIF file names no date order: the line above the grid says the order
+// read and why, and the date order list changes it.
+void qifDateOrderShownAndChosen()
+{
+    Result<ImportSource> source =
+        readImportSource(QStringLiteral(VARNET_TEST_DATA "/statements/dayfirst.qif"));
+    QVERIFY2(source, qPrintable(source.error()));
+    const std::optional<StatementImport> import =
+        run(std::move(source).value(), 1, [&](QWidget* dialog) {
+            VARNET_FIND(ComboList, order, dialog, u"lstDateOrder"_s);
+            VARNET_FIND(platform::Label, dates, dialog, u"lblDateOrder"_s);
+            VARNET_FIND(platform::Label, encoding, dialog, u"lblEncoding"_s);
+            VARNET_FIND(ComboList, accounts, dialog, u"lstAccount"_s);
+            VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+            QVERIFY(!accounts->isVisible());
+            QVERIFY(order->isVisible());
+            QVERIFY(dates->isVisible());
+            QVERIFY(dates->y() + dates->height() <= grid->y());
+            QCOMPARE(order->text(), u"Day Month Year"_s);
+            QCOMPARE(dates->text(), u"Dates are read day first (DD/MM/YY), as dates written "
+                                    u"with dots are (03.11.25)."_s);
+            QCOMPARE(encoding->text(), u"Characters: Windows-1252"_s);
+            QCOMPARE(columnOf(grid, 1), (QStringList{u"11/03/25"_s, u"11/07/25"_s, u"11/10/25"_s}));
+
+            order->setListIndex(0);
+            QCOMPARE(dates->text(), u"Dates are read month first (MM/DD/YY), as chosen."_s);
+            QCOMPARE(columnOf(grid, 1), (QStringList{u"03/11/25"_s, u"07/11/25"_s, u"10/11/25"_s}));
+            order->setListIndex(1);
+            clickButton(dialog, u"OKBtn"_s);
+        });
+    QVERIFY(import);
+    QCOMPARE(import->rows().front().Source.Date, QDate(2025, 11, 3));
+}
+
+// Dates that tell both orders: the order most fit is read, the others are
+// refused with its name.
+void qifDatesThatDisagree()
+{
+    Result<ImportSource> source =
+        readImportSource(QStringLiteral(VARNET_TEST_DATA "/statements/mixed-order.qif"));
+    QVERIFY2(source, qPrintable(source.error()));
+    run(std::move(source).value(), 1, [&](QWidget* dialog) {
+        VARNET_FIND(platform::Label, dates, dialog, u"lblDateOrder"_s);
+        VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+        QCOMPARE(dates->text(), u"Dates are read day first (DD/MM/YY), the order most of the "
+                                u"file's dates fit; the others are refused."_s);
+        QCOMPARE(grid->cellText(3, 6), u"refused: line 10: not a date in the order DD/MM/YY"_s);
+        QCOMPARE(grid->cellText(3, 0), u"No"_s);
+        clickButton(dialog, u"CancelBtn"_s);
+    });
+}
+
+// A CSV file keeps its date order list among its columns, and the line above
+// the grid says why the order was chosen.
+void csvDateOrderLine()
+{
+    Result<ImportSource> source =
+        readImportSource(QStringLiteral(VARNET_TEST_DATA "/statements/dayfirst.csv"));
+    QVERIFY2(source, qPrintable(source.error()));
+    run(std::move(source).value(), 1, [&](QWidget* dialog) {
+        VARNET_FIND(ComboList, order, dialog, u"lstDateOrder"_s);
+        VARNET_FIND(platform::Label, dates, dialog, u"lblDateOrder"_s);
+        VARNET_FIND(platform::Frame, columns, dialog, u"fraColumns"_s);
+        VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+        QCOMPARE(order->parentWidget(), columns);
+        QCOMPARE(order->text(), u"Day Month Year"_s);
+        QCOMPARE(dates->text(), u"Dates are read day first (DD/MM/YY), as dates written with "
+                                u"dots are (05.12.25)."_s);
+        QCOMPARE(grid->cellText(1, 1), u"12/05/25"_s);
+        order->setListIndex(0);
+        QCOMPARE(dates->text(), u"Dates are read month first (MM/DD/YY), as chosen."_s);
+        clickButton(dialog, u"CancelBtn"_s);
+    });
+}
+
 private:
 // Shows the window on `source`, runs `step` on it, returns its result.
 std::optional<StatementImport> run(ImportSource source, int currentCard,
