@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTableView>
 
 #include <array>
@@ -116,17 +117,47 @@ QString settingsKey(const QString& layoutKey)
         QCryptographicHash::hash(layoutKey.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-std::optional<CsvLayout> rememberedLayout(const QString& layoutKey)
+// The rows a remembered header is looked for in, beyond the one the guess
+// found: the lines a bank writes above its table are fewer.
+constexpr qsizetype RememberedHeaderRows = 64;
+
+// The layout remembered for the file: under the key of the layout guessed,
+// else under a header row the user chose before among the first rows, which
+// then is the start row.
+std::optional<CsvLayout> rememberedLayout(const CsvTable& table, const CsvLayout& guessed)
 {
-    if (layoutKey.isEmpty())
-        return std::nullopt;
     QSettings settings;
     settings.beginGroup(ImportForm::layoutsGroup());
-    settings.beginGroup(settingsKey(layoutKey));
-    QVariantMap values;
-    for (const QString& key : settings.childKeys())
-        values[key] = settings.value(key);
-    return csvLayoutFromSettings(values);
+    const QStringList saved = settings.childGroups();
+    const auto lookUp = [&](const QString& layoutKey) -> std::optional<CsvLayout> {
+        if (layoutKey.isEmpty() || !saved.contains(settingsKey(layoutKey)))
+            return std::nullopt;
+        settings.beginGroup(settingsKey(layoutKey));
+        QVariantMap values;
+        for (const QString& key : settings.childKeys())
+            values[key] = settings.value(key);
+        settings.endGroup();
+        return csvLayoutFromSettings(values);
+    };
+    if (table.rowCount() == 0)
+        return std::nullopt;
+    std::optional<CsvLayout> found = lookUp(csvLayoutKey(table, guessed));
+    if (found && found->HeaderRow)
+        found->StartRow = guessed.StartRow; // the row whose text is the key
+    for (qsizetype row = 0; !found && row < std::min(table.rowCount(), RememberedHeaderRows);
+         ++row) {
+        CsvLayout header = guessed;
+        header.HeaderRow = true;
+        header.StartRow = int(row);
+        found = lookUp(csvLayoutKey(table, header));
+        if (found && !found->HeaderRow)
+            found.reset();
+        if (found)
+            found->StartRow = int(row);
+    }
+    if (found)
+        found->StartRow = std::min(found->StartRow, int(table.rowCount() - 1));
+    return found;
 }
 
 void rememberLayout(const QString& layoutKey, const CsvLayout& layout)
@@ -160,7 +191,7 @@ ImportForm::ImportForm(Messenger& messenger, QWidget* parent)
     m_fileLabel->setText(QStringLiteral("File:"));
     m_fileName = addControl<Label>(client(), QStringLiteral("lblFile"), 1050, 150, 9630, 285);
     m_cardLabel = addControl<Label>(client(), QStringLiteral("Label2"), 120, 570, 900, 285);
-    m_cardLabel->setText(QStringLiteral("&Card:"));
+    m_cardLabel->setText(QStringLiteral("Ca&rd:"));
     m_cardList = addControl<ComboList>(client(), QStringLiteral("lstCard"), 1050, 510, 4500, 360);
     m_cardLabel->setBuddy(m_cardList);
 
@@ -224,7 +255,7 @@ ImportForm::~ImportForm() = default;
 void ImportForm::buildColumnsFrame()
 {
     m_columnsFrame =
-        addControl<Frame>(client(), QStringLiteral("fraColumns"), 120, 960, 10560, 2040);
+        addControl<Frame>(client(), QStringLiteral("fraColumns"), 120, 960, 10560, 2700);
     m_columnsFrame->setTitle(QStringLiteral("Columns of the file"));
 
     struct ListLayout {
@@ -234,15 +265,17 @@ void ImportForm::buildColumnsFrame()
         int left;
         int top;
     };
-    const std::array<ListLayout, 8> lists = {{
+    // Each access key once in the window, OK's O and Cancel's C among them.
+    const std::array<ListLayout, 9> lists = {{
         {&m_dateList, u"lstDateColumn", u"&Date:", 150, 330},
         {&m_amountList, u"lstAmountColumn", u"&Amount:", 3630, 330},
-        {&m_descriptionList, u"lstDescriptionColumn", u"Desc&ription:", 7110, 330},
+        {&m_descriptionList, u"lstDescriptionColumn", u"Descri&ption:", 7110, 330},
         {&m_debitList, u"lstDebitColumn", u"Char&ges:", 150, 780},
         {&m_creditList, u"lstCreditColumn", u"Cr&edits:", 3630, 780},
-        {&m_orderList, u"lstDateOrder", u"Date &order:", 7110, 780},
+        {&m_orderList, u"lstDateOrder", u"Da&te order:", 7110, 780},
         {&m_separatorList, u"lstSeparator", u"&Separator:", 150, 1230},
         {&m_decimalList, u"lstDecimal", u"Deci&mals:", 3630, 1230},
+        {&m_typeList, u"lstTypeColumn", u"T&ype:", 7110, 1230},
     }};
     for (const ListLayout& layout : lists) {
         auto* label = new Label(m_columnsFrame);
@@ -261,21 +294,38 @@ void ImportForm::buildColumnsFrame()
     m_decimalList->addItem(QStringLiteral("Point"));
     m_decimalList->addItem(QStringLiteral("Comma"));
 
-    m_headerBox = addControl<QCheckBox>(m_columnsFrame, QStringLiteral("chkHeaderRow"), 7110, 1245,
-                                        3300, 330);
-    m_headerBox->setText(QStringLiteral("First row &names the columns"));
+    // The line the statement starts on: its header, or its first
+    // transaction without one.
+    auto* startCaption = new Label(m_columnsFrame);
+    startCaption->setText(QStringLiteral("Start &line:"));
+    placeTwips(startCaption, 150, 1725, 1260, 285);
+    m_startSpin =
+        addControl<QSpinBox>(m_columnsFrame, QStringLiteral("spnStartLine"), 1440, 1680, 900, 360);
+    m_startSpin->setMinimum(1);
+    // A line typed counts once it is whole (Enter, or the focus leaving).
+    m_startSpin->setKeyboardTracking(false);
+    startCaption->setBuddy(m_startSpin);
+    m_startLabel =
+        addControl<Label>(m_columnsFrame, QStringLiteral("lblStartLine"), 2490, 1725, 4000, 285);
+    m_headerBox = addControl<QCheckBox>(m_columnsFrame, QStringLiteral("chkHeaderRow"), 6600, 1695,
+                                        3800, 330);
+    m_headerBox->setText(QStringLiteral("Start line &names the columns"));
     m_chargesBox = addControl<QCheckBox>(m_columnsFrame, QStringLiteral("chkChargesPositive"), 150,
-                                         1650, 7000, 330);
+                                         2115, 4700, 330);
     m_chargesBox->setText(QStringLiteral("C&harges are written without a minus sign"));
+    m_signLabel =
+        addControl<Label>(m_columnsFrame, QStringLiteral("lblSignRule"), 4950, 2145, 5460, 480);
+    m_signLabel->setWrapAnywhere(true); // two lines for a long column name
 
     for (ComboList* list : {m_dateList, m_amountList, m_descriptionList, m_debitList, m_creditList,
-                            m_orderList, m_separatorList, m_decimalList})
+                            m_orderList, m_separatorList, m_decimalList, m_typeList})
         connect(list, &ComboList::selected, this, [this] {
             if (m_guard == 0)
                 readCsvAgain();
         });
     for (QCheckBox* box : {m_headerBox, m_chargesBox})
         connect(box, &QCheckBox::clicked, this, [this] { readCsvAgain(); });
+    connect(m_startSpin, &QSpinBox::valueChanged, this, &ImportForm::startLineChosen);
 }
 
 std::optional<StatementImport> ImportForm::askImport(const CardBook& book, ImportSource source,
@@ -308,9 +358,9 @@ std::optional<StatementImport> ImportForm::askImport(const CardBook& book, Impor
     if (csv) {
         m_layout = guessCsvLayout(m_source.csvText);
         const Result<CsvTable> table = splitCsv(m_source.csvText, m_layout.Separator);
-        m_layoutKey = table ? csvLayoutKey(table.value(), m_layout) : QString();
-        if (std::optional<CsvLayout> remembered = rememberedLayout(m_layoutKey))
-            m_layout = *remembered;
+        if (table)
+            if (std::optional<CsvLayout> remembered = rememberedLayout(table.value(), m_layout))
+                m_layout = *remembered;
         showLayout();
         readCsvAgain();
     } else {
@@ -338,16 +388,16 @@ void ImportForm::placeControls()
     const bool csv = m_csv;
     m_columnsFrame->setVisible(csv);
     if (csv)
-        placeTwips(m_grid, 120, 3120, 10560, 3000);
+        placeTwips(m_grid, 120, 3750, 10560, 2370);
     else
         placeTwips(m_grid, 120, 990, 10560, 5130);
 
     // Tab follows the window from top to bottom.
     std::vector<QWidget*> order = {m_cardList};
     if (csv)
-        order.insert(order.end(),
-                     {m_dateList, m_amountList, m_descriptionList, m_debitList, m_creditList,
-                      m_orderList, m_separatorList, m_decimalList, m_headerBox, m_chargesBox});
+        order.insert(order.end(), {m_dateList, m_amountList, m_descriptionList, m_debitList,
+                                   m_creditList, m_orderList, m_separatorList, m_decimalList,
+                                   m_typeList, m_startSpin, m_headerBox, m_chargesBox});
     order.insert(order.end(), {m_grid->view(), m_kindList, m_importBox, m_okBtn, m_cancelBtn});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -363,17 +413,24 @@ void ImportForm::fillCardList()
     --m_guard;
 }
 
-// The column lists: "(none)", then the columns by their header names, or by
-// number without a header row.
+// The column lists: "(none)", then the columns by the start row's names, or
+// by number without a header row.
 void ImportForm::fillColumnLists()
 {
     const Result<CsvTable> table = splitCsv(m_source.csvText, m_layout.Separator);
     QStringList first;
-    if (table && table.value().rowCount() > 0)
-        first = table.value().cells(0, MaxCsvColumns);
+    m_rowLines.clear();
+    if (table && table.value().rowCount() > 0) {
+        const CsvTable& rows = table.value();
+        m_layout.StartRow = std::clamp(m_layout.StartRow, 0, int(rows.rowCount() - 1));
+        first = rows.cells(m_layout.StartRow, MaxCsvColumns);
+        m_rowLines.reserve(std::size_t(rows.rowCount()));
+        for (qsizetype r = 0; r < rows.rowCount(); ++r)
+            m_rowLines.push_back(rows.line(r));
+    }
     m_csvColumns = int(first.size());
     for (ComboList* list :
-         {m_dateList, m_amountList, m_descriptionList, m_debitList, m_creditList}) {
+         {m_dateList, m_amountList, m_descriptionList, m_debitList, m_creditList, m_typeList}) {
         list->clear();
         list->addItem(QStringLiteral("(none)"));
         for (int c = 0; c < m_csvColumns; ++c) {
@@ -402,10 +459,37 @@ void ImportForm::showLayout()
         int(std::find(Orders.begin(), Orders.end(), m_layout.Order) - Orders.begin()));
     m_separatorList->setListIndex(m_layout.Separator == u';' ? 1 : 0);
     m_decimalList->setListIndex(m_layout.DecimalMark == u',' ? 1 : 0);
+    m_typeList->setListIndex(position(m_layout.TypeColumn));
     m_headerBox->setChecked(m_layout.HeaderRow);
     m_chargesBox->setChecked(m_layout.ChargesPositive);
-    m_chargesBox->setEnabled(m_layout.AmountColumn >= 0);
+    m_startSpin->setMaximum(std::max(1, m_rowLines.empty() ? 1 : m_rowLines.back()));
+    m_startSpin->setValue(m_rowLines.empty() ? 1 : m_rowLines[std::size_t(m_layout.StartRow)]);
+    showStartAndSigns();
     --m_guard;
+}
+
+// Where the statement starts and how the amounts' signs are read, under the
+// choices; the boxes that do not count under them are off.
+void ImportForm::showStartAndSigns()
+{
+    m_startLabel->setText(
+        QStringLiteral("The statement starts on line %1.")
+            .arg(m_rowLines.empty() ? 1 : m_rowLines[std::size_t(m_layout.StartRow)]));
+    const bool oneColumn = m_layout.AmountColumn >= 0;
+    const bool typed = oneColumn && m_layout.TypeColumn >= 0;
+    m_typeList->setEnabled(oneColumn);
+    m_chargesBox->setEnabled(oneColumn && !typed);
+    QString rule;
+    if (typed)
+        rule = QStringLiteral("Charges and credits as the column \"%1\" says.")
+                   .arg(m_typeList->text());
+    else if (!oneColumn)
+        rule = QStringLiteral("Charges and credits are in columns of their own.");
+    else if (m_layout.ChargesPositive)
+        rule = QStringLiteral("Charges are the amounts without a minus sign.");
+    else
+        rule = QStringLiteral("Charges are the amounts with a minus sign.");
+    m_signLabel->setText(rule);
 }
 
 CsvLayout ImportForm::layoutFromLists() const
@@ -420,6 +504,8 @@ CsvLayout ImportForm::layoutFromLists() const
     layout.DescriptionColumn = m_descriptionList->listIndex() - 1;
     layout.DebitColumn = m_debitList->listIndex() - 1;
     layout.CreditColumn = m_creditList->listIndex() - 1;
+    layout.TypeColumn = m_typeList->listIndex() - 1;
+    layout.StartRow = m_layout.StartRow; // moved by startLineChosen alone
     layout.Order = Orders[std::size_t(std::max(0, m_orderList->listIndex()))];
     return layout;
 }
@@ -435,7 +521,7 @@ void ImportForm::readCsvAgain()
         showLayout(); // other columns, or their names
         m_layout = layoutFromLists();
     }
-    m_chargesBox->setEnabled(m_layout.AmountColumn >= 0);
+    showStartAndSigns();
 
     Result<Statement> read = readCsv(m_source.csvText, m_layout);
     if (!read) {
@@ -447,6 +533,31 @@ void ImportForm::readCsvAgain()
     }
     m_problem.clear();
     setStatement(std::move(read).value());
+}
+
+// The statement starts on another line: the row that starts there, or the
+// next one the way the user moves (the lines of a quoted cell's breaks and
+// blank lines start no row), with the columns guessed again under it.
+void ImportForm::startLineChosen(int line)
+{
+    if (m_guard > 0 || m_rowLines.empty())
+        return;
+    const int current = m_rowLines[std::size_t(m_layout.StartRow)];
+    if (line == current)
+        return;
+    int row = 0;
+    if (line > current) {
+        const auto next = std::lower_bound(m_rowLines.begin(), m_rowLines.end(), line);
+        row = int((next == m_rowLines.end() ? m_rowLines.end() - 1 : next) - m_rowLines.begin());
+    } else {
+        const auto after = std::upper_bound(m_rowLines.begin(), m_rowLines.end(), line);
+        row = after == m_rowLines.begin() ? 0 : int(after - m_rowLines.begin()) - 1;
+    }
+    m_layout = layoutFromLists();
+    m_layout.StartRow = row;
+    m_layout = guessCsvColumns(m_source.csvText, m_layout);
+    showLayout();
+    readCsvAgain();
 }
 
 void ImportForm::setStatement(Statement statement)
