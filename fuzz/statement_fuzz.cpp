@@ -137,6 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layout.Order = static_cast<DateOrder>(choice % 3);
     layout.ChargesPositive = (choice & 8) != 0;
     layout.DecimalMark = (choice & 16) ? u',' : u'.';
+    layout.StartRow = (choice >> 5) % 3;
+    layout.TypeColumn = (choice >> 6) % 4 - 1;
     checkImport(readCsv(text, layout), choice);
+    // The columns guessed under a start row the input chooses, as the window
+    // guesses them when the user moves the start line.
+    checkImport(readCsv(text, guessCsvColumns(text, layout)), choice);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "book/editing/openbook.h"
+#include "book/editing/selection.h"
 #include "book/records/ansi.h"
 
 #include <string>
@@ -104,6 +105,14 @@ QString statusText(const ImportRow& row)
         return QStringLiteral("refused: ") + row.Source.Problem;
     switch (row.Status) {
     case ImportStatus::New:
+        switch (row.Note) {
+        case ImportNote::BeforeViews:
+            return QStringLiteral("before %1: no view shows it").arg(row.FirstShownYear);
+        case ImportNote::ZeroAmount:
+            return QStringLiteral("zero amount");
+        case ImportNote::None:
+            break;
+        }
         return QStringLiteral("new");
     case ImportStatus::Duplicate:
         return QStringLiteral("already in the book");
@@ -159,6 +168,12 @@ void StatementImport::fill(ImportRow& row) const
     row.Date = entryDate(line.Date);
     row.Key = monthKey(line.Date.year(), card(line.Account), line.Date.month());
     row.Refusal = checkEntry(line.Date, m_today, row.Amount, row.First, row.Place);
+    // Stored, such a row would be in the book where no year list reaches it,
+    // or change no figure.
+    row.FirstShownYear = m_today.year() - YearsBack;
+    row.Note = row.Amount.isZero()                     ? ImportNote::ZeroAmount
+               : line.Date.year() < row.FirstShownYear ? ImportNote::BeforeViews
+                                                       : ImportNote::None;
     if (row.Refusal != EntryRefusal::None) {
         row.Status = ImportStatus::Refused;
         row.Taken = false;
@@ -236,7 +251,7 @@ void StatementImport::markDuplicates(const CardBook& book)
             --found->second;
         row.Status = duplicate ? ImportStatus::Duplicate : ImportStatus::New;
         if (!row.TakenChosen)
-            row.Taken = !duplicate;
+            row.Taken = !duplicate && row.Note == ImportNote::None;
     }
 }
 

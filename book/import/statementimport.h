@@ -17,6 +17,8 @@
 // record answers for one row) or refused: by the rules of entrycheck.h, or
 // because the file's date, amount or type of it cannot be read. New
 // rows are taken by default, the others not; a refused row cannot be taken.
+// A new row no view could show (a year before the ones the year lists offer)
+// or of a zero amount is left out with the reason, and can still be taken.
 // Nothing changes the book before storeInto.
 
 #include "book/import/statementfile.h"
@@ -62,6 +64,13 @@ enum class ImportStatus {
     Refused,   // the entry rules refuse it
 };
 
+// Why a new row is left out until the user takes it in.
+enum class ImportNote {
+    None,
+    BeforeViews, // before the first year the year lists offer (selection.h)
+    ZeroAmount,  // a closing line of 0.00, an OFX amount of -0
+};
+
 struct ImportRow {
     StatementLine Source;
     ImportKind Kind = ImportKind::Purchase;
@@ -76,6 +85,8 @@ struct ImportRow {
     Text Key;
     ImportStatus Status = ImportStatus::New;
     EntryRefusal Refusal = EntryRefusal::None;
+    ImportNote Note = ImportNote::None;
+    int FirstShownYear = 0; // the first year the views show, for BeforeViews
     bool Taken = false;
     bool TakenChosen = false; // the user chose Taken
 };
@@ -93,7 +104,8 @@ int cardForAccount(const CardBook& book, const QString& accountNumber, int fallb
 
 // "payment", "purchase", "advance".
 QString kindName(ImportKind kind);
-// "new", "already in the book", or "refused: " and the reason.
+// "new", "already in the book", "refused: " and the reason, or why a new row
+// is left out: "before 2022: no view shows it", "zero amount".
 QString statusText(const ImportRow& row);
 
 // Whether the row can never be imported: the entry rules refuse it, or the

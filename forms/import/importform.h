@@ -12,11 +12,13 @@
 // shown, each account keeping its own. Above the grid the window says in
 // which order the dates were read, and why (QIF and CSV files, which do not
 // name it, with the date order list to change it), and the file's line says
-// the character set it was read in. The kind list and the import box under
-// the grid change the chosen rows. OK gives the caller the StatementImport to
-// store, every account's taken rows; Cancel gives nothing. A CSV file's
-// columns are remembered by its header row in the program's settings when OK
-// is pressed.
+// the character set it was read in. For a CSV file the window says on which
+// line the statement starts (the header found under the lines a bank writes
+// above it), lets the user move that line, and says how the signs of the
+// amounts are read. The kind list and the import box under the grid change
+// the chosen rows. OK gives the caller the StatementImport to store, every
+// account's taken rows; Cancel gives nothing. A CSV file's columns are
+// remembered by its header row in the program's settings when OK is pressed.
 //
 //   if (std::optional<StatementImport> import = form.askImport(book.book(), source, card, today))
 //       import->storeInto(book);
@@ -38,6 +40,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QSpinBox;
 
 namespace varnet::platform {
 class ComboList;
@@ -82,6 +85,8 @@ private:
     void showLayout();
     CsvLayout layoutFromLists() const;
     void readCsvAgain();
+    void startLineChosen(int line);
+    void showStartAndSigns();
     void setStatement(Statement statement, bool matchAccounts = false);
     void fillGrid();
     void showRow(int row);
@@ -112,7 +117,7 @@ private:
     std::optional<StatementImport> m_import;
     QString m_problem; // why the CSV file cannot be read with the chosen columns
     CsvLayout m_layout;
-    QString m_layoutKey;
+    std::vector<int> m_rowLines; // the line of the file each row of the CSV file starts on
     int m_csvColumns = 0;
     int m_guard = 0; // lists set by program
     bool m_accepted = false;
@@ -135,6 +140,10 @@ private:
     platform::ComboList* m_orderList = nullptr;
     platform::ComboList* m_separatorList = nullptr;
     platform::ComboList* m_decimalList = nullptr;
+    platform::ComboList* m_typeList = nullptr;
+    QSpinBox* m_startSpin = nullptr;
+    platform::Label* m_startLabel = nullptr;
+    platform::Label* m_signLabel = nullptr;
     QCheckBox* m_headerBox = nullptr;
     QCheckBox* m_chargesBox = nullptr;
     platform::Grid* m_grid = nullptr;
