@@ -1,5 +1,5 @@
-// Importing a statement of 10,000 transactions: reading the file (OFX through
-// libofx, CSV, QIF), building the preview against a book of the same size
+// Importing a statement of 10,000 transactions: reading the file (OFX, CSV,
+// QIF), building the preview against a book of the same size
 // (keys, refusals, duplicates), the import window's preview shown and
 // accepted, and storing the rows in the book.
 
@@ -192,6 +192,36 @@ void previewInWindow(benchmark::State& state, bool csv)
 
 void BM_PreviewWindowOfx(benchmark::State& state) { previewInWindow(state, false); }
 BENCHMARK(BM_PreviewWindowOfx)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What the user waits for with an OFX file: read from its bytes, then shown in
+// the window and accepted (the target: 10,000 transactions within 0.3 s).
+void BM_ReadAndPreviewOfx(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const OpenBook& book = sampleBook(n);
+    forms::Messenger messenger;
+    forms::ImportForm form(messenger);
+    const QByteArray& file = cached(0, n);
+    for (auto _ : state) {
+        ImportSource source;
+        source.fileName = QStringLiteral("statement.ofx");
+        Result<Statement> read = readOfx(file);
+        if (!read) {
+            state.SkipWithError(qPrintable(read.error()));
+            break;
+        }
+        source.statement = std::move(read).value();
+        source.encoding = source.statement->Encoding;
+        QTimer::singleShot(
+            0, &form, [&form] { form.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click(); });
+        std::optional<StatementImport> import =
+            form.askImport(book.book(), std::move(source), 3, Today);
+        if (!import)
+            state.SkipWithError("the window was not accepted");
+        benchmark::DoNotOptimize(import);
+    }
+}
+BENCHMARK(BM_ReadAndPreviewOfx)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // For CSV the window reads the file itself, so this is the whole preview.
 void BM_PreviewWindowCsv(benchmark::State& state) { previewInWindow(state, true); }

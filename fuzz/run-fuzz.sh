@@ -5,8 +5,8 @@
 #   fuzz/run-fuzz.sh SECONDS [TARGET] [extra libFuzzer options]
 #
 # TARGET is bookfile (the book-file reader, the file-level reads and saves,
-# recovery files; the default) or statement (the QIF and CSV statement readers
-# and the import). VARNET_FUZZ_JOBS (default 2) sets the number of fuzzing
+# recovery files; the default) or statement (the OFX, QIF and CSV statement
+# readers and the import). VARNET_FUZZ_JOBS (default 2) sets the number of fuzzing
 # processes. New inputs go to fuzz/corpus-run/ (fuzz/corpus-run-statement/),
 # crashes to fuzz/crash-*; the seed corpus in fuzz/corpus/
 # (fuzz/corpus-statements/) is only read.

@@ -1,13 +1,16 @@
-// Feeds arbitrary bytes to the statement readers that are the program's own
-// (QIF, and CSV with the layout it guesses and with one the input chooses)
-// and takes every statement read into a book the way the import window's OK
-// does. Besides the sanitizers' findings it checks that a refusal has a
-// reason, that every line read has a valid date, and that the book after the
-// import holds only records of its card with month keys of that card, with
-// figures that follow them, and can still be saved and read back.
+// Feeds arbitrary bytes to the statement readers (OFX, QIF in the order it
+// guesses and in one the input chooses, and CSV with the layout it guesses
+// and with one the input chooses) and takes every statement read into a book
+// the way the import window's OK does. Besides the sanitizers' findings it
+// checks that a refusal has a reason, that every line read has a valid date
+// or says why not and belongs to one of the statement's accounts, and that the
+// book after the import holds only records of its cards with month keys of
+// those cards, with figures that follow them, and can still be saved and read
+// back.
 
 #include "book/editing/openbook.h"
 #include "book/import/csvstatement.h"
+#include "book/import/ofxstatement.h"
 #include "book/import/qifstatement.h"
 #include "book/import/statementfile.h"
 #include "book/import/statementimport.h"
@@ -62,13 +65,20 @@ void checkImport(varnet::Result<varnet::Statement> statement, int choice)
             failed("a refused statement has no reason");
         return;
     }
-    for (const StatementLine& line : statement.value().Lines)
-        if (!line.Date.isValid())
-            failed("a statement line without a valid date");
+    const int accounts = statement.value().accountCount();
+    for (const StatementLine& line : statement.value().Lines) {
+        if (!line.Date.isValid() && line.Problem.isEmpty())
+            failed("a statement line without a valid date or a reason");
+        if (line.Account < 0 || line.Account >= accounts)
+            failed("a statement line of no account of its statement");
+    }
 
     OpenBook open(bookWithTwoCards(), {}, {});
     StatementImport import(std::move(statement).value(), Today);
-    import.setCard(open.book(), cardForAccount(open.book(), import.statement().AccountNumber, 1));
+    import.matchCards(open.book(), 1);
+    // The last account to the other card, as a user may choose.
+    if (accounts > 1 && (choice & 1))
+        import.setCard(open.book(), 2, accounts - 1);
     const int rows = static_cast<int>(import.rows().size());
     for (int row = 0; row < rows; ++row) {
         // Kinds and choices from the input, as a user might make them.
@@ -106,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
     const int choice = size == 0 ? 0 : data[size - 1];
 
+    checkImport(readOfx(bytes), choice);
     checkImport(readQif(bytes), choice);
+    checkImport(readQif(bytes, static_cast<DateOrder>(choice % 3)), choice);
 
     const QString text = decodeStatementText(bytes);
     checkImport(readCsv(bytes, guessCsvLayout(text)), choice);
@@ -125,6 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layout.Order = static_cast<DateOrder>(choice % 3);
     layout.ChargesPositive = (choice & 8) != 0;
     layout.DecimalMark = (choice & 16) ? u',' : u'.';
+    layout.StartRow = (choice >> 5) % 3;
+    layout.TypeColumn = (choice >> 6) % 4 - 1;
     checkImport(readCsv(text, layout), choice);
+    // The columns guessed under a start row the input chooses, as the window
+    // guesses them when the user moves the start line.
+    checkImport(readCsv(text, guessCsvColumns(text, layout)), choice);
     return 0;
 }

@@ -149,6 +149,8 @@ deb)
     qt6-qpa-plugins libqt6sql6-sqlite; do
     grep -qxF "$package" <<<"$names" || fail "the package does not depend on $package"
   done
+  # OFX is read by the program's own reader; no OFX library comes with it.
+  if grep -q '^libofx' <<<"$names"; then fail "the package still depends on libofx"; fi
   duplicates=$(sort <<<"$names" | uniq -d)
   [ -z "$duplicates" ] || fail "the package names these twice: $duplicates"
   owners=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --numeric-owner | awk '{print $2}' | sort -u)

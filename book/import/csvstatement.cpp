@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
+#include <map>
 
 namespace varnet {
 
@@ -142,20 +144,55 @@ Result<CsvTable> splitCsv(const QString& text, QChar separator)
 
 namespace {
 
-// Counts the separator's cells in the first line, outside quotes.
-int cellsOfFirstLine(const QString& text, QChar separator)
+// How many of the file's rows the guesses look at: enough for any lines above
+// the table and a fair sample of the transactions, few enough that a file of
+// a million rows is guessed as fast as a small one.
+constexpr qsizetype GuessRows = 200;
+
+// The separator's cells in each of the first `lines` lines that are not
+// blank, outside quotes.
+std::vector<int> cellsOfFirstLines(const QString& text, QChar separator, std::size_t lines)
 {
+    std::vector<int> counts;
     int cells = 1;
     bool quoted = false;
+    bool blank = true;
     for (const QChar c : text) {
-        if (c == u'"')
+        if (c == u'"') {
             quoted = !quoted;
-        else if (!quoted && (c == u'\n' || c == u'\r'))
-            break;
-        else if (!quoted && c == separator)
+            blank = false;
+        } else if (!quoted && (c == u'\n' || c == u'\r')) {
+            if (!blank)
+                counts.push_back(cells);
+            if (counts.size() == lines)
+                return counts;
+            cells = 1;
+            blank = true;
+        } else if (!quoted && c == separator) {
             ++cells;
+            blank = false;
+        } else if (!c.isSpace()) {
+            blank = false;
+        }
     }
-    return cells;
+    if (!blank)
+        counts.push_back(cells);
+    return counts;
+}
+
+// How well the separator splits the first lines: the most a number of cells
+// above one times the lines it splits into that many.
+int separatorScore(const QString& text, QChar separator)
+{
+    const std::vector<int> counts = cellsOfFirstLines(text, separator, 50);
+    std::map<int, int> lines;
+    for (const int cells : counts)
+        if (cells > 1)
+            ++lines[cells];
+    int best = 0;
+    for (const auto& [cells, count] : lines)
+        best = std::max(best, cells * count);
+    return best;
 }
 
 bool readsAsDate(QStringView cell)
@@ -171,38 +208,311 @@ bool readsAsAmount(QStringView cell, QChar decimalMark)
     return !cell.trimmed().isEmpty() && readStatementAmount(cell, decimalMark).has_value();
 }
 
-// The first column whose header holds one of `names`, -1 when none does.
-int columnNamed(const QStringList& header, std::initializer_list<const char16_t*> names,
-                const std::vector<int>& taken)
+// A row with a date in one cell and an amount in another.
+bool holdsATransaction(const CsvTable& table, qsizetype row, QChar decimalMark)
 {
-    for (const char16_t* name : names) {
-        for (int c = 0; c < header.size(); ++c) {
-            if (std::find(taken.begin(), taken.end(), c) != taken.end())
-                continue;
-            if (header[c].contains(QString::fromUtf16(name), Qt::CaseInsensitive))
-                return c;
-        }
+    int dates = 0;
+    int amounts = 0;
+    int both = 0;
+    const qsizetype cells = std::min(table.cellCount(row), qsizetype(MaxCsvColumns));
+    for (qsizetype c = 0; c < cells; ++c) {
+        const QStringView cell = table.cell(row, c).trimmed();
+        if (cell.isEmpty())
+            continue;
+        const bool date = readsAsDate(cell);
+        const bool amount = readsAsAmount(cell, decimalMark);
+        dates += date;
+        amounts += amount;
+        both += date && amount;
     }
-    return -1;
+    return dates > 0 && amounts > 0 && !(dates == 1 && amounts == 1 && both == 1);
 }
+
+// A row that can name the columns of the transactions below it: two cells
+// with text at least, and as many cells as the transaction's row, or one
+// fewer (a separator at the end of the transactions' lines only). A line
+// such as "Account:,XXXX4321" above the transactions names nothing.
+bool canNameColumns(const CsvTable& table, qsizetype row, qsizetype transaction)
+{
+    int filled = 0;
+    for (qsizetype c = 0; c < table.cellCount(row) && filled < 2; ++c)
+        filled += !table.cell(row, c).trimmed().isEmpty();
+    return filled >= 2 && table.cellCount(row) + 1 >= table.cellCount(transaction);
+}
+
+bool containsAny(const QString& text, std::initializer_list<const char16_t*> words)
+{
+    return std::any_of(words.begin(), words.end(), [&text](const char16_t* word) {
+        return text.contains(QString::fromUtf16(word), Qt::CaseInsensitive);
+    });
+}
+
+// Words of a type column that say a charge or a credit with no help from its
+// header; single letters need a header that names such a column.
+bool isPlainTypeWord(QStringView cell)
+{
+    const QString word = cell.trimmed().toString().toLower();
+    return word == u"debit" || word == u"credit" || word == u"dr" || word == u"cr" ||
+           word == u"db" || word == u"soll" || word == u"haben";
+}
+
+// What the guesses know of one column from the rows they look at.
+struct ColumnCells {
+    int filled = 0; // cells with text
+    int dates = 0;
+    int amounts = 0;
+    int negatives = 0;
+    int decimals = 0;    // amounts written with the decimal mark
+    int plain = 0;       // texts that read as neither a date nor an amount
+    int identifiers = 0; // texts without a blank and with a digit: an IBAN, a card number
+    int typeWords = 0;
+    int plainTypeWords = 0;
+    qsizetype length = 0;
+    bool same = true; // every row holds the same text
+};
 
 QString cellAt(const CsvTable& table, std::size_t row, int column)
 {
     return table.cell(qsizetype(row), column).trimmed().toString();
 }
 
-// The columns of a row a layout may name.
-int columnsOf(const CsvTable& table, std::size_t row)
-{
-    return int(std::min<qsizetype>(table.cellCount(qsizetype(row)), MaxCsvColumns));
-}
-
 } // namespace
 
 QChar guessCsvSeparator(const QString& text)
 {
-    return cellsOfFirstLine(text, u';') > cellsOfFirstLine(text, u',') ? QChar(u';') : QChar(u',');
+    const QStringView first = QStringView(text).left(16).trimmed();
+    if (first.size() >= 5 && first.startsWith(u"sep=", Qt::CaseInsensitive) &&
+        (first[4] == u';' || first[4] == u',') &&
+        (first.size() == 5 || first[5] == u'\n' || first[5] == u'\r'))
+        return first[4];
+    return separatorScore(text, u';') > separatorScore(text, u',') ? QChar(u';') : QChar(u',');
 }
+
+int csvFirstTransactionRow(const CsvTable& table, QChar decimalMark)
+{
+    const qsizetype rows = std::min(table.rowCount(), GuessRows);
+    std::vector<char> transaction(std::size_t(rows), 0);
+    for (qsizetype r = 0; r < rows; ++r)
+        transaction[std::size_t(r)] = holdsATransaction(table, r, decimalMark);
+    // Each run of such rows after another row is a candidate; the next rows
+    // count for it when they hold a transaction in as many cells, against it
+    // when they hold none. A line of the balance above the header loses
+    // against the table below it.
+    constexpr qsizetype Window = 20;
+    qsizetype best = 0;
+    qsizetype bestScore = 0;
+    for (qsizetype r = 0; r < rows; ++r) {
+        if (!transaction[std::size_t(r)] || (r > 0 && transaction[std::size_t(r - 1)]))
+            continue;
+        qsizetype score = 0;
+        for (qsizetype w = r; w < std::min(rows, r + Window); ++w) {
+            if (!transaction[std::size_t(w)])
+                --score;
+            else if (table.cellCount(w) == table.cellCount(r))
+                ++score;
+        }
+        if (score > bestScore) {
+            best = r;
+            bestScore = score;
+        }
+    }
+    return int(best);
+}
+
+namespace {
+
+CsvLayout guessColumns(const CsvTable& table, CsvLayout layout)
+{
+    layout.DateColumn = -1;
+    layout.AmountColumn = -1;
+    layout.DebitColumn = -1;
+    layout.CreditColumn = -1;
+    layout.DescriptionColumn = -1;
+    layout.TypeColumn = -1;
+    const qsizetype rows = table.rowCount();
+    if (rows == 0) {
+        layout.StartRow = 0;
+        return layout;
+    }
+    layout.StartRow = int(std::clamp<qsizetype>(layout.StartRow, 0, rows - 1));
+    const qsizetype startRow = layout.StartRow;
+    const QStringList start = table.cells(startRow);
+    layout.HeaderRow = std::none_of(start.begin(), start.end(), [&](const QString& cell) {
+        return readsAsDate(cell) || readsAsAmount(cell, layout.DecimalMark);
+    });
+    const QStringList header = layout.HeaderRow ? start : QStringList();
+    const qsizetype firstData = startRow + (layout.HeaderRow ? 1 : 0);
+    const qsizetype endData = std::min(rows, firstData + GuessRows);
+
+    int columns = int(header.size());
+    for (qsizetype r = firstData; r < endData; ++r)
+        columns = std::max(columns, int(std::min(table.cellCount(r), qsizetype(MaxCsvColumns))));
+    std::vector<ColumnCells> cells(static_cast<std::size_t>(columns));
+    for (qsizetype r = firstData; r < endData; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            ColumnCells& column = cells[std::size_t(c)];
+            const QStringView cell = table.cell(r, c).trimmed();
+            if (r > firstData && cell != table.cell(firstData, c).trimmed())
+                column.same = false;
+            if (cell.isEmpty())
+                continue;
+            ++column.filled;
+            column.length += cell.size();
+            const bool date = readsAsDate(cell);
+            const std::optional<Currency> amount = readStatementAmount(cell, layout.DecimalMark);
+            column.dates += date;
+            if (amount) {
+                ++column.amounts;
+                column.negatives += amount->isNegative();
+                column.decimals += cell.contains(layout.DecimalMark);
+            }
+            if (!date && !amount) {
+                ++column.plain;
+                column.identifiers +=
+                    !cell.contains(u' ') &&
+                    std::any_of(cell.begin(), cell.end(), [](QChar ch) { return ch.isDigit(); });
+            }
+            column.typeWords += readCsvCharge(cell).has_value();
+            column.plainTypeWords += isPlainTypeWord(cell);
+        }
+    }
+    const bool sample = endData - firstData >= 2; // a column can be seen to stay the same
+
+    std::vector<int> taken;
+    const auto isTaken = [&taken](int c) {
+        return std::find(taken.begin(), taken.end(), c) != taken.end();
+    };
+    const auto take = [&taken](int column) {
+        if (column >= 0)
+            taken.push_back(column);
+        return column;
+    };
+    const auto cellsOf = [&cells](int c) -> const ColumnCells& { return cells[std::size_t(c)]; };
+    const auto constant = [&](int c) { return sample && cellsOf(c).same; };
+    const auto headerOf = [&header](int c) { return c < header.size() ? header[c] : QString(); };
+
+    // The first column, by the first of `names` its header holds, that holds
+    // none of `unlike` and whose cells `fit`; never a column that is the same
+    // in every row.
+    using Fit = std::function<bool(const ColumnCells&)>;
+    const auto named = [&](std::initializer_list<const char16_t*> names,
+                           std::initializer_list<const char16_t*> unlike, const Fit& fit) {
+        for (const char16_t* name : names)
+            for (int c = 0; c < int(header.size()) && c < columns; ++c)
+                if (!isTaken(c) && !constant(c) && fit(cellsOf(c)) &&
+                    header[c].contains(QString::fromUtf16(name), Qt::CaseInsensitive) &&
+                    !containsAny(header[c], unlike))
+                    return c;
+        return -1;
+    };
+    // Without a name: the first column whose cells fit, one that changes from
+    // row to row before one that does not.
+    const auto byCells = [&](std::initializer_list<const char16_t*> unlike, const Fit& fit) {
+        for (const bool allowConstant : {false, true})
+            for (int c = 0; c < columns; ++c)
+                if (!isTaken(c) && (allowConstant || !constant(c)) && fit(cellsOf(c)) &&
+                    !containsAny(headerOf(c), unlike))
+                    return c;
+        return -1;
+    };
+
+    const Fit dates = [](const ColumnCells& c) { return c.filled > 0 && c.dates == c.filled; };
+    const Fit amounts = [](const ColumnCells& c) { return c.filled > 0 && c.amounts == c.filled; };
+    const Fit writtenAmounts = [](const ColumnCells& c) {
+        return c.filled > 0 && c.amounts == c.filled && c.decimals + c.negatives > 0;
+    };
+    const Fit texts = [](const ColumnCells& c) { return c.plain > 0; };
+    const Fit any = [](const ColumnCells&) { return true; };
+
+    const auto notDates = {u"value",     u"valuta",  u"wertstellung", u"start", u"end",   u"period",
+                           u"statement", u"opening", u"closing",      u"due",   u"birth", u"expir"};
+    const auto notAmounts = {u"original",     u"foreign", u"balance",   u"saldo", u"currency",
+                             u"w\u00e4hrung", u"limit",   u"available", u"fee"};
+    const auto notDebits = {u"card", u"number",    u"limit",   u"credit", u"flag",
+                            u"type", u"indicator", u"balance", u"saldo"};
+    const auto notCredits = {u"card", u"number",    u"limit",   u"debit", u"flag",
+                             u"type", u"indicator", u"balance", u"saldo"};
+    const auto notTexts = {u"bank",         u"iban", u"bic",      u"account",
+                           u"konto",        u"card", u"number",   u"currency",
+                           u"w\u00e4hrung", u"blz",  u"category", u"city",
+                           u"state",        u"zip",  u"type",     u"status"};
+
+    layout.DateColumn =
+        take(named({u"booking date", u"buchungsdatum", u"buchungstag", u"transaction date",
+                    u"trans. date", u"trans date", u"transaktionsdatum", u"posting date",
+                    u"post date", u"posted date", u"date", u"datum", u"fecha"},
+                   notDates, dates));
+    if (layout.DateColumn < 0)
+        layout.DateColumn = take(byCells(notDates, dates));
+
+    layout.AmountColumn = take(named(
+        {u"billing amount", u"amount", u"betrag", u"montant", u"importe", u"bedrag", u"umsatz"},
+        notAmounts, amounts));
+    if (layout.AmountColumn < 0) {
+        layout.DebitColumn = take(named(
+            {u"debit", u"paid out", u"money out", u"withdrawal", u"charge", u"soll", u"belastung"},
+            notDebits, amounts));
+        layout.CreditColumn = take(named(
+            {u"credit", u"paid in", u"money in", u"deposit", u"payment", u"haben", u"gutschrift"},
+            notCredits, amounts));
+    }
+    if (layout.AmountColumn < 0 && layout.DebitColumn < 0 && layout.CreditColumn < 0) {
+        layout.AmountColumn = take(byCells(notAmounts, writtenAmounts));
+        if (layout.AmountColumn < 0)
+            layout.AmountColumn = take(byCells(notAmounts, amounts));
+    }
+
+    // A type column makes sense of amounts that are all positive.
+    if (layout.AmountColumn >= 0 && cellsOf(layout.AmountColumn).negatives == 0) {
+        const auto typeWords = [&](const ColumnCells& c) {
+            return c.filled > 0 && c.typeWords == c.filled;
+        };
+        const auto hinted = {u"debit/credit", u"credit/debit", u"dr/cr", u"cr/dr",
+                             u"d/c",          u"c/d",          u"s/h",   u"soll/haben",
+                             u"type",         u"indicator",    u"flag",  u"sign"};
+        for (int c = 0; c < columns && layout.TypeColumn < 0; ++c) {
+            const ColumnCells& column = cellsOf(c);
+            if (isTaken(c) || !typeWords(column))
+                continue;
+            if (containsAny(headerOf(c), hinted) || column.plainTypeWords == column.filled)
+                layout.TypeColumn = take(c);
+        }
+    }
+
+    layout.DescriptionColumn = take(named(
+        {u"payee", u"merchant", u"description", u"beneficiary", u"counterparty", u"empf\u00e4nger",
+         u"auftraggeber", u"beg\u00fcnstigter", u"name", u"verwendungszweck", u"buchungstext",
+         u"details", u"memo", u"narrative", u"libell\u00e9", u"concepto", u"text"},
+        notTexts, any));
+    if (layout.DescriptionColumn < 0) {
+        // The column of the longest texts, but a column of IBANs or card
+        // numbers, or one that is the same in every row, only when no other
+        // has texts.
+        for (const bool strict : {true, false}) {
+            qsizetype longest = 0;
+            for (int c = 0; c < columns; ++c) {
+                const ColumnCells& column = cellsOf(c);
+                if (isTaken(c) || !texts(column))
+                    continue;
+                if (strict && (constant(c) || column.identifiers == column.plain ||
+                               containsAny(headerOf(c), notTexts)))
+                    continue;
+                if (column.length > longest) {
+                    longest = column.length;
+                    layout.DescriptionColumn = c;
+                }
+            }
+            if (layout.DescriptionColumn >= 0)
+                break;
+        }
+    }
+
+    if (const std::optional<DateOrderGuess> order = csvDateOrder(table, layout))
+        layout.Order = order->Order;
+    return layout;
+}
+
+} // namespace
 
 CsvLayout guessCsvLayout(const QString& text)
 {
@@ -213,81 +523,52 @@ CsvLayout guessCsvLayout(const QString& text)
     if (!split || split.value().rowCount() == 0)
         return layout;
     const CsvTable& table = split.value();
-    const QStringList first = table.cells(0);
+    const int first = csvFirstTransactionRow(table, layout.DecimalMark);
+    layout.StartRow = first > 0 && canNameColumns(table, first - 1, first) ? first - 1 : first;
+    return guessColumns(table, layout);
+}
 
-    layout.HeaderRow = std::none_of(first.begin(), first.end(), [&](const QString& cell) {
-        return readsAsDate(cell) || readsAsAmount(cell, layout.DecimalMark);
-    });
+CsvLayout guessCsvColumns(const QString& text, CsvLayout layout)
+{
+    const Result<CsvTable> split = splitCsv(text, layout.Separator);
+    if (!split)
+        return layout;
+    return guessColumns(split.value(), layout);
+}
 
-    std::vector<int> taken;
-    const auto take = [&taken](int column) {
-        if (column >= 0)
-            taken.push_back(column);
-        return column;
-    };
-    if (layout.HeaderRow) {
-        layout.DateColumn = take(columnNamed(
-            first, {u"transaction date", u"trans. date", u"trans date", u"date"}, taken));
-        layout.AmountColumn = take(columnNamed(first, {u"amount", u"betrag", u"montant"}, taken));
-        if (layout.AmountColumn < 0) {
-            layout.DebitColumn =
-                take(columnNamed(first, {u"debit", u"withdrawal", u"charge"}, taken));
-            layout.CreditColumn =
-                take(columnNamed(first, {u"credit", u"deposit", u"payment"}, taken));
-        }
-        layout.DescriptionColumn = take(columnNamed(
-            first, {u"description", u"payee", u"merchant", u"name", u"details", u"memo"}, taken));
-    }
-    // Columns the header did not name: by what the first data row holds.
-    const std::size_t dataRow = layout.HeaderRow ? 1 : 0;
-    if (dataRow < std::size_t(table.rowCount())) {
-        const auto cell = [&table, dataRow](int c) { return table.cell(qsizetype(dataRow), c); };
-        const int columns = columnsOf(table, dataRow);
-        if (layout.DateColumn < 0) {
-            for (int c = 0; c < columns && layout.DateColumn < 0; ++c)
-                if (std::find(taken.begin(), taken.end(), c) == taken.end() && readsAsDate(cell(c)))
-                    layout.DateColumn = take(c);
-        }
-        if (layout.AmountColumn < 0 && layout.DebitColumn < 0 && layout.CreditColumn < 0) {
-            for (int c = 0; c < columns && layout.AmountColumn < 0; ++c)
-                if (std::find(taken.begin(), taken.end(), c) == taken.end() &&
-                    readsAsAmount(cell(c), layout.DecimalMark))
-                    layout.AmountColumn = take(c);
-        }
-        if (layout.DescriptionColumn < 0) {
-            qsizetype longest = 0;
-            for (int c = 0; c < columns; ++c) {
-                if (std::find(taken.begin(), taken.end(), c) != taken.end())
-                    continue;
-                if (cell(c).trimmed().size() > longest) {
-                    longest = cell(c).trimmed().size();
-                    layout.DescriptionColumn = c;
-                }
-            }
-        }
-    }
-    if (layout.DateColumn >= 0) {
-        for (const DateOrder order : {DateOrder::MDY, DateOrder::DMY, DateOrder::YMD}) {
-            bool all = true;
-            for (std::size_t r = dataRow; r < std::size_t(table.rowCount()) && all; ++r)
-                all =
-                    readNumericDate(table.cell(qsizetype(r), layout.DateColumn), order).has_value();
-            if (all) {
-                layout.Order = order;
-                break;
-            }
-        }
-    }
-    return layout;
+std::optional<DateOrderGuess> csvDateOrder(const CsvTable& table, const CsvLayout& layout)
+{
+    if (layout.DateColumn < 0)
+        return std::nullopt;
+    std::vector<QStringView> dates;
+    for (qsizetype r = qsizetype(layout.StartRow) + (layout.HeaderRow ? 1 : 0);
+         r < table.rowCount(); ++r)
+        dates.push_back(table.cell(r, layout.DateColumn));
+    return guessDateOrder(dates, layout.DecimalMark == u',');
+}
+
+std::optional<bool> readCsvCharge(QStringView cell)
+{
+    const QString word = cell.trimmed().toString().toLower();
+    for (const char16_t* charge : {u"debit", u"d", u"dr", u"db", u"s", u"soll", u"charge", u"sale",
+                                   u"purchase", u"withdrawal"})
+        if (word == QStringView(charge))
+            return true;
+    for (const char16_t* credit :
+         {u"credit", u"c", u"cr", u"h", u"haben", u"payment", u"refund", u"return", u"deposit"})
+        if (word == QStringView(credit))
+            return false;
+    return std::nullopt;
 }
 
 QString csvLayoutKey(const CsvTable& table, const CsvLayout& layout)
 {
     if (table.rowCount() == 0)
         return QString();
+    const qsizetype row = std::clamp<qsizetype>(layout.StartRow, 0, table.rowCount() - 1);
     if (layout.HeaderRow)
-        return table.cells(0).join(layout.Separator);
-    return QStringLiteral("(no header, %1 columns)").arg(table.cellCount(0));
+        return table.cells(row).join(layout.Separator);
+    return QStringLiteral("(no header, %1 columns)").arg(table.cellCount(row));
 }
 
 namespace {
@@ -302,6 +583,10 @@ const QString DescriptionKey = QStringLiteral("description");
 const QString OrderKey = QStringLiteral("order");
 const QString ChargesKey = QStringLiteral("chargesPositive");
 const QString DecimalKey = QStringLiteral("decimal");
+// Kept since the start row and the type column were chosen; a layout saved
+// before has neither.
+const QString StartKey = QStringLiteral("start");
+const QString TypeKey = QStringLiteral("type");
 
 constexpr std::array<DateOrder, 3> Orders = {DateOrder::MDY, DateOrder::DMY, DateOrder::YMD};
 const std::array<QString, 3> OrderNames = {QStringLiteral("MDY"), QStringLiteral("DMY"),
@@ -322,6 +607,8 @@ QVariantMap csvLayoutToSettings(const CsvLayout& layout)
     values[OrderKey] = OrderNames[static_cast<std::size_t>(layout.Order)];
     values[ChargesKey] = layout.ChargesPositive;
     values[DecimalKey] = QString(layout.DecimalMark);
+    values[StartKey] = layout.StartRow;
+    values[TypeKey] = layout.TypeColumn;
     return values;
 }
 
@@ -343,7 +630,11 @@ std::optional<CsvLayout> csvLayoutFromSettings(const QVariantMap& values)
     };
     if (!column(DateKey, layout.DateColumn) || !column(AmountKey, layout.AmountColumn) ||
         !column(DebitKey, layout.DebitColumn) || !column(CreditKey, layout.CreditColumn) ||
-        !column(DescriptionKey, layout.DescriptionColumn))
+        !column(DescriptionKey, layout.DescriptionColumn) || !column(TypeKey, layout.TypeColumn))
+        return std::nullopt;
+    bool startRead = false;
+    layout.StartRow = values.value(StartKey, 0).toInt(&startRead);
+    if (!startRead || layout.StartRow < 0)
         return std::nullopt;
     const auto order =
         std::find(OrderNames.begin(), OrderNames.end(), values.value(OrderKey).toString());
@@ -367,22 +658,28 @@ Result<Statement> readCsv(const QString& text, const CsvLayout& layout)
         return Result<Statement>::failure(split.error());
     const CsvTable& table = split.value();
 
-    const bool header = layout.HeaderRow && table.rowCount() > 0;
-    const auto columnName = [header, &table](int column) {
-        const QStringView name = header ? table.cell(0, column).trimmed() : QStringView();
+    // The rows above the start row are no part of the statement.
+    const std::size_t startRow = std::size_t(std::max(0, layout.StartRow));
+    const bool header = layout.HeaderRow && startRow < std::size_t(table.rowCount());
+    const auto columnName = [header, startRow, &table](int column) {
+        const QStringView name =
+            header ? table.cell(qsizetype(startRow), column).trimmed() : QStringView();
         if (!name.isEmpty())
             return QStringLiteral("\"%1\"").arg(name.left(40));
         return QString::number(column + 1);
     };
+    // The type column tells the sign of a single amount column only.
+    const int typeColumn = layout.AmountColumn >= 0 ? layout.TypeColumn : -1;
 
     Statement statement;
     statement.Format = QStringLiteral("CSV");
     statement.Lines.reserve(std::size_t(table.rowCount()));
-    for (std::size_t r = layout.HeaderRow ? 1 : 0; r < std::size_t(table.rowCount()); ++r) {
+    for (std::size_t r = startRow + (layout.HeaderRow ? 1 : 0); r < std::size_t(table.rowCount());
+         ++r) {
         const auto cellOf = [&table, r](int column) { return cellAt(table, r, column); };
         const int line = table.line(qsizetype(r));
         const int needed = std::max({layout.DateColumn, layout.AmountColumn, layout.DebitColumn,
-                                     layout.CreditColumn, layout.DescriptionColumn}) +
+                                     layout.CreditColumn, layout.DescriptionColumn, typeColumn}) +
                            1;
         if (table.cellCount(qsizetype(r)) < needed)
             return Result<Statement>::failure(
@@ -418,7 +715,19 @@ Result<Statement> readCsv(const QString& text, const CsvLayout& layout)
                 return Result<Statement>::failure(
                     lineReason(line, QStringLiteral("column %1 holds no amount.")
                                          .arg(columnName(layout.AmountColumn))));
-            amount = layout.ChargesPositive ? -*read.value() : *read.value();
+            if (typeColumn >= 0) {
+                const QString type = cellOf(typeColumn);
+                const std::optional<bool> charge = readCsvCharge(type);
+                if (!charge)
+                    return Result<Statement>::failure(lineReason(
+                        line, QStringLiteral("\"%1\" in column %2 says neither debit nor credit.")
+                                  .arg(type.left(40), columnName(typeColumn))));
+                const Currency written = *read.value();
+                const Currency magnitude = written.isNegative() ? -written : written;
+                amount = *charge ? -magnitude : magnitude;
+            } else {
+                amount = layout.ChargesPositive ? -*read.value() : *read.value();
+            }
         } else {
             const Result<std::optional<Currency>> debit =
                 layout.DebitColumn >= 0 ? amountIn(layout.DebitColumn)

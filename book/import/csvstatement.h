@@ -6,9 +6,12 @@
 //
 // CSV files name neither their columns' meaning nor their date order, so the
 // layout is the user's choice in the import window; guessCsvLayout proposes one
-// from the header row's names and the cells. Each layout is remembered by the
-// file's header row (csvLayoutKey), so the next statement from the same issuer
-// opens with the columns the user chose before.
+// from the header row's names and the cells. Many banks write lines above the
+// table (the account's name, the period, the card's number): the statement
+// starts on the header row found above the transactions, and the rows before
+// it are passed over. Each layout is remembered by the file's header row
+// (csvLayoutKey), so the next statement from the same issuer opens with the
+// columns the user chose before.
 
 #include "book/import/statementfile.h"
 
@@ -24,12 +27,19 @@ namespace varnet {
 
 struct CsvLayout {
     QChar Separator = u','; // ',' or ';'
-    bool HeaderRow = true;  // the first row names the columns
-    int DateColumn = 0;     // columns count from 0; -1 for none
-    int AmountColumn = -1;  // one column for charges and credits alike
-    int DebitColumn = -1;   // or charges and credits in columns of their own
+    // The row of the table (from 0) the statement starts on; the rows above
+    // are passed over.
+    int StartRow = 0;
+    bool HeaderRow = true; // the start row names the columns
+    int DateColumn = 0;    // columns count from 0; -1 for none
+    int AmountColumn = -1; // one column for charges and credits alike
+    int DebitColumn = -1;  // or charges and credits in columns of their own
     int CreditColumn = -1;
     int DescriptionColumn = -1;
+    // A column that says whether AmountColumn's amount is a charge or a
+    // credit (debit/credit, D/C, DR/CR, S/H, ...); -1 for none. Where it is
+    // set, the amounts' own signs and ChargesPositive do not count.
+    int TypeColumn = -1;
     DateOrder Order = DateOrder::MDY;
     bool ChargesPositive = false; // AmountColumn writes charges without a minus sign
     QChar DecimalMark = u'.';     // ',' where the point groups the thousands
@@ -77,23 +87,52 @@ private:
     std::vector<int> m_lines;
 };
 
-// The separator that splits the first line into more cells (outside quotes);
-// a comma when neither does.
+// The separator a first line "sep=;" or "sep=," names, as spreadsheets
+// write it; otherwise the one that splits the file's first lines into the
+// same number of cells most often, the more cells the better (quotes are
+// minded); a comma when neither splits them.
 QChar guessCsvSeparator(const QString& text);
 
-// A layout for the file: the separator, whether the first row is a header
-// (none of its cells reads as a date or an amount), the columns by their
-// header names (Date, Amount, Debit, Credit, Description, Payee, ...) or, with
-// no header, by what their cells hold, and the first date order that reads
-// every date.
+// The row the transactions of the table start on: the first of the rows that
+// consistently hold a date and an amount (in two cells) and as many cells as
+// each other, looked for among the first rows; 0 when none does.
+int csvFirstTransactionRow(const CsvTable& table, QChar decimalMark);
+
+// A layout for the file: the separator, the decimal mark, the start row (the
+// row above the first transaction, where it names columns, else that
+// transaction's), the columns (guessCsvColumns) and the date order its dates
+// tell (csvDateOrder).
 CsvLayout guessCsvLayout(const QString& text);
 
-// The key the file's layout is remembered by: its first row as written (up to
+// The columns of the statement that starts on `layout`'s start row, with its
+// separator and decimal mark: whether that row is a header (none of its cells
+// reads as a date or an amount); the columns by their header names, the date
+// of booking or of the transaction, the amount, the payee or the
+// description, before other dates, amounts and texts (a value date, an
+// original amount or a balance, a bank's name, an IBAN); without such a name
+// by what their cells hold; never a column whose cells are the same in every
+// row while another will do. A type column is proposed where every amount is
+// positive and a column holds debit/credit words; and the date order
+// (csvDateOrder).
+CsvLayout guessCsvColumns(const QString& text, CsvLayout layout);
+
+// The order the dates of `layout`'s date column tell, and why
+// (guessDateOrder): the dates of the rows under the start row and its header,
+// the decimal comma counting for day first; nothing without a date column.
+std::optional<DateOrderGuess> csvDateOrder(const CsvTable& table, const CsvLayout& layout);
+
+// What a type column's cell says: true for a charge (debit, D, DR, S, Soll,
+// charge, sale, purchase, withdrawal), false for a credit (credit, C, CR, H,
+// Haben, payment, refund, return, deposit), in any case; nothing otherwise.
+std::optional<bool> readCsvCharge(QStringView cell);
+
+// The key the file's layout is remembered by: its start row as written (up to
 // MaxCsvColumns cells), or, with no header row, the number of its columns.
 QString csvLayoutKey(const CsvTable& table, const CsvLayout& layout);
 
 // The layout as settings values, and back; nothing when the values do not
-// make a layout.
+// make a layout. A layout saved before the start row and the type column
+// were kept reads with the first row and no type column.
 QVariantMap csvLayoutToSettings(const CsvLayout& layout);
 std::optional<CsvLayout> csvLayoutFromSettings(const QVariantMap& values);
 

@@ -2,219 +2,230 @@
 
 #include "book/records/format.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <libofx/libofx.h>
-
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstring>
-#include <iostream>
-#include <sstream>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace varnet {
 
 namespace {
 
-// Deeper than any OFX document nests (a card statement needs 7 levels); bounds
-// libofx's parser, which slows to minutes on thousands of levels.
+// Deeper than any OFX document nests (a card statement needs 7 levels).
 constexpr int MaxDepth = 32;
-constexpr std::size_t MaxNameLength = 64;
-
-const QString OfxFormat = QStringLiteral("OFX");
-
-// A leaf element of a transaction or an account, as the file writes it.
-struct Field {
-    std::string value;
-    int line = 0;
-    bool present = false;
-};
-
-// One <STMTTRN> as the structure check read it.
-struct RawTransaction {
-    int line = 0;
-    std::size_t begin = 0; // the '<' of <STMTTRN>
-    std::size_t end = 0;   // after the '>' of </STMTTRN>
-    Field type;
-    Field posted;
-    Field amount;
-    Field fitid;
-    Field name;
-    Field memo;
-    Field payeeName; // NAME inside a PAYEE aggregate
-    Currency value;
-    QDate date;
-};
-
-struct ScanResult {
-    std::size_t root = 0; // the '<' of <OFX>
-    std::vector<RawTransaction> transactions;
-    std::string account;
-    int transactionLists = 0;
-};
+constexpr qsizetype MaxNameLength = 64;
 
 // The OFX transaction types (TRNTYPE).
-constexpr std::array<std::string_view, 18> TransactionTypes = {
-    "CREDIT", "DEBIT",     "INT",  "DIV",         "FEE",       "SRVCHG",
-    "DEP",    "ATM",       "POS",  "XFER",        "CHECK",     "PAYMENT",
-    "CASH",   "DIRECTDEP", "HOLD", "DIRECTDEBIT", "REPEATPMT", "OTHER"};
+constexpr std::array<const char16_t*, 18> TransactionTypes = {
+    u"CREDIT", u"DEBIT",     u"INT",  u"DIV",         u"FEE",       u"SRVCHG",
+    u"DEP",    u"ATM",       u"POS",  u"XFER",        u"CHECK",     u"PAYMENT",
+    u"CASH",   u"DIRECTDEP", u"HOLD", u"DIRECTDEBIT", u"REPEATPMT", u"OTHER"};
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+// Leaves that a file may leave empty (<MEMO></MEMO>, <NAME>): without the DTD
+// an empty element could be an aggregate, and what follows it its children.
+constexpr std::array<const char16_t*, 20> KnownLeaves = {
+    u"TRNTYPE", u"DTPOSTED", u"DTUSER",   u"DTAVAIL",  u"TRNAMT",       u"FITID",        u"SRVRTID",
+    u"NAME",    u"MEMO",     u"PAYEEID",  u"CHECKNUM", u"REFNUM",       u"SIC",          u"ACCTID",
+    u"BANKID",  u"BRANCHID", u"ACCTTYPE", u"MESSAGE",  u"CORRECTFITID", u"CORRECTACTION"};
 
-std::string upper(std::string_view text)
+bool isSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
+
+bool isNameCharacter(QChar c)
 {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+           c == u'.' || c == u'_' || c == u'-';
 }
 
-std::string_view trimmed(std::string_view text)
+template <std::size_t N>
+bool oneOf(const QString& name, const std::array<const char16_t*, N>& names)
 {
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return std::any_of(names.begin(), names.end(),
+                       [&name](const char16_t* n) { return name == QStringView(n); });
 }
 
-// The five entities of SGML and XML and numeric character references, for the
-// values compared with libofx's (FITID, ACCTID).
-std::string decodeEntities(std::string_view text)
+// The five entities of SGML and XML and numeric character references; a '&'
+// that starts none of them stays.
+QString decodeEntities(QStringView text)
 {
-    std::string out;
+    if (!text.contains(u'&'))
+        return text.toString();
+    QString out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '&') {
-            out.push_back(text[i]);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&') {
+            out.append(text[i]);
             continue;
         }
-        const std::size_t semicolon = text.find(';', i);
-        if (semicolon == std::string_view::npos || semicolon - i > 10) {
-            out.push_back('&');
+        const qsizetype semicolon = text.indexOf(u';', i);
+        if (semicolon < 0 || semicolon - i > 10) {
+            out.append(u'&');
             continue;
         }
-        const std::string_view entity = text.substr(i + 1, semicolon - i - 1);
-        char c = 0;
-        if (entity == "amp")
-            c = '&';
-        else if (entity == "lt")
-            c = '<';
-        else if (entity == "gt")
-            c = '>';
-        else if (entity == "quot")
-            c = '"';
-        else if (entity == "apos")
-            c = '\'';
-        else if (entity.size() > 1 && entity[0] == '#') {
-            const bool hex = entity[1] == 'x' || entity[1] == 'X';
-            const std::string digits(entity.substr(hex ? 2 : 1));
-            char* end = nullptr;
-            const long code = std::strtol(digits.c_str(), &end, hex ? 16 : 10);
-            if (!digits.empty() && end && *end == 0 && code > 0 && code < 128)
-                c = static_cast<char>(code);
+        const QStringView entity = text.sliced(i + 1, semicolon - i - 1);
+        char32_t c = 0;
+        if (entity == u"amp")
+            c = u'&';
+        else if (entity == u"lt")
+            c = u'<';
+        else if (entity == u"gt")
+            c = u'>';
+        else if (entity == u"quot")
+            c = u'"';
+        else if (entity == u"apos")
+            c = u'\'';
+        else if (entity.size() > 1 && entity[0] == u'#') {
+            const bool hex = entity[1] == u'x' || entity[1] == u'X';
+            bool ok = false;
+            const uint code = entity.sliced(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+            if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF))
+                c = char32_t(code);
         }
         if (c == 0) {
-            out.push_back('&');
+            out.append(u'&');
             continue;
         }
-        out.push_back(c);
+        out.append(QString::fromUcs4(&c, 1));
         i = semicolon;
     }
     return out;
 }
 
-// A piece of the file for a reason: up to 40 bytes, not past its line.
-QString shownText(std::string_view text)
+// A piece of the file for a reason: up to 40 characters, not past its line.
+QString shownText(QStringView text)
 {
-    std::string_view shown = text.substr(0, 40);
-    shown = shown.substr(0, shown.find_first_of("\r\n"));
-    return u'"' + QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size())) + u'"';
+    QStringView shown = text.left(40);
+    for (const QChar end : {QChar(u'\r'), QChar(u'\n')})
+        if (const qsizetype at = shown.indexOf(end); at >= 0)
+            shown = shown.left(at);
+    return u'"' + shown.toString() + u'"';
 }
 
-QString element(std::string_view name)
-{
-    return u'<' + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())) + u'>';
-}
+QString element(const QString& name) { return u'<' + name + u'>'; }
 
 // An OFX amount: a sign, digits and one decimal mark, a point or a comma (OFX
 // allows either); no grouping.
-std::optional<Currency> readOfxAmount(std::string_view text)
+std::optional<Currency> readOfxAmount(QStringView text)
 {
-    std::string plain(text);
-    std::size_t marks = 0;
-    for (char& c : plain) {
-        if (c == ',' || c == '.') {
-            c = '.';
+    std::string plain;
+    plain.reserve(std::size_t(text.size()));
+    int marks = 0;
+    for (const QChar c : text) {
+        if (c == u',' || c == u'.') {
+            plain.push_back('.');
             ++marks;
-        } else if (!(c >= '0' && c <= '9') && c != '-' && c != '+') {
+        } else if ((c >= u'0' && c <= u'9') || c == u'-' || c == u'+') {
+            plain.push_back(char(c.unicode()));
+        } else {
             return std::nullopt;
         }
     }
-    if (marks > 1 || plain.find(',') != std::string::npos)
+    if (marks > 1)
         return std::nullopt;
     return readAmount(plain);
 }
 
 // The date part of an OFX date-time: YYYYMMDD, then perhaps the time and the
 // zone ("20260503120000.000[-5:EST]").
-std::optional<QDate> readOfxDate(std::string_view text)
+std::optional<QDate> readOfxDate(QStringView text)
 {
     if (text.size() < 8)
         return std::nullopt;
-    for (std::size_t i = 0; i < 8; ++i)
-        if (text[i] < '0' || text[i] > '9')
+    for (qsizetype i = 0; i < 8; ++i)
+        if (text[i] < u'0' || text[i] > u'9')
             return std::nullopt;
     if (text.size() > 8) {
-        const char next = text[8];
-        if (!(next >= '0' && next <= '9') && next != '.' && next != '[')
+        const QChar next = text[8];
+        if (!(next >= u'0' && next <= u'9') && next != u'.' && next != u'[')
             return std::nullopt;
     }
-    const auto number = [&text](std::size_t from, std::size_t count) {
+    const auto number = [&text](qsizetype from, qsizetype count) {
         int value = 0;
-        for (std::size_t i = from; i < from + count; ++i)
-            value = value * 10 + (text[i] - '0');
+        for (qsizetype i = from; i < from + count; ++i)
+            value = value * 10 + (text[i].unicode() - u'0');
         return value;
     };
     const QDate date(number(0, 4), number(4, 2), number(6, 2));
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
-// The structure check: a single pass over the bytes that follows the elements
-// the way an SGML parser with the OFX DTD would, without the DTD. An element
-// followed by text is a leaf with that value (its end tag may follow or not);
-// one followed by another tag is an aggregate, which must be closed. An
-// aggregate that holds nothing when its parent closes was an empty leaf.
-class OfxScanner {
+StatementHint hintOfType(const QString& type)
+{
+    if (type == u"CASH" || type == u"ATM")
+        return StatementHint::CashAdvance;
+    if (type == u"FEE" || type == u"SRVCHG")
+        return StatementHint::Fee;
+    if (type == u"INT")
+        return StatementHint::Interest;
+    if (type == u"PAYMENT")
+        return StatementHint::Payment;
+    return StatementHint::None;
+}
+
+// The character set the header names: an OFX 1 header's CHARSET (or its
+// ENCODING where CHARSET says NONE), an XML declaration's encoding.
+QString declaredCharset(QByteArrayView bytes)
+{
+    const QByteArrayView start = bytes.first(std::min<qsizetype>(bytes.size(), 2048));
+    const qsizetype body = start.indexOf("<OFX");
+    const QByteArrayView header = body < 0 ? start : start.first(body);
+    const auto value = [&header](QByteArrayView name) {
+        const qsizetype at = header.indexOf(name);
+        if (at < 0)
+            return QByteArray();
+        qsizetype end = at + name.size();
+        while (end < header.size() && header[end] != '\r' && header[end] != '\n' &&
+               header[end] != ' ' && header[end] != '"' && header[end] != '\'' &&
+               header[end] != '?')
+            ++end;
+        return header.sliced(at + name.size(), end - at - name.size()).trimmed().toByteArray();
+    };
+    QByteArray name = value("CHARSET:");
+    if (name.isEmpty() || name.toUpper() == "NONE")
+        name = value("ENCODING:");
+    if (name.isEmpty()) {
+        name = value("encoding=\"");
+        if (name.isEmpty())
+            name = value("encoding='");
+    }
+    return QString::fromLatin1(name);
+}
+
+// A leaf element of a transaction, as the file writes it.
+struct Field {
+    QString value;
+    int line = 0;
+    int count = 0;
+};
+
+struct Transaction {
+    int line = 0;
+    int account = 0;
+    Field type;
+    Field posted;
+    Field amount;
+    Field name;
+    Field memo;
+    Field payeeName; // NAME inside a PAYEE aggregate
+};
+
+class OfxReader {
 public:
-    explicit OfxScanner(QByteArrayView bytes)
-        : m_text(bytes.data(), static_cast<std::size_t>(bytes.size()))
+    explicit OfxReader(QStringView text)
+        : m_text(text)
     {}
 
-    Result<ScanResult> scan()
+    Result<Statement> read()
     {
-        if (!readHeader())
-            return failure();
-        if (!readBody())
-            return failure();
-        return std::move(m_result);
+        if (!readHeader() || !readBody())
+            return Result<Statement>::failure(m_error);
+        return std::move(m_statement);
     }
 
 private:
     struct Open {
-        std::string name;
+        QString name;
         int line = 0;
         int children = 0;
-        std::size_t begin = 0;
     };
-
-    Result<ScanResult> failure() const { return Result<ScanResult>::failure(m_error); }
 
     bool fail(int line, const QString& problem)
     {
@@ -227,55 +238,53 @@ private:
     void skipSpace()
     {
         while (!atEnd() && isSpace(m_text[m_pos])) {
-            if (m_text[m_pos] == '\n')
+            if (m_text[m_pos] == u'\n')
                 ++m_line;
             ++m_pos;
         }
     }
 
-    // Moves past `count` bytes, counting the lines they end.
-    void advance(std::size_t count)
+    // Moves to `to`, counting the lines it passes.
+    void advanceTo(qsizetype to)
     {
-        const std::size_t to = std::min(m_text.size(), m_pos + count);
-        m_line +=
-            static_cast<int>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(m_pos),
-                                        m_text.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
+        to = std::min(to, m_text.size());
+        m_line += int(m_text.sliced(m_pos, to - m_pos).count(u'\n'));
         m_pos = to;
     }
 
-    bool startsWith(std::string_view prefix) const
+    bool startsWith(QStringView prefix, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
     {
-        return m_text.substr(m_pos, prefix.size()) == prefix;
+        return m_text.sliced(m_pos).startsWith(prefix, cs);
     }
 
-    // Passes over a comment or a processing instruction; false when it never
-    // ends.
-    bool skipMarkup(std::string_view close, const char* what)
+    // Passes over a comment, a processing instruction or a declaration; false
+    // when it never ends.
+    bool skipMarkup(QStringView close, const char* what)
     {
         const int line = m_line;
-        const std::size_t end = m_text.find(close, m_pos);
-        if (end == std::string_view::npos)
+        const qsizetype end = m_text.indexOf(close, m_pos);
+        if (end < 0)
             return fail(
                 line,
                 QStringLiteral("the %1 that opens here never closes.").arg(QLatin1String(what)));
-        advance(end + close.size() - m_pos);
+        advanceTo(end + close.size());
         return true;
     }
 
     bool readHeader()
     {
-        if (startsWith("\xEF\xBB\xBF"))
-            m_pos += 3;
+        if (startsWith(u"\uFEFF"))
+            ++m_pos;
         skipSpace();
-        if (startsWith("<?xml") || startsWith("<?XML")) {
+        if (startsWith(u"<?xml", Qt::CaseInsensitive)) {
             // Version 2: the XML declaration and the OFX processing instruction.
             while (true) {
                 skipSpace();
-                if (startsWith("<?")) {
-                    if (!skipMarkup("?>", "processing instruction"))
+                if (startsWith(u"<?")) {
+                    if (!skipMarkup(u"?>", "processing instruction"))
                         return false;
-                } else if (startsWith("<!--")) {
-                    if (!skipMarkup("-->", "comment"))
+                } else if (startsWith(u"<!--")) {
+                    if (!skipMarkup(u"-->", "comment"))
                         return false;
                 } else {
                     break;
@@ -283,88 +292,137 @@ private:
             }
             return true;
         }
-        if (startsWith("<")) // no header, as some banks write it
+        if (startsWith(u"<")) // no header, as some banks write it
             return true;
         // Version 1: lines NAME:VALUE up to the first element.
-        if (!startsWith("OFXHEADER:"))
+        if (!startsWith(u"OFXHEADER:"))
             return fail(m_line, QStringLiteral("the file does not start with an OFX header "
                                                "(OFXHEADER:100)."));
-        while (!atEnd() && m_text[m_pos] != '<') {
+        while (!atEnd() && m_text[m_pos] != u'<') {
             const int line = m_line;
-            std::size_t end = m_text.find('\n', m_pos);
-            if (end == std::string_view::npos)
+            qsizetype end = m_text.indexOf(u'\n', m_pos);
+            if (end < 0)
                 end = m_text.size();
-            const std::string_view header = trimmed(m_text.substr(m_pos, end - m_pos));
-            if (!header.empty() && header.find(':') == std::string_view::npos)
+            const QStringView header = m_text.sliced(m_pos, end - m_pos).trimmed();
+            if (!header.isEmpty() && !header.contains(u':'))
                 return fail(
                     line,
                     QStringLiteral("%1 is not a header line NAME:VALUE.").arg(shownText(header)));
-            if (header.substr(0, 5) == "DATA:" && trimmed(header.substr(5)) != "OFXSGML")
+            if (header.startsWith(u"DATA:") && header.sliced(5).trimmed() != u"OFXSGML")
                 return fail(line, QStringLiteral("the header names the data %1, not OFXSGML.")
-                                      .arg(shownText(header.substr(5))));
-            advance(end - m_pos);
+                                      .arg(shownText(header.sliced(5))));
+            advanceTo(end);
             skipSpace();
         }
         return true;
     }
 
-    // The tag at m_pos ('<' seen): its name and whether it closes or is
-    // empty (<NAME/>).
-    bool readTag(std::string& name, bool& closing, bool& empty)
+    // The tag at m_pos ('<' seen): its name in capitals and whether it closes
+    // or is empty (<NAME/>).
+    bool readTag(QString& name, bool& closing, bool& empty)
     {
         const int line = m_line;
-        const std::size_t end = m_text.find('>', m_pos);
-        const std::size_t nextOpen = m_text.find('<', m_pos + 1);
-        if (end == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < end))
+        const qsizetype end = m_text.indexOf(u'>', m_pos);
+        const qsizetype nextOpen = m_text.indexOf(u'<', m_pos + 1);
+        if (end < 0 || (nextOpen >= 0 && nextOpen < end))
             return fail(line, QStringLiteral("the tag %1 has no closing '>'.")
-                                  .arg(shownText(m_text.substr(m_pos, 20))));
-        std::string_view inside = m_text.substr(m_pos + 1, end - m_pos - 1);
-        closing = !inside.empty() && inside.front() == '/';
+                                  .arg(shownText(m_text.sliced(m_pos).left(20))));
+        QStringView inside = m_text.sliced(m_pos + 1, end - m_pos - 1);
+        closing = inside.startsWith(u'/');
         if (closing)
-            inside.remove_prefix(1);
-        empty = !closing && !inside.empty() && inside.back() == '/';
+            inside = inside.sliced(1);
+        empty = !closing && inside.endsWith(u'/');
         if (empty)
-            inside.remove_suffix(1);
-        const bool valid = !inside.empty() && inside.size() <= MaxNameLength &&
-                           std::all_of(inside.begin(), inside.end(), [](char c) {
-                               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                      (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
-                           });
+            inside.chop(1);
+        inside = inside.trimmed();
+        const bool valid = !inside.isEmpty() && inside.size() <= MaxNameLength &&
+                           std::all_of(inside.begin(), inside.end(), isNameCharacter);
         if (!valid)
             return fail(line, QStringLiteral("%1 is not an OFX element.")
-                                  .arg(shownText(m_text.substr(m_pos, end - m_pos + 1))));
-        name = upper(inside);
-        advance(end + 1 - m_pos);
+                                  .arg(shownText(m_text.sliced(m_pos, end - m_pos + 1))));
+        name = inside.toString().toUpper();
+        advanceTo(end + 1);
         return true;
+    }
+
+    // The text after a start tag up to the next tag, with its CDATA sections;
+    // false when it holds nothing but blanks.
+    bool readValue(QString& value)
+    {
+        value.clear();
+        bool cdata = false;
+        while (!atEnd()) {
+            qsizetype next = m_text.indexOf(u'<', m_pos);
+            if (next < 0)
+                next = m_text.size();
+            value.append(decodeEntities(m_text.sliced(m_pos, next - m_pos)));
+            advanceTo(next);
+            if (!startsWith(u"<![CDATA["))
+                break;
+            const qsizetype close = m_text.indexOf(u"]]>", m_pos);
+            if (close < 0) {
+                fail(m_line, QStringLiteral("the CDATA section that opens here never closes."));
+                return false;
+            }
+            value.append(m_text.sliced(m_pos + 9, close - m_pos - 9));
+            advanceTo(close + 3);
+            cdata = true;
+        }
+        value = value.trimmed();
+        return cdata || !value.isEmpty();
+    }
+
+    // Passes over the end tag of the leaf just read, where the file writes one.
+    void skipEndTag(const QString& name)
+    {
+        const qsizetype save = m_pos;
+        const int saveLine = m_line;
+        skipSpace();
+        if (startsWith(u"</") && m_text.sliced(m_pos + 2).startsWith(name, Qt::CaseInsensitive)) {
+            qsizetype end = m_pos + 2 + name.size();
+            while (end < m_text.size() && isSpace(m_text[end]))
+                ++end;
+            if (end < m_text.size() && m_text[end] == u'>') {
+                advanceTo(end + 1);
+                return;
+            }
+        }
+        m_pos = save;
+        m_line = saveLine;
     }
 
     bool readBody()
     {
         bool rootSeen = false;
         bool rootClosed = false;
+        QString name;
+        QString value;
         while (true) {
             skipSpace();
             if (atEnd())
                 break;
             const int line = m_line;
-            const std::size_t begin = m_pos;
-            if (m_text[m_pos] != '<')
+            if (m_text[m_pos] != u'<')
                 return fail(line, QStringLiteral("the text %1 stands outside any element.")
-                                      .arg(shownText(m_text.substr(m_pos, 20))));
-            if (startsWith("<!--")) {
-                if (!skipMarkup("-->", "comment"))
+                                      .arg(shownText(m_text.sliced(m_pos).left(20))));
+            if (startsWith(u"<!--")) {
+                if (!skipMarkup(u"-->", "comment"))
                     return false;
                 continue;
             }
-            if (startsWith("<?")) {
-                if (!skipMarkup("?>", "processing instruction"))
+            if (startsWith(u"<?")) {
+                if (!skipMarkup(u"?>", "processing instruction"))
+                    return false;
+                continue;
+            }
+            if (startsWith(u"<!") && !startsWith(u"<![CDATA[")) {
+                if (!skipMarkup(u">", "declaration"))
                     return false;
                 continue;
             }
             if (rootClosed)
                 return fail(line, QStringLiteral("an element follows the end of <OFX>."));
 
-            std::string name;
             bool closing = false;
             bool empty = false;
             if (!readTag(name, closing, empty))
@@ -376,7 +434,7 @@ private:
                 continue;
             }
             if (!rootSeen) {
-                if (name != "OFX")
+                if (name != u"OFX")
                     return fail(
                         line,
                         QStringLiteral("the first element is %1, not <OFX>.").arg(element(name)));
@@ -384,37 +442,36 @@ private:
             } else if (m_stack.empty()) {
                 return fail(line, QStringLiteral("%1 stands outside <OFX>.").arg(element(name)));
             }
-            if (!m_stack.empty())
-                ++m_stack.back().children;
             if (empty) {
-                if (!leaf(name, {}, line))
-                    return false;
+                countChild();
+                leaf(name, {}, line);
+                continue;
+            }
+            const bool hasValue = readValue(value);
+            if (!m_error.isEmpty())
+                return false;
+            if (hasValue || oneOf(name, KnownLeaves)) {
+                countChild();
+                leaf(name, value, line);
+                skipEndTag(name);
                 continue;
             }
 
-            // Text up to the next tag: the value of a leaf.
-            const std::size_t next = m_text.find('<', m_pos);
-            const std::size_t valueEnd = next == std::string_view::npos ? m_text.size() : next;
-            const std::string_view value = trimmed(m_text.substr(m_pos, valueEnd - m_pos));
-            if (!value.empty()) {
-                advance(valueEnd - m_pos);
-                if (!leaf(name, value, line))
+            // An aggregate. One of its kind still open ends here: no OFX
+            // aggregate holds another of its own.
+            if (std::any_of(m_stack.begin(), m_stack.end(),
+                            [&name](const Open& o) { return o.name == name; })) {
+                if (!close(name, line))
                     return false;
-                // Its end tag, where the file writes one.
-                skipSpace();
-                const std::string endTag = "</" + name + ">";
-                if (m_text.size() - m_pos >= endTag.size() &&
-                    upper(m_text.substr(m_pos, endTag.size())) == endTag)
-                    advance(endTag.size());
-                continue;
             }
-            if (static_cast<int>(m_stack.size()) >= MaxDepth)
+            if (int(m_stack.size()) >= MaxDepth)
                 return fail(
                     line,
                     QStringLiteral("elements are nested deeper than %1 levels.").arg(MaxDepth));
-            if (!opened(name, line, begin))
+            countChild();
+            if (!opened(name, line))
                 return false;
-            m_stack.push_back(Open{name, line, 0, begin});
+            m_stack.push_back(Open{name, line, 0});
         }
         if (!rootSeen)
             return fail(m_line, QStringLiteral("the file holds no <OFX> element."));
@@ -430,428 +487,201 @@ private:
         return true;
     }
 
-    bool close(const std::string& name, int line)
+    void countChild()
     {
-        // Childless elements above the one closed were empty leaves.
-        std::size_t depth = m_stack.size();
-        while (depth > 0 && m_stack[depth - 1].name != name && m_stack[depth - 1].children == 0)
-            --depth;
-        if (depth == 0 || m_stack[depth - 1].name != name) {
-            if (m_stack.empty())
-                return fail(line, QStringLiteral("</%1> closes no element.")
-                                      .arg(QString::fromLatin1(name.data())));
-            const Open& top = m_stack.back();
-            return fail(line, QStringLiteral("</%1> does not close %2, opened on line %3.")
-                                  .arg(QString::fromLatin1(name.data()), element(top.name))
-                                  .arg(top.line));
-        }
+        if (!m_stack.empty())
+            ++m_stack.back().children;
+    }
+
+    // The end tag of `name`: it closes that element and whatever is still
+    // open inside it.
+    bool close(const QString& name, int line)
+    {
+        auto found = std::find_if(m_stack.rbegin(), m_stack.rend(),
+                                  [&name](const Open& o) { return o.name == name; });
+        if (found == m_stack.rend())
+            return fail(line, QStringLiteral("</%1> closes no element that is open.").arg(name));
+        const std::size_t depth = std::size_t(m_stack.rend() - found) - 1;
         while (m_stack.size() > depth) {
-            const Open inner = m_stack.back();
+            const Open inner = std::move(m_stack.back());
             m_stack.pop_back();
-            if (!leaf(inner.name, {}, inner.line))
-                return false;
+            if (inner.children == 0 && m_stack.size() > depth)
+                leaf(inner.name, {}, inner.line); // an empty leaf, not an aggregate
+            else
+                finished(inner);
         }
-        const Open closed = m_stack.back();
-        m_stack.pop_back();
-        return finished(closed);
+        return true;
     }
 
-    // A parent of the element about to be pushed, by name.
-    bool inside(std::string_view name) const
+    bool inside(QStringView name) const { return !m_stack.empty() && m_stack.back().name == name; }
+
+    // The account of the statement being read, by its number; one with no
+    // number for a statement that gives none.
+    int accountOf(const QString& number)
     {
-        return !m_stack.empty() && m_stack.back().name == name;
+        auto found = std::find(m_statement.Accounts.begin(), m_statement.Accounts.end(), number);
+        if (found != m_statement.Accounts.end())
+            return int(found - m_statement.Accounts.begin());
+        m_statement.Accounts.push_back(number);
+        return int(m_statement.Accounts.size()) - 1;
     }
 
-    bool opened(const std::string& name, int line, std::size_t begin)
+    bool opened(const QString& name, int line)
     {
-        if (name == "INVSTMTRS" || name == "INVTRANLIST")
+        if (name == u"INVSTMTRS" || name == u"INVTRANLIST")
             return fail(line, QStringLiteral("this is an investment statement; only card and "
                                              "bank statements can be imported."));
-        if (name == "BANKTRANLIST")
-            ++m_result.transactionLists;
-        if (name == "STMTTRN") {
-            if (!inside("BANKTRANLIST"))
+        if (name == u"STMTRS" || name == u"CCSTMTRS")
+            m_account = -1;
+        if (name == u"STMTTRN") {
+            if (!inside(u"BANKTRANLIST"))
                 return fail(line, QStringLiteral("<STMTTRN> stands outside <BANKTRANLIST>."));
-            m_transaction = RawTransaction();
+            if (m_account < 0)
+                m_account = accountOf(QString());
+            m_transaction = Transaction();
             m_transaction.line = line;
-            m_transaction.begin = begin;
+            m_transaction.account = m_account;
             m_inTransaction = true;
         }
         return true;
     }
 
-    bool setField(Field& field, std::string_view name, std::string_view value, int line)
+    static void setField(Field& field, const QString& value, int line)
     {
-        if (field.present)
-            return fail(line, QStringLiteral("the transaction that starts on line %1 has a "
-                                             "second %2.")
-                                  .arg(m_transaction.line)
-                                  .arg(element(name)));
-        field.value = std::string(value);
+        if (field.count++ > 0)
+            return;
+        field.value = value;
         field.line = line;
-        field.present = true;
-        return true;
     }
 
-    bool leaf(const std::string& name, std::string_view value, int line)
+    void leaf(const QString& name, const QString& value, int line)
     {
         if (m_stack.empty())
-            return true;
-        const std::string& parent = m_stack.back().name;
-        if (parent == "STMTTRN" && m_inTransaction) {
-            if (name == "TRNTYPE")
-                return setField(m_transaction.type, name, value, line);
-            if (name == "DTPOSTED")
-                return setField(m_transaction.posted, name, value, line);
-            if (name == "TRNAMT")
-                return setField(m_transaction.amount, name, value, line);
-            if (name == "FITID")
-                return setField(m_transaction.fitid, name, value, line);
-            if (name == "NAME")
-                return setField(m_transaction.name, name, value, line);
-            if (name == "MEMO")
-                return setField(m_transaction.memo, name, value, line);
-            return true;
+            return;
+        const QString& parent = m_stack.back().name;
+        if (parent == u"STMTTRN" && m_inTransaction) {
+            if (name == u"TRNTYPE")
+                setField(m_transaction.type, value, line);
+            else if (name == u"DTPOSTED")
+                setField(m_transaction.posted, value, line);
+            else if (name == u"TRNAMT")
+                setField(m_transaction.amount, value, line);
+            else if (name == u"NAME")
+                setField(m_transaction.name, value, line);
+            else if (name == u"MEMO")
+                setField(m_transaction.memo, value, line);
+            return;
         }
-        if (parent == "PAYEE" && name == "NAME" && m_inTransaction)
-            return setField(m_transaction.payeeName, name, value, line);
-        if ((parent == "CCACCTFROM" || parent == "BANKACCTFROM") && name == "ACCTID") {
-            const std::string account = decodeEntities(value);
-            if (!m_result.account.empty() && m_result.account != account)
-                return fail(line, QStringLiteral("the file holds the statements of more than "
-                                                 "one account; import one at a time."));
-            m_result.account = account;
+        if (parent == u"PAYEE" && name == u"NAME" && m_inTransaction) {
+            setField(m_transaction.payeeName, value, line);
+            return;
         }
-        return true;
+        if ((parent == u"CCACCTFROM" || parent == u"BANKACCTFROM") && name == u"ACCTID")
+            m_account = accountOf(value);
     }
 
-    bool finished(const Open& closed)
+    // Why the transaction cannot be read; empty when it can.
+    static QString problemOf(const Transaction& t, std::optional<QDate>& date,
+                             std::optional<Currency>& amount)
     {
-        if (closed.name != "STMTTRN" || !m_inTransaction)
-            return true;
-        m_inTransaction = false;
-        RawTransaction& t = m_transaction;
-        t.end = m_pos;
-        const auto missing = [&](const char* name) {
-            return fail(t.line, QStringLiteral("the transaction that starts here has no <%1>.")
-                                    .arg(QLatin1String(name)));
+        const auto at = [](int line, const QString& problem) {
+            return QStringLiteral("line %1: %2").arg(line).arg(problem);
         };
-        if (!t.type.present)
+        const auto missing = [&](const char* name) {
+            return at(t.line,
+                      QStringLiteral("the transaction has no <%1>").arg(QLatin1String(name)));
+        };
+        const auto second = [&](const Field& field, const char* name) {
+            return at(field.line,
+                      QStringLiteral("the transaction has a second <%1>").arg(QLatin1String(name)));
+        };
+        if (t.type.count == 0)
             return missing("TRNTYPE");
-        if (!t.posted.present)
+        if (t.posted.count == 0)
             return missing("DTPOSTED");
-        if (!t.amount.present)
+        if (t.amount.count == 0)
             return missing("TRNAMT");
-        if (std::find(TransactionTypes.begin(), TransactionTypes.end(), upper(t.type.value)) ==
-            TransactionTypes.end())
-            return fail(t.type.line, QStringLiteral("<TRNTYPE> %1 is not an OFX transaction type.")
-                                         .arg(shownText(t.type.value)));
-        const std::optional<QDate> date = readOfxDate(t.posted.value);
+        if (t.type.count > 1)
+            return second(t.type, "TRNTYPE");
+        if (t.posted.count > 1)
+            return second(t.posted, "DTPOSTED");
+        if (t.amount.count > 1)
+            return second(t.amount, "TRNAMT");
+        if (!oneOf(t.type.value.toUpper(), TransactionTypes))
+            return at(t.type.line, QStringLiteral("<TRNTYPE> %1 is not an OFX transaction type")
+                                       .arg(shownText(t.type.value)));
+        date = readOfxDate(t.posted.value);
         if (!date)
-            return fail(
-                t.posted.line,
-                QStringLiteral("<DTPOSTED> %1 is not a date.").arg(shownText(t.posted.value)));
-        const std::optional<Currency> amount = readOfxAmount(t.amount.value);
+            return at(t.posted.line,
+                      QStringLiteral("<DTPOSTED> %1 is not a date").arg(shownText(t.posted.value)));
+        amount = readOfxAmount(t.amount.value);
         if (!amount)
-            return fail(
+            return at(
                 t.amount.line,
-                QStringLiteral("<TRNAMT> %1 is not an amount.").arg(shownText(t.amount.value)));
-        t.date = *date;
-        t.value = *amount;
-        m_result.transactions.push_back(std::move(t));
-        return true;
+                QStringLiteral("<TRNAMT> %1 is not an amount").arg(shownText(t.amount.value)));
+        return {};
     }
 
-    std::string_view m_text;
-    std::size_t m_pos = 0;
+    void finished(const Open& closed)
+    {
+        if (closed.name != u"STMTTRN" || !m_inTransaction)
+            return;
+        m_inTransaction = false;
+        const Transaction& t = m_transaction;
+        StatementLine line;
+        line.Line = t.line;
+        line.Account = t.account;
+        std::optional<QDate> date;
+        std::optional<Currency> amount;
+        line.Problem = problemOf(t, date, amount);
+        line.Description = t.name.count > 0 ? t.name.value : t.payeeName.value;
+        line.Memo = t.memo.value;
+        if (line.Problem.isEmpty()) {
+            line.Date = *date;
+            line.Amount = *amount;
+            line.Hint = hintOfType(t.type.value.toUpper());
+        }
+        if (line.Hint == StatementHint::None &&
+            hintFromText(line.Description + u' ' + line.Memo) == StatementHint::CashAdvance)
+            line.Hint = StatementHint::CashAdvance;
+        m_statement.Lines.push_back(std::move(line));
+    }
+
+    QStringView m_text;
+    qsizetype m_pos = 0;
     int m_line = 1;
     std::vector<Open> m_stack;
-    RawTransaction m_transaction;
+    Transaction m_transaction;
     bool m_inTransaction = false;
-    ScanResult m_result;
+    int m_account = -1;
+    Statement m_statement;
     QString m_error;
 };
-
-// --- libofx --------------------------------------------------------------
-
-// What libofx read of one transaction.
-struct LibofxTransaction {
-    std::string fitid;
-    bool fitidValid = false;
-    double amount = 0;
-    bool amountValid = false;
-    int type = -1;
-    QString name;
-    bool nameValid = false;
-    QString memo;
-    bool memoValid = false;
-};
-
-struct LibofxRun {
-    std::vector<LibofxTransaction> transactions;
-    QString messages; // libofx's error messages
-};
-
-int onTransaction(const OfxTransactionData data, void* run)
-{
-    LibofxTransaction t;
-    t.fitidValid = data.fi_id_valid != 0;
-    if (t.fitidValid)
-        t.fitid = std::string(data.fi_id, strnlen(data.fi_id, sizeof data.fi_id));
-    t.amountValid = data.amount_valid != 0;
-    t.amount = data.amount;
-    t.type = data.transactiontype_valid ? static_cast<int>(data.transactiontype) : -1;
-    t.nameValid = data.name_valid != 0;
-    if (t.nameValid)
-        t.name = QString::fromUtf8(data.name,
-                                   static_cast<qsizetype>(strnlen(data.name, sizeof data.name)));
-    t.memoValid = data.memo_valid != 0;
-    if (t.memoValid)
-        t.memo = QString::fromUtf8(data.memo,
-                                   static_cast<qsizetype>(strnlen(data.memo, sizeof data.memo)));
-    static_cast<LibofxRun*>(run)->transactions.push_back(std::move(t));
-    return 0;
-}
-
-// libofx writes its messages to std::cerr; they are kept for the refusal's
-// reason instead of reaching the terminal.
-class CerrCapture {
-public:
-    CerrCapture()
-        : m_previous(std::cerr.rdbuf(m_buffer.rdbuf()))
-    {}
-    ~CerrCapture() { std::cerr.rdbuf(m_previous); }
-    CerrCapture(const CerrCapture&) = delete;
-    CerrCapture& operator=(const CerrCapture&) = delete;
-
-    std::string text() const { return m_buffer.str(); }
-
-private:
-    std::ostringstream m_buffer;
-    std::streambuf* m_previous;
-};
-
-// The first message of the OpenSP parser inside libofx's messages, without
-// the temporary file's name and position, which mean nothing to the user.
-QString firstParserMessage(const std::string& messages)
-{
-    const std::size_t marker = messages.find(":E: ");
-    if (marker == std::string::npos)
-        return QString();
-    const std::size_t end = messages.find('\n', marker);
-    return QString::fromUtf8(messages.substr(marker + 4, end == std::string::npos
-                                                             ? std::string::npos
-                                                             : end - marker - 4))
-        .trimmed();
-}
-
-Result<LibofxRun> runLibofx(const QByteArray& document, const QTemporaryDir& dir, int part)
-{
-    const QString path = dir.filePath(QStringLiteral("part%1.ofx").arg(part));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(document) != document.size())
-            return Result<LibofxRun>::failure(
-                QStringLiteral("A temporary file for the OFX library cannot be written (%1).")
-                    .arg(file.errorString()));
-    }
-    ofx_PARSER_msg = 0;
-    ofx_DEBUG_msg = 0;
-    ofx_DEBUG1_msg = 0;
-    ofx_DEBUG2_msg = 0;
-    ofx_DEBUG3_msg = 0;
-    ofx_DEBUG4_msg = 0;
-    ofx_DEBUG5_msg = 0;
-    ofx_STATUS_msg = 0;
-    ofx_INFO_msg = 0;
-    ofx_WARNING_msg = 0;
-    ofx_ERROR_msg = 1;
-
-    LibofxRun run;
-    {
-        CerrCapture capture;
-        LibofxContextPtr context = libofx_get_new_context();
-        ofx_set_transaction_cb(context, onTransaction, &run);
-        libofx_proc_file(context, QFile::encodeName(path).constData(), OFX);
-        libofx_free_context(context);
-        run.messages = firstParserMessage(capture.text());
-    }
-    QFile::remove(path);
-    return run;
-}
-
-// The libofx message, when there is one, as the end of a reason.
-QString withLibofxMessage(const QString& reason, const QString& message)
-{
-    if (message.isEmpty())
-        return reason;
-    return reason + QStringLiteral(" (The OFX library says: %1)").arg(message);
-}
-
-StatementHint hintOfType(int type)
-{
-    switch (type) {
-    case OFX_CASH:
-    case OFX_ATM:
-        return StatementHint::CashAdvance;
-    case OFX_FEE:
-    case OFX_SRVCHG:
-        return StatementHint::Fee;
-    case OFX_INT:
-        return StatementHint::Interest;
-    case OFX_PAYMENT:
-        return StatementHint::Payment;
-    default:
-        return StatementHint::None;
-    }
-}
-
-// Holds libofx's reading of a transaction against the structure check's.
-Status compare(const RawTransaction& raw, const LibofxTransaction& read, const QString& message)
-{
-    const auto refuse = [&](const QString& what) {
-        return Status::failure(withLibofxMessage(
-            lineReason(raw.line, QStringLiteral("the OFX library %1 of the transaction that "
-                                                "starts here.")
-                                     .arg(what)),
-            message));
-    };
-    if (!raw.fitid.value.empty()) {
-        const std::string fitid = decodeEntities(raw.fitid.value).substr(0, OFX_FITID_LENGTH - 1);
-        if (!read.fitidValid || read.fitid != fitid)
-            return refuse(QStringLiteral("read another <FITID> than %1").arg(shownText(fitid)));
-    }
-    const double exact = static_cast<double>(raw.value.raw()) / Currency::Scale;
-    if (!read.amountValid || std::fabs(read.amount - exact) > 0.00005 + std::fabs(exact) * 1e-12)
-        return refuse(
-            QStringLiteral("read another <TRNAMT> than %1").arg(shownText(raw.amount.value)));
-    if (read.type < 0)
-        return refuse(QStringLiteral("could not read the <TRNTYPE>"));
-    if (!raw.name.value.empty() && !read.nameValid)
-        return refuse(QStringLiteral("could not read the <NAME>"));
-    if (!raw.memo.value.empty() && !read.memoValid)
-        return refuse(QStringLiteral("could not read the <MEMO>"));
-    return Status::success();
-}
-
-// Appends `part` with its line breaks made blanks. libofx copies a document
-// to a temporary file one line at a time, with a system call for each line;
-// between elements a line break is only white space, and inside a text it
-// becomes a blank either way.
-void appendOnOneLine(QByteArray& out, QByteArrayView part)
-{
-    const qsizetype from = out.size();
-    out.append(part);
-    for (char* c = out.data() + from; c != out.data() + out.size(); ++c)
-        if (*c == '\r' || *c == '\n')
-            *c = ' ';
-}
-
-// Whether only blanks stand between the transactions, so that any run of them
-// can stand in the file's envelope on its own.
-bool transactionsAdjoin(std::string_view text, const std::vector<RawTransaction>& transactions)
-{
-    for (std::size_t i = 1; i < transactions.size(); ++i) {
-        const std::string_view gap =
-            text.substr(transactions[i - 1].end, transactions[i].begin - transactions[i - 1].end);
-        if (!trimmed(gap).empty())
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
 Result<Statement> readOfx(QByteArrayView bytes)
 {
-    OfxScanner scanner(bytes);
-    Result<ScanResult> scanned = scanner.scan();
-    if (!scanned)
-        return Result<Statement>::failure(scanned.error());
-    const ScanResult& scan = scanned.value();
-    const std::vector<RawTransaction>& raw = scan.transactions;
-
-    Statement statement;
-    statement.Format = OfxFormat;
-    statement.AccountNumber =
-        QString::fromUtf8(scan.account.data(), static_cast<qsizetype>(scan.account.size()));
-    if (raw.empty())
-        return statement;
-
-    const QTemporaryDir dir;
-    if (!dir.isValid())
-        return Result<Statement>::failure(
-            QStringLiteral("A temporary folder for the OFX library cannot be made (%1).")
-                .arg(dir.errorString()));
-
-    // The parts: runs of OfxBatchSize transactions in the envelope, or the
-    // whole file when the transactions do not stand side by side in one list.
-    const std::string_view text(bytes.data(), static_cast<std::size_t>(bytes.size()));
-    const bool parts = scan.transactionLists == 1 && transactionsAdjoin(text, raw);
-    const std::size_t batch = parts ? static_cast<std::size_t>(OfxBatchSize) : raw.size();
-    const QByteArrayView before = bytes.first(static_cast<qsizetype>(raw.front().begin));
-    const QByteArrayView after = bytes.sliced(static_cast<qsizetype>(raw.back().end));
-
-    std::vector<LibofxTransaction> read;
-    read.reserve(raw.size());
-    int part = 0;
-    for (std::size_t first = 0; first < raw.size(); first += batch) {
-        const std::size_t last = std::min(raw.size(), first + batch);
-        // The header keeps its lines; the elements go on one.
-        const auto root = static_cast<qsizetype>(scan.root);
-        QByteArray document;
-        document.reserve(bytes.size() / static_cast<qsizetype>(raw.size() / batch + 1) +
-                         before.size() + after.size());
-        document.append(bytes.first(root));
-        if (batch == raw.size()) {
-            appendOnOneLine(document, bytes.sliced(root));
-        } else {
-            const std::size_t span = raw[last - 1].end - raw[first].begin;
-            appendOnOneLine(document, before.sliced(root));
-            appendOnOneLine(document, bytes.sliced(static_cast<qsizetype>(raw[first].begin),
-                                                   static_cast<qsizetype>(span)));
-            appendOnOneLine(document, after);
+    const DecodedText text = decodeStatement(bytes, declaredCharset(bytes));
+    Result<Statement> read = OfxReader(text.Text).read();
+    if (!read)
+        return read;
+    Statement statement = std::move(read).value();
+    statement.Format = QStringLiteral("OFX");
+    statement.Encoding = encodingName(text.Encoding);
+    // Only the accounts with transactions: a file may list an account whose
+    // statement holds none.
+    std::vector<int> renumbered(statement.Accounts.size(), -1);
+    std::vector<QString> accounts;
+    for (StatementLine& line : statement.Lines) {
+        int& to = renumbered[std::size_t(line.Account)];
+        if (to < 0) {
+            to = int(accounts.size());
+            accounts.push_back(statement.Accounts[std::size_t(line.Account)]);
         }
-        Result<LibofxRun> run = runLibofx(document, dir, part++);
-        if (!run)
-            return Result<Statement>::failure(run.error());
-        const LibofxRun& got = run.value();
-        for (std::size_t i = first; i < last; ++i) {
-            const std::size_t k = i - first;
-            if (k >= got.transactions.size())
-                return Result<Statement>::failure(withLibofxMessage(
-                    lineReason(raw[i].line, QStringLiteral("the OFX library could not read the "
-                                                           "transaction that starts here.")),
-                    got.messages));
-            if (Status same = compare(raw[i], got.transactions[k], got.messages); !same)
-                return Result<Statement>::failure(same.error());
-        }
-        if (got.transactions.size() > last - first)
-            return Result<Statement>::failure(withLibofxMessage(
-                QStringLiteral("The OFX library read more transactions than the file holds."),
-                got.messages));
-        for (const LibofxTransaction& t : got.transactions)
-            read.push_back(t);
+        line.Account = to;
     }
-
-    statement.Lines.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        StatementLine line;
-        line.Line = raw[i].line;
-        line.Date = raw[i].date;
-        line.Amount = raw[i].value;
-        line.Description = read[i].nameValid ? read[i].name : QString();
-        if (line.Description.isEmpty() && raw[i].payeeName.present)
-            line.Description = decodeStatementText(
-                QByteArray::fromStdString(decodeEntities(raw[i].payeeName.value)));
-        line.Memo = read[i].memoValid ? read[i].memo : QString();
-        line.Hint = hintOfType(read[i].type);
-        if (line.Hint == StatementHint::None &&
-            hintFromText(line.Description + u' ' + line.Memo) == StatementHint::CashAdvance)
-            line.Hint = StatementHint::CashAdvance;
-        statement.Lines.push_back(std::move(line));
-    }
+    statement.Accounts = std::move(accounts);
     return statement;
 }
 

@@ -1,27 +1,28 @@
 #pragma once
 
 // Reading OFX and QFX files (Open Financial Exchange: version 1 in SGML,
-// version 2 in XML; QFX is OFX with Quicken's own elements added) through
-// libofx.
+// version 2 in XML; QFX is OFX with Quicken's own elements added).
 //
-// libofx reads a file against the OFX DTD, decodes its character set and
-// entities and names each transaction's type. On a damaged file it may return
-// some of the transactions, read an amount it cannot read as 0, or take
-// minutes over deep nesting, and it reports through its own messages only. So
-// the file's structure is checked here first: the header, one <OFX> element
-// with every aggregate closed in order, names and nesting depth bounded, and
-// each transaction's type, date and amount; the first fault refuses the file
-// with its line. libofx only ever sees a file that passed, and what it returns
-// is held against what the check read: the same transactions in the same order,
-// with the same FITID and amount, and a NAME and a MEMO wherever the file has
-// one. Any difference refuses the file.
+// One pass over the file's text, as an SGML parser with the OFX DTD would read
+// it, without the DTD: an element followed by text is a leaf with that value,
+// whose end tag may follow or not (<SEVERITY>INFO</SEVERITY> and
+// <SEVERITY>INFO alike); one followed by another tag is an aggregate. An end
+// tag closes the element it names and whatever is still open inside it (a
+// <BANKTRANLIST> left open before </CCSTMTRS>), and a start tag of an element
+// that is open closes that one first, since no OFX aggregate holds one of its
+// own kind. Values may stand in CDATA sections (OFX 2); entities and numeric
+// references are decoded, and a '&' that starts none stays as it is
+// ("B&R Hardware"). Element names and enumerations are read in any case.
 //
-// The dates and amounts are taken from the file's own text (the date part of
-// DTPOSTED; TRNAMT exactly, as a Currency), the texts and the transaction types
-// from libofx. libofx's time grows with the square of the transactions in one
-// document, so a long statement is given to it in parts of OfxBatchSize
-// transactions, each part a whole OFX document: the file's own envelope round
-// those transactions.
+// Strict where it matters: the header, one <OFX> element that ends, bounded
+// names and nesting are checked, and the first fault refuses the file with its
+// line. A transaction whose type, date or amount is missing or cannot be read
+// is refused alone, with its line (StatementLine::Problem); the file's other
+// transactions are read.
+//
+// Each statement of the file (<STMTRS>, <CCSTMTRS>) is an account by its
+// <ACCTID>; a file may hold several. The text is decoded by decodeStatement
+// with the character set the header or the XML declaration names.
 
 #include "book/import/statementfile.h"
 
@@ -29,10 +30,8 @@
 
 namespace varnet {
 
-inline constexpr int OfxBatchSize = 1000;
-
-// The file's transactions and account number, or why it cannot be read,
-// naming the line or the element.
+// The file's accounts and transactions, or why it cannot be read, naming the
+// line or the element.
 Result<Statement> readOfx(QByteArrayView bytes);
 
 } // namespace varnet

@@ -24,18 +24,23 @@ struct QifRecord {
     QString category;
 };
 
+// The sections of transactions: a card's, a bank account's, cash, and other
+// assets and liabilities, which some programs export a card as.
 Section sectionOf(QStringView header)
 {
     if (!header.startsWith(u"!Type:", Qt::CaseInsensitive))
         return Section::Other;
-    const QStringView type = header.sliced(6).trimmed();
-    if (type.compare(u"CCard", Qt::CaseInsensitive) == 0 ||
-        type.compare(u"Bank", Qt::CaseInsensitive) == 0)
-        return Section::Transactions;
+    QString type = header.sliced(6).trimmed().toString();
+    type.remove(u' ');
+    for (const char16_t* name : {u"CCard", u"Bank", u"Cash", u"OthA", u"OthL"})
+        if (type.compare(QStringView(name), Qt::CaseInsensitive) == 0)
+            return Section::Transactions;
     return Section::Other;
 }
 
 // The fields a Bank or CCard record may carry besides those read.
+constexpr std::array<DateOrder, 3> Orders = {DateOrder::MDY, DateOrder::DMY, DateOrder::YMD};
+
 bool isKnownField(QChar code)
 {
     static constexpr std::array<char16_t, 9> Known = {u'N', u'C', u'A', u'S', u'E',
@@ -43,28 +48,30 @@ bool isKnownField(QChar code)
     return std::find(Known.begin(), Known.end(), code.unicode()) != Known.end();
 }
 
-// The date order under which every record's date reads; MDY first.
-std::optional<DateOrder> orderOfDates(const std::vector<QifRecord>& records)
+// An amount written with a decimal comma: a comma and one or two digits at
+// its end, and no point after the comma (-12,50, 1.234,5).
+bool hasDecimalComma(QStringView amount)
 {
-    for (const DateOrder order : {DateOrder::MDY, DateOrder::DMY, DateOrder::YMD}) {
-        const bool all = std::all_of(records.begin(), records.end(), [order](const QifRecord& r) {
-            return readNumericDate(r.date, order).has_value();
-        });
-        if (all)
-            return order;
-    }
-    return std::nullopt;
+    amount = amount.trimmed();
+    const qsizetype comma = amount.lastIndexOf(u',');
+    if (comma < 0)
+        return false;
+    const QStringView decimals = amount.sliced(comma + 1);
+    return (decimals.size() == 1 || decimals.size() == 2) &&
+           std::all_of(decimals.begin(), decimals.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace
 
-Result<Statement> readQif(QByteArrayView bytes)
+Result<Statement> readQif(QByteArrayView bytes, std::optional<DateOrder> order)
 {
     const auto failure = [](int line, const QString& problem) {
         return Result<Statement>::failure(lineReason(line, problem));
     };
 
-    const QString text = decodeStatementText(bytes);
+    const DecodedText decoded = decodeStatement(bytes);
+    const QString& text = decoded.Text;
     std::vector<QifRecord> records;
     Section section = Section::None;
     bool sawTransactions = false;
@@ -89,9 +96,13 @@ Result<Statement> readQif(QByteArrayView bytes)
         }
 
         if (line.front() == u'!') {
-            if (inRecord)
+            // A list (of categories, classes, accounts) may leave its last
+            // record open; a transaction may not.
+            if (inRecord && section == Section::Transactions)
                 return failure(record.line, QStringLiteral("the record that starts here does "
                                                            "not end with a line \"^\"."));
+            record = QifRecord();
+            inRecord = false;
             const QStringView header = line.trimmed();
             if (header.startsWith(u"!Option:", Qt::CaseInsensitive) ||
                 header.startsWith(u"!Clear:", Qt::CaseInsensitive))
@@ -100,23 +111,14 @@ Result<Statement> readQif(QByteArrayView bytes)
             sawTransactions = sawTransactions || section == Section::Transactions;
             continue;
         }
+        // Before the first section: comments, as some exporters write them.
         if (section == Section::None)
-            return failure(
-                lineNumber,
-                QStringLiteral("a QIF file starts with a line such as \"!Type:CCard\"."));
+            continue;
 
         const QChar code = line.front();
         const QString value = line.sliced(1).trimmed().toString();
         if (code == u'^') {
             if (section == Section::Transactions && inRecord) {
-                if (record.dateLine == 0)
-                    return failure(record.line,
-                                   QStringLiteral("the transaction that starts here has no "
-                                                  "date (D)."));
-                if (record.amountLine == 0 && record.otherAmountLine == 0)
-                    return failure(record.line,
-                                   QStringLiteral("the transaction that starts here has no "
-                                                  "amount (T)."));
                 if (record.amountLine == 0) {
                     record.amount = record.otherAmount;
                     record.amountLine = record.otherAmountLine;
@@ -166,34 +168,55 @@ Result<Statement> readQif(QByteArrayView bytes)
             break;
         }
     }
-    if (inRecord)
+    if (inRecord && section == Section::Transactions)
         return failure(record.line,
                        QStringLiteral("the record that starts here does not end with a line "
                                       "\"^\"."));
     if (!sawTransactions)
-        return Result<Statement>::failure(
-            QStringLiteral("The file has no !Type:CCard or !Type:Bank section."));
+        return Result<Statement>::failure(QStringLiteral(
+            "The file has no !Type:CCard, !Type:Bank, !Type:Cash or !Type:Oth section."));
 
-    const std::optional<DateOrder> order = orderOfDates(records);
+    // A file that writes one amount with a decimal comma writes them all so.
+    const bool decimalComma = std::any_of(records.begin(), records.end(), [](const QifRecord& r) {
+        return hasDecimalComma(r.amount);
+    });
+    std::vector<QStringView> dates;
+    dates.reserve(records.size());
+    for (const QifRecord& r : records)
+        dates.push_back(r.date);
+    const DateOrderGuess guess = guessDateOrder(dates, decimalComma);
+    const DateOrder used = order.value_or(guess.Order);
+
     Statement statement;
     statement.Format = QStringLiteral("QIF");
+    statement.Encoding = encodingName(decoded.Encoding);
+    statement.Dates = guess;
     statement.Lines.reserve(records.size());
+    const auto at = [](int line, const QString& problem) {
+        return QStringLiteral("line %1: %2").arg(line).arg(problem);
+    };
     for (const QifRecord& r : records) {
-        // With no order that fits every date, the first date that is no
-        // month-first date is the one to name.
-        const std::optional<QDate> date = readNumericDate(r.date, order.value_or(DateOrder::MDY));
-        if (!date)
-            return failure(r.dateLine, QStringLiteral("\"%1\" is not a date.").arg(r.date));
-        std::optional<Currency> amount = readStatementAmount(r.amount, u'.');
-        if (!amount)
-            amount = readStatementAmount(r.amount, u',');
-        if (!amount)
-            return failure(r.amountLine, QStringLiteral("\"%1\" is not an amount.").arg(r.amount));
-
         StatementLine out;
         out.Line = r.line;
-        out.Date = *date;
-        out.Amount = *amount;
+        const std::optional<QDate> date = readNumericDate(r.date, used);
+        std::optional<Currency> amount = readStatementAmount(r.amount, decimalComma ? u',' : u'.');
+        if (r.dateLine == 0) {
+            out.Problem = at(r.line, QStringLiteral("the transaction has no date (D)"));
+        } else if (r.amountLine == 0) {
+            out.Problem = at(r.line, QStringLiteral("the transaction has no amount (T)"));
+        } else if (!date) {
+            const bool readsOtherwise =
+                std::any_of(Orders.begin(), Orders.end(),
+                            [&r](DateOrder o) { return readNumericDate(r.date, o).has_value(); });
+            out.Problem =
+                at(r.dateLine, readsOtherwise ? notADateIn(used)
+                                              : QStringLiteral("\"%1\" is not a date").arg(r.date));
+        } else if (!amount) {
+            out.Problem = at(r.amountLine, QStringLiteral("\"%1\" is not an amount").arg(r.amount));
+        } else {
+            out.Date = *date;
+            out.Amount = *amount;
+        }
         out.Description = r.payee;
         out.Memo = r.memo;
         out.Hint = hintFromText(r.category);

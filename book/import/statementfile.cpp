@@ -28,24 +28,69 @@ Result<QByteArray> readStatementFile(const QString& path)
     return bytes;
 }
 
-QString decodeStatementText(QByteArrayView bytes)
+QString encodingName(TextEncoding encoding)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return fromAnsi(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case TextEncoding::Utf16:
+        return QStringLiteral("UTF-16");
+    case TextEncoding::Windows1252:
+        return QStringLiteral("Windows-1252");
+    case TextEncoding::Latin1:
+        return QStringLiteral("ISO-8859-1");
+    }
+    return {};
 }
+
+namespace {
+
+// The character set a declaration names, of those a statement is read in
+// when it is not UTF-8: "1252", "windows-1252", "cp1252"; "ISO-8859-1",
+// "latin1", "8859-1".
+std::optional<TextEncoding> declaredEncoding(QStringView declared)
+{
+    QString name = declared.trimmed().toString().toUpper();
+    name.remove(u'-');
+    name.remove(u'_');
+    if (name == u"1252" || name == u"WINDOWS1252" || name == u"CP1252")
+        return TextEncoding::Windows1252;
+    if (name == u"ISO88591" || name == u"88591" || name == u"LATIN1" || name == u"ISOLATIN1")
+        return TextEncoding::Latin1;
+    return std::nullopt;
+}
+
+} // namespace
+
+DecodedText decodeStatement(QByteArrayView bytes, QStringView declared)
+{
+    const QByteArrayView withoutMark = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(withoutMark);
+    if (!utf8.hasError())
+        return {std::move(text), TextEncoding::Utf8};
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(QStringDecoder::Utf16, QStringDecoder::Flag::Stateless);
+        return {utf16(bytes), TextEncoding::Utf16};
+    }
+    if (declaredEncoding(declared) == TextEncoding::Latin1)
+        return {QString::fromLatin1(bytes), TextEncoding::Latin1};
+    return {fromAnsi(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size()))),
+            TextEncoding::Windows1252};
+}
+
+QString decodeStatementText(QByteArrayView bytes) { return decodeStatement(bytes).Text; }
 
 namespace {
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// Two-digit years: the apostrophe form is always 2000 and later.
+// Two-digit years: the apostrophe form is always 2000 and later. Three
+// digits count from 1900 (099 is 1999, 103 is 2003).
 int fullYear(int year, int digits, bool apostrophe)
 {
+    if (digits == 3)
+        return 1900 + year;
     if (digits > 2)
         return year;
     if (apostrophe)
@@ -118,10 +163,10 @@ std::optional<QDate> readDateOnly(QStringView text, DateOrder order)
         day = value[2];
         break;
     }
-    // A year of three digits, or a day or month of more than two, is no date
-    // anyone writes.
+    // A year of one digit, or a day or month of more than two, is no date
+    // anyone writes; a year of three digits in front is none either.
     const std::size_t yearPart = order == DateOrder::YMD ? 0 : 2;
-    if (digits[yearPart] == 3 || digits[yearPart] == 1)
+    if (digits[yearPart] == 1 || (digits[yearPart] == 3 && yearPart == 0))
         return std::nullopt;
     for (std::size_t i = 0; i < 3; ++i)
         if (i != yearPart && digits[i] > 2)
@@ -148,6 +193,176 @@ std::optional<QDate> readNumericDate(QStringView text, DateOrder order)
             return date;
     }
     return std::nullopt;
+}
+
+QString dateOrderPattern(DateOrder order)
+{
+    switch (order) {
+    case DateOrder::MDY:
+        return QStringLiteral("MM/DD/YY");
+    case DateOrder::DMY:
+        return QStringLiteral("DD/MM/YY");
+    case DateOrder::YMD:
+        return QStringLiteral("YYYY/MM/DD");
+    }
+    return {};
+}
+
+namespace {
+
+// The numbers of a date written with numbers and what separates them; false
+// for any other text and for eight digits in a row, which name their order.
+struct DateFields {
+    std::array<int, 3> value{};
+    std::array<int, 3> digits{};
+    bool dots = false;
+    bool slashes = false;
+};
+
+bool splitDate(QStringView text, DateFields& fields)
+{
+    int part = 0;
+    bool inNumber = false;
+    for (const QChar c : text.trimmed()) {
+        if (isAsciiDigit(c)) {
+            if (!inNumber) {
+                if (part == 3)
+                    return false;
+                inNumber = true;
+                ++part;
+            }
+            const auto i = static_cast<std::size_t>(part - 1);
+            if (++fields.digits[i] > 4)
+                return false;
+            fields.value[i] = fields.value[i] * 10 + (c.unicode() - u'0');
+            continue;
+        }
+        if (part == 3) // a time after the date
+            break;
+        inNumber = false;
+        if (c == u'.')
+            fields.dots = true;
+        else if (c == u'/')
+            fields.slashes = true;
+        else if (c != u'-' && c != u' ' && c != u'\'')
+            return false;
+    }
+    return part == 3;
+}
+
+} // namespace
+
+DateOrderGuess guessDateOrder(const std::vector<QStringView>& dates, bool decimalComma)
+{
+    // The first date that tells each order, and how many tell it.
+    std::array<int, 3> votes{};
+    std::array<QString, 3> examples;
+    QString dotted;
+    QString slashed;
+    for (const QStringView date : dates) {
+        DateFields f;
+        if (!splitDate(date, f))
+            continue;
+        if (f.dots && dotted.isEmpty())
+            dotted = date.trimmed().toString();
+        if (f.slashes && slashed.isEmpty())
+            slashed = date.trimmed().toString();
+        std::optional<DateOrder> told;
+        if (f.digits[0] >= 3)
+            told = DateOrder::YMD;
+        else if (f.value[0] > 12)
+            told = DateOrder::DMY;
+        else if (f.value[1] > 12)
+            told = DateOrder::MDY;
+        if (!told)
+            continue;
+        const auto i = static_cast<std::size_t>(*told);
+        if (votes[i]++ == 0)
+            examples[i] = date.trimmed().toString();
+    }
+
+    const int telling = int(votes[0] > 0) + int(votes[1] > 0) + int(votes[2] > 0);
+    if (telling > 1) {
+        // The order most dates read in; month first, then day first on a tie.
+        DateOrderGuess best{DateOrder::MDY, DateOrderReason::Mixed, {}};
+        int bestCount = -1;
+        for (const DateOrder order : {DateOrder::MDY, DateOrder::DMY, DateOrder::YMD}) {
+            const int count = int(std::count_if(dates.begin(), dates.end(), [order](QStringView d) {
+                return readNumericDate(d, order).has_value();
+            }));
+            if (count > bestCount) {
+                bestCount = count;
+                best.Order = order;
+                best.Example = examples[static_cast<std::size_t>(order)];
+            }
+        }
+        return best;
+    }
+    if (votes[2] > 0)
+        return {DateOrder::YMD, DateOrderReason::YearFirst, examples[2]};
+    if (votes[1] > 0)
+        return {DateOrder::DMY, DateOrderReason::FirstAbove12, examples[1]};
+    if (votes[0] > 0)
+        return {DateOrder::MDY, DateOrderReason::SecondAbove12, examples[0]};
+    if (!dotted.isEmpty())
+        return {DateOrder::DMY, DateOrderReason::Dots, dotted};
+    if (decimalComma)
+        return {DateOrder::DMY, DateOrderReason::DecimalComma, {}};
+    if (!slashed.isEmpty())
+        return {DateOrder::MDY, DateOrderReason::Slashes, slashed};
+    return {};
+}
+
+QString datesReadIn(DateOrder order)
+{
+    QString first;
+    switch (order) {
+    case DateOrder::MDY:
+        first = QStringLiteral("month first");
+        break;
+    case DateOrder::DMY:
+        first = QStringLiteral("day first");
+        break;
+    case DateOrder::YMD:
+        first = QStringLiteral("year first");
+        break;
+    }
+    return QStringLiteral("Dates are read %1 (%2)").arg(first, dateOrderPattern(order));
+}
+
+QString dateOrderText(const DateOrderGuess& guess)
+{
+    const QString read = datesReadIn(guess.Order);
+    switch (guess.Reason) {
+    case DateOrderReason::Default:
+        return read + QStringLiteral(": nothing in the file tells otherwise.");
+    case DateOrderReason::FirstAbove12:
+    case DateOrderReason::SecondAbove12:
+    case DateOrderReason::YearFirst:
+        return read + QStringLiteral(", as %1 in the file shows.").arg(guess.Example);
+    case DateOrderReason::Dots:
+        return read + QStringLiteral(", as dates written with dots are (%1).").arg(guess.Example);
+    case DateOrderReason::DecimalComma:
+        return read + QStringLiteral(", as in files whose amounts have a decimal comma.");
+    case DateOrderReason::Slashes:
+        return read +
+               QStringLiteral(", as dates written with slashes are (%1).").arg(guess.Example);
+    case DateOrderReason::Mixed:
+        return read + QStringLiteral(", the order most of the file's dates fit; the others "
+                                     "are refused.");
+    }
+    return read + u'.';
+}
+
+QString notADateIn(DateOrder order)
+{
+    return QStringLiteral("not a date in the order %1").arg(dateOrderPattern(order));
+}
+
+QString Statement::accountNumber(int account) const
+{
+    return account >= 0 && account < int(Accounts.size()) ? Accounts[std::size_t(account)]
+                                                          : QString();
 }
 
 std::optional<Currency> readStatementAmount(QStringView text, QChar decimalMark)

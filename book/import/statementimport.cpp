@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "book/editing/openbook.h"
+#include "book/editing/selection.h"
 #include "book/records/ansi.h"
 
 #include <string>
@@ -93,10 +94,25 @@ QString kindName(ImportKind kind)
     return {};
 }
 
+bool isRefused(const ImportRow& row)
+{
+    return row.Refusal != EntryRefusal::None || !row.Source.Problem.isEmpty();
+}
+
 QString statusText(const ImportRow& row)
 {
+    if (!row.Source.Problem.isEmpty())
+        return QStringLiteral("refused: ") + row.Source.Problem;
     switch (row.Status) {
     case ImportStatus::New:
+        switch (row.Note) {
+        case ImportNote::BeforeViews:
+            return QStringLiteral("before %1: no view shows it").arg(row.FirstShownYear);
+        case ImportNote::ZeroAmount:
+            return QStringLiteral("zero amount");
+        case ImportNote::None:
+            break;
+        }
         return QStringLiteral("new");
     case ImportStatus::Duplicate:
         return QStringLiteral("already in the book");
@@ -121,6 +137,7 @@ QString statusText(const ImportRow& row)
 StatementImport::StatementImport(Statement statement, QDate today)
     : m_statement(std::move(statement))
     , m_today(today)
+    , m_cards(std::size_t(m_statement.accountCount()), 0)
 {
     m_rows.reserve(m_statement.Lines.size());
     for (const StatementLine& line : m_statement.Lines) {
@@ -137,13 +154,26 @@ StatementImport::StatementImport(Statement statement, QDate today)
 void StatementImport::fill(ImportRow& row) const
 {
     const StatementLine& line = row.Source;
+    row.Place = stored(line.Description);
+    row.First = row.Kind == ImportKind::Advance ? Text() : stored(line.Memo);
+    if (!line.Problem.isEmpty()) {
+        // The file's text of it could not be read: no date, no amount.
+        row.Status = ImportStatus::Refused;
+        row.Taken = false;
+        row.TakenChosen = false;
+        return;
+    }
     const bool natural = (row.Kind == ImportKind::Payment) == isCredit(line);
     row.Amount = natural ? magnitude(line.Amount) : -magnitude(line.Amount);
     row.Date = entryDate(line.Date);
-    row.Key = monthKey(line.Date.year(), m_card, line.Date.month());
-    row.Place = stored(line.Description);
-    row.First = row.Kind == ImportKind::Advance ? Text() : stored(line.Memo);
+    row.Key = monthKey(line.Date.year(), card(line.Account), line.Date.month());
     row.Refusal = checkEntry(line.Date, m_today, row.Amount, row.First, row.Place);
+    // Stored, such a row would be in the book where no year list reaches it,
+    // or change no figure.
+    row.FirstShownYear = m_today.year() - YearsBack;
+    row.Note = row.Amount.isZero()                     ? ImportNote::ZeroAmount
+               : line.Date.year() < row.FirstShownYear ? ImportNote::BeforeViews
+                                                       : ImportNote::None;
     if (row.Refusal != EntryRefusal::None) {
         row.Status = ImportStatus::Refused;
         row.Taken = false;
@@ -151,9 +181,26 @@ void StatementImport::fill(ImportRow& row) const
     }
 }
 
-void StatementImport::setCard(const CardBook& book, int card)
+int StatementImport::card(int account) const
 {
-    m_card = card;
+    return account >= 0 && account < int(m_cards.size()) ? m_cards[std::size_t(account)] : 0;
+}
+
+void StatementImport::setCard(const CardBook& book, int card, int account)
+{
+    if (account < 0 || account >= int(m_cards.size()))
+        return;
+    m_cards[std::size_t(account)] = card;
+    for (ImportRow& row : m_rows)
+        if (row.Source.Account == account)
+            fill(row);
+    markDuplicates(book);
+}
+
+void StatementImport::matchCards(const CardBook& book, int fallback)
+{
+    for (std::size_t account = 0; account < m_cards.size(); ++account)
+        m_cards[account] = cardForAccount(book, m_statement.accountNumber(int(account)), fallback);
     for (ImportRow& row : m_rows)
         fill(row);
     markDuplicates(book);
@@ -173,7 +220,7 @@ bool StatementImport::setTaken(int row, bool taken)
     if (row < 0 || row >= static_cast<int>(m_rows.size()))
         return false;
     ImportRow& r = m_rows[static_cast<std::size_t>(row)];
-    if (r.Status == ImportStatus::Refused)
+    if (isRefused(r))
         return false;
     r.Taken = taken;
     r.TakenChosen = true;
@@ -196,7 +243,7 @@ void StatementImport::markDuplicates(const CardBook& book)
         ++inBook[signature(ImportKind::Advance, r.Key, r.EntryDate, r.Amount)];
 
     for (ImportRow& row : m_rows) {
-        if (row.Refusal != EntryRefusal::None)
+        if (isRefused(row))
             continue;
         const auto found = inBook.find(signature(row.Kind, row.Key, row.Date, row.Amount));
         const bool duplicate = found != inBook.end() && found->second > 0;
@@ -204,7 +251,7 @@ void StatementImport::markDuplicates(const CardBook& book)
             --found->second;
         row.Status = duplicate ? ImportStatus::Duplicate : ImportStatus::New;
         if (!row.TakenChosen)
-            row.Taken = !duplicate;
+            row.Taken = !duplicate && row.Note == ImportNote::None;
     }
 }
 
@@ -221,11 +268,12 @@ int StatementImport::takenCount() const
     }));
 }
 
-ImportRows StatementImport::importEdit() const
+ImportRows StatementImport::importEdit(const OpenBook& book) const
 {
     ImportRows rows;
     for (const ImportRow& row : m_rows) {
-        if (!row.Taken || row.Status == ImportStatus::Refused)
+        if (!row.Taken || row.Status == ImportStatus::Refused ||
+            !book.hasCard(card(row.Source.Account)))
             continue;
         switch (row.Kind) {
         case ImportKind::Payment:
@@ -244,9 +292,9 @@ ImportRows StatementImport::importEdit() const
 
 int StatementImport::storeInto(OpenBook& book) const
 {
-    if (!book.hasCard(m_card))
+    const ImportRows rows = importEdit(book);
+    if (rows.rowCount() == 0)
         return 0;
-    const ImportRows rows = importEdit();
     book.apply(rows);
     return rows.rowCount();
 }
@@ -296,6 +344,7 @@ Result<ImportSource> readImportSource(const QString& path)
         source.statement = std::move(read).value();
         if (QFileInfo(path).suffix().toLower() == u"qfx")
             source.statement->Format = QStringLiteral("QFX");
+        source.encoding = source.statement->Encoding;
         break;
     }
     case StatementFormat::Qif: {
@@ -303,11 +352,16 @@ Result<ImportSource> readImportSource(const QString& path)
         if (!read)
             return Result<ImportSource>::failure(read.error());
         source.statement = std::move(read).value();
+        source.encoding = source.statement->Encoding;
+        source.qifBytes = std::move(bytes).value();
         break;
     }
-    case StatementFormat::Csv:
-        source.csvText = decodeStatementText(bytes.value());
+    case StatementFormat::Csv: {
+        DecodedText text = decodeStatement(bytes.value());
+        source.csvText = std::move(text.Text);
+        source.encoding = encodingName(text.Encoding);
         break;
+    }
     }
     return source;
 }

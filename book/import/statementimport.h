@@ -4,17 +4,21 @@
 // window previews and what its OK stores.
 //
 //   StatementImport import(readOfx(bytes).value(), today);
-//   import.setCard(book.book(), cardForAccount(book.book(), account, current));
+//   import.matchCards(book.book(), current);                // each account's card
 //   import.setKind(book.book(), 3, ImportKind::Purchase);   // the user's choice
 //   import.setTaken(5, true);                               // a duplicate taken in
 //   import.storeInto(book);                                 // OK
 //
-// Each transaction becomes a row: a payment, purchase or advance of the chosen
-// card with the month key of its own date, its amount as the entry dialog
+// Each transaction becomes a row: a payment, purchase or advance of the card
+// chosen for its account (a file may hold several) with the month key of its
+// own date, its amount as the entry dialog
 // would store it, its texts, and whether it is new, already in the book
 // (the book has a record of the same card, kind, date and amount; each book
-// record answers for one row) or refused by the rules of entrycheck.h. New
+// record answers for one row) or refused: by the rules of entrycheck.h, or
+// because the file's date, amount or type of it cannot be read. New
 // rows are taken by default, the others not; a refused row cannot be taken.
+// A new row no view could show (a year before the ones the year lists offer)
+// or of a zero amount is left out with the reason, and can still be taken.
 // Nothing changes the book before storeInto.
 
 #include "book/editing/bookedit.h"
@@ -39,6 +43,9 @@ struct ImportSource {
     QString fileName;
     std::optional<Statement> statement;
     QString csvText;
+    QString encoding; // the character set the file was read in (encodingName)
+    // A QIF file's bytes, read again when the user chooses another date order.
+    QByteArray qifBytes;
 
     // True when the file holds no transaction at all.
     bool isEmpty() const;
@@ -58,6 +65,13 @@ enum class ImportStatus {
     Refused,   // the entry rules refuse it
 };
 
+// Why a new row is left out until the user takes it in.
+enum class ImportNote {
+    None,
+    BeforeViews, // before the first year the year lists offer (selection.h)
+    ZeroAmount,  // a closing line of 0.00, an OFX amount of -0
+};
+
 struct ImportRow {
     StatementLine Source;
     ImportKind Kind = ImportKind::Purchase;
@@ -72,6 +86,8 @@ struct ImportRow {
     Text Key;
     ImportStatus Status = ImportStatus::New;
     EntryRefusal Refusal = EntryRefusal::None;
+    ImportNote Note = ImportNote::None;
+    int FirstShownYear = 0; // the first year the views show, for BeforeViews
     bool Taken = false;
     bool TakenChosen = false; // the user chose Taken
 };
@@ -89,8 +105,13 @@ int cardForAccount(const CardBook& book, const QString& accountNumber, int fallb
 
 // "payment", "purchase", "advance".
 QString kindName(ImportKind kind);
-// "new", "already in the book", or "refused: " and the reason.
+// "new", "already in the book", "refused: " and the reason, or why a new row
+// is left out: "before 2022: no view shows it", "zero amount".
 QString statusText(const ImportRow& row);
+
+// Whether the row can never be imported: the entry rules refuse it, or the
+// file's text of it could not be read.
+bool isRefused(const ImportRow& row);
 
 class StatementImport {
 public:
@@ -98,11 +119,16 @@ public:
 
     const Statement& statement() const { return m_statement; }
     const std::vector<ImportRow>& rows() const { return m_rows; }
-    int card() const { return m_card; }
+    int accountCount() const { return int(m_cards.size()); }
+    // The card the rows of account `account` go to.
+    int card(int account = 0) const;
 
-    // The rows go to card `card`: their keys follow, and the duplicates are
-    // found again against `book`.
-    void setCard(const CardBook& book, int card);
+    // The rows of account `account` go to card `card`: their keys follow,
+    // and the duplicates are found again against `book`.
+    void setCard(const CardBook& book, int card, int account = 0);
+    // Each account's card: the card whose number matches the account's
+    // (cardForAccount), else `fallback`.
+    void matchCards(const CardBook& book, int fallback);
     // Row `row` becomes a `kind`; its amount's sign, texts and status follow.
     void setKind(const CardBook& book, int row, ImportKind kind);
     // Takes row `row` into the book or leaves it out; false (and nothing
@@ -112,10 +138,10 @@ public:
     int count(ImportStatus status) const;
     int takenCount() const;
 
-    // The taken rows in the file's order, as the edit that appends them.
-    ImportRows importEdit() const;
+    // The taken rows of every account in the file's order, as the one edit
+    // that appends them; none of an account whose card is not in the book.
+    ImportRows importEdit(const OpenBook& book) const;
     // Applies importEdit() to the book; returns how many rows it stored.
-    // Nothing when the card is not in the book.
     int storeInto(OpenBook& book) const;
 
 private:
@@ -124,7 +150,7 @@ private:
 
     Statement m_statement;
     QDate m_today;
-    int m_card = 0;
+    std::vector<int> m_cards; // by account
     std::vector<ImportRow> m_rows;
 };
 

@@ -547,9 +547,12 @@ void MainForm::importCommand()
 void MainForm::showImportedMonth(const StatementImport& import)
 {
     QDate latest;
+    int account = 0;
     for (const ImportRow& row : import.rows())
-        if (row.Taken && row.Status != ImportStatus::Refused && row.Source.Date > latest)
+        if (row.Taken && row.Status != ImportStatus::Refused && row.Source.Date > latest) {
             latest = row.Source.Date;
+            account = row.Source.Account;
+        }
     const int position = positionOfYear(latest.year());
     if (latest.isValid() && position >= 0 && position <= YearsBack) {
         ListGuard guard(m_guardDepth);
@@ -557,7 +560,7 @@ void MainForm::showImportedMonth(const StatementImport& import)
         m_monthList->setListIndex(latest.month() - 1);
         m_viewList->setListIndex(int(ViewKind::Overview));
     }
-    m_selection->setCard(import.card());
+    m_selection->setCard(import.card(account));
     redrawView();
 }
 

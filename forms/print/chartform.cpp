@@ -144,7 +144,7 @@ ChartForm::ChartForm(const OpenBook& book, Messenger& messenger, Clock today, QW
     m_closeBtn =
         addControl<QPushButton>(client(), QStringLiteral("CloseBtn"), Width - Margin - ButtonWidth,
                                 BottomRow + 60, ButtonWidth, ButtonHeight);
-    m_closeBtn->setText(QStringLiteral("&Close"));
+    m_closeBtn->setText(QStringLiteral("Cl&ose"));
     m_closeBtn->setDefault(true);
     setCancelButton(m_closeBtn);
 

@@ -92,7 +92,8 @@ TEST(OfxStatement, readsACardStatementInSgml)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(read) << read.error().toStdString();
     EXPECT_EQ(read.value().Format, u"OFX");
-    EXPECT_EQ(read.value().AccountNumber, u"XXXXXXXXXXXX4321");
+    EXPECT_EQ(read.value().Accounts, std::vector<QString>{u"XXXXXXXXXXXX4321"_qs});
+    EXPECT_EQ(read.value().Encoding, u"Windows-1252"_qs);
     expectLines(
         read.value(),
         {
@@ -112,7 +113,7 @@ TEST(OfxStatement, readsAQfxStatementInXml)
 {
     const Result<Statement> read = readOfx(fixture("card.qfx"));
     ASSERT_TRUE(read) << read.error().toStdString();
-    EXPECT_EQ(read.value().AccountNumber, u"4111 2222 3333 4444");
+    EXPECT_EQ(read.value().Accounts, std::vector<QString>{u"4111 2222 3333 4444"_qs});
     expectLines(
         read.value(),
         {
@@ -124,15 +125,14 @@ TEST(OfxStatement, readsAQfxStatementInXml)
         });
 }
 
-// Long statements go to libofx in parts; every transaction must come back
-// once, in order.
-TEST(OfxStatement, readsAStatementLongerThanOnePart)
+// Every transaction of a long statement comes back once, in order.
+TEST(OfxStatement, readsALongStatementWholeInOrder)
 {
     const QByteArray card = fixture("card.ofx");
     const qsizetype begin = card.indexOf("<STMTTRN>");
     const qsizetype end = card.lastIndexOf("</BANKTRANLIST>");
     QByteArray transactions;
-    const int count = OfxBatchSize * 2 + 7;
+    const int count = 2007;
     for (int i = 0; i < count; ++i)
         transactions += QByteArrayLiteral("<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>202605") +
                         QByteArray::number(10 + i % 20) + QByteArrayLiteral("\r\n<TRNAMT>-") +
@@ -157,7 +157,8 @@ TEST(QifStatement, readsACardSection)
     const Result<Statement> read = readQif(fixture("card.qif"));
     ASSERT_TRUE(read) << read.error().toStdString();
     EXPECT_EQ(read.value().Format, u"QIF");
-    EXPECT_EQ(read.value().AccountNumber, QString());
+    EXPECT_TRUE(read.value().Accounts.empty());
+    EXPECT_EQ(read.value().accountCount(), 1);
     expectLines(
         read.value(),
         {
@@ -382,26 +383,11 @@ const Damage Damages[] = {
      "Line 56: <STMTTRN> is never closed."},
     {"ofxCutAfterTheList", "card.ofx", cutAt("<LEDGERBAL>"),
      "Line 33: <CCSTMTRS> is never closed."},
-    {"ofxTransactionNotClosed", "card.ofx",
-     replacing("<MEMO>Groceries\r\n</STMTTRN>", "<MEMO>Groceries"),
-     "Line 48: <STMTTRN> stands outside <BANKTRANLIST>."},
-    {"ofxAmountNotANumber", "card.ofx", replacing("<TRNAMT>-45.67", "<TRNAMT>abc"),
-     "Line 44: <TRNAMT> \"abc\" is not an amount."},
-    {"ofxAmountWithGrouping", "card.ofx", replacing("<TRNAMT>1234.50", "<TRNAMT>1,234.50"),
-     "Line 52: <TRNAMT> \"1,234.50\" is not an amount."},
-    {"ofxNoAmount", "card.ofx", replacing("<TRNAMT>-200.00\r\n", ""),
-     "Line 56: the transaction that starts here has no <TRNAMT>."},
-    {"ofxBadDate", "card.ofx", replacing("<DTPOSTED>20260520", "<DTPOSTED>20261320"),
-     "Line 51: <DTPOSTED> \"20261320\" is not a date."},
-    {"ofxUnknownType", "card.ofx", replacing("<TRNTYPE>CASH", "<TRNTYPE>MAGIC"),
-     "Line 57: <TRNTYPE> \"MAGIC\" is not an OFX transaction type."},
-    {"ofxTwoAmounts", "card.ofx", replacing("<TRNAMT>-45.67", "<TRNAMT>-45.67\r\n<TRNAMT>-4.00"),
-     "Line 45: the transaction that starts on line 41 has a second <TRNAMT>."},
     {"ofxDeepNesting", "card.ofx",
      [](QByteArray bytes) {
          QByteArray deep;
          for (int i = 0; i < 5000; ++i)
-             deep += "<A>";
+             deep += "<A" + QByteArray::number(i) + '>';
          return replaced(std::move(bytes), "<MEMO>Groceries", deep.constData());
      },
      "Line 47: elements are nested deeper than 32 levels."},
@@ -421,28 +407,19 @@ const Damage Damages[] = {
      "Line 1: the file does not start with an OFX header"},
     {"ofxEmpty", "card.ofx", [](QByteArray) { return QByteArray(); },
      "Line 1: the file does not start with an OFX header"},
-    // OFX: what passes the structure check but libofx cannot read.
-    {"ofxElementOutOfPlace", "card.ofx",
-     replacing("<MEMO>Groceries", "<MEMO>Groceries\r\n<LANGUAGE>ENG"),
-     "Line 41: the OFX library could not read the <MEMO> of the transaction that starts here. "
-     "(The OFX library says: "},
     // QIF.
     {"qifCut", "card.qif", cutAt("LCash Advance"),
      "Line 12: the record that starts here does not end with a line \"^\"."},
-    {"qifBadAmount", "card.qif", replacing("T-200.00", "T-2OO.00"),
-     "Line 13: \"-2OO.00\" is not an amount."},
-    {"qifBadDate", "card.qif", replacing("D5/12/26", "D5/32/26"),
-     "Line 17: \"5/32/26\" is not a date."},
-    {"qifNoDate", "card.qif", replacing("D5/12/26\r\n", ""),
-     "Line 17: the transaction that starts here has no date (D)."},
-    {"qifNoAmount", "card.qif", replacing("T19.99\r\n", ""),
-     "Line 22: the transaction that starts here has no amount (T)."},
     {"qifUnknownField", "card.qif", replacing("PLate fee", "ZLate fee"),
      "Line 19: \"ZLate fee\" is not a field of a QIF transaction."},
     {"qifNoType", "card.qif", replacing("!Type:CCard", "D1/1/26"),
-     "Line 1: a QIF file starts with a line such as \"!Type:CCard\"."},
+     "The file has no !Type:CCard, !Type:Bank, !Type:Cash or !Type:Oth section."},
     {"qifInvestmentOnly", "card.qif", replacing("!Type:CCard", "!Type:Invst"),
-     "The file has no !Type:CCard or !Type:Bank section."},
+     "The file has no !Type:CCard, !Type:Bank, !Type:Cash or !Type:Oth section."},
+    {"ofxStrayEndTag", "card.ofx", replacing("<MEMO>Groceries", "<MEMO>Groceries\r\n</CCACCTFROM>"),
+     "Line 48: </CCACCTFROM> closes no element that is open."},
+    {"ofxCdataNeverCloses", "card.ofx", replacing("<MEMO>Groceries", "<MEMO><![CDATA[Groceries"),
+     "Line 47: the CDATA section that opens here never closes."},
     // CSV.
     {"csvQuoteNeverCloses", "card.csv", cutAt("Quarry Lane"),
      "Line 4: a quoted cell opens here and never closes."},
@@ -459,6 +436,110 @@ const Damage Damages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, DamagedStatement, ::testing::ValuesIn(Damages), damageName);
+
+// A transaction whose date, amount or type cannot be read is refused alone,
+// with its line; the file's other transactions read as before.
+struct RefusedCase {
+    const char* name;
+    const char* file;
+    std::function<QByteArray(QByteArray)> damage;
+    std::size_t transaction; // from 0
+    const char16_t* problem;
+};
+
+class RefusedTransaction : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedTransaction, isRefusedAloneWithItsLine)
+{
+    const RefusedCase& c = GetParam();
+    const Result<Statement> original = readAny(c.file, fixture(c.file));
+    const Result<Statement> read = readAny(c.file, c.damage(fixture(c.file)));
+    ASSERT_TRUE(read) << read.error().toStdString();
+    const std::vector<StatementLine>& lines = read.value().Lines;
+    ASSERT_EQ(lines.size(), original.value().Lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "transaction " << i + 1);
+        if (i != c.transaction) {
+            StatementLine line = lines[i];
+            line.Line = original.value().Lines[i].Line; // a line more or less before it
+            EXPECT_EQ(line, original.value().Lines[i]);
+            continue;
+        }
+        EXPECT_EQ(lines[i].Problem, QString::fromUtf16(c.problem));
+        EXPECT_FALSE(lines[i].Date.isValid());
+    }
+}
+
+const RefusedCase RefusedCases[] = {
+    {"ofxAmountNotANumber", "card.ofx", replacing("<TRNAMT>-45.67", "<TRNAMT>abc"), 0,
+     u"line 44: <TRNAMT> \"abc\" is not an amount"},
+    {"ofxAmountWithGrouping", "card.ofx", replacing("<TRNAMT>1234.50", "<TRNAMT>1,234.50"), 1,
+     u"line 52: <TRNAMT> \"1,234.50\" is not an amount"},
+    {"ofxNoAmount", "card.ofx", replacing("<TRNAMT>-200.00\r\n", ""), 2,
+     u"line 56: the transaction has no <TRNAMT>"},
+    {"ofxBadDate", "card.ofx", replacing("<DTPOSTED>20260520", "<DTPOSTED>20261320"), 1,
+     u"line 51: <DTPOSTED> \"20261320\" is not a date"},
+    {"ofxUnknownType", "card.ofx", replacing("<TRNTYPE>CASH", "<TRNTYPE>MAGIC"), 2,
+     u"line 57: <TRNTYPE> \"MAGIC\" is not an OFX transaction type"},
+    {"ofxTwoAmounts", "card.ofx", replacing("<TRNAMT>-45.67", "<TRNAMT>-45.67\r\n<TRNAMT>-4.00"), 0,
+     u"line 44: the transaction has a second <TRNAMT>"},
+    {"qifBadAmount", "card.qif", replacing("T-200.00", "T-2OO.00"), 2,
+     u"line 13: \"-2OO.00\" is not an amount"},
+    {"qifBadDate", "card.qif", replacing("D5/12/26", "D5/32/26"), 3,
+     u"line 17: \"5/32/26\" is not a date"},
+    {"qifNoDate", "card.qif", replacing("D5/12/26\r\n", ""), 3,
+     u"line 17: the transaction has no date (D)"},
+    {"qifNoAmount", "card.qif", replacing("T19.99\r\n", ""), 4,
+     u"line 22: the transaction has no amount (T)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Statements, RefusedTransaction, ::testing::ValuesIn(RefusedCases),
+                         [](const ::testing::TestParamInfo<RefusedCase>& param) {
+                             return param.param.name;
+                         });
+
+// What SGML allows, and what the DTD would close, reads as the plain file.
+struct TolerantCase {
+    const char* name;
+    std::function<QByteArray(QByteArray)> change;
+};
+
+class TolerantOfx : public ::testing::TestWithParam<TolerantCase> {};
+
+TEST_P(TolerantOfx, readsAsThePlainFile)
+{
+    const Result<Statement> original = readOfx(fixture("card.ofx"));
+    const Result<Statement> read = readOfx(GetParam().change(fixture("card.ofx")));
+    ASSERT_TRUE(read) << read.error().toStdString();
+    ASSERT_EQ(read.value().Lines.size(), original.value().Lines.size());
+    for (std::size_t i = 0; i < read.value().Lines.size(); ++i) {
+        StatementLine line = read.value().Lines[i];
+        line.Line = original.value().Lines[i].Line; // lines may move
+        EXPECT_EQ(line, original.value().Lines[i]) << "transaction " << i + 1;
+    }
+    EXPECT_EQ(read.value().Accounts, original.value().Accounts);
+}
+
+const TolerantCase TolerantCases[] = {
+    // A new <STMTTRN> closes the one before.
+    {"transactionNotClosed", replacing("<MEMO>Groceries\r\n</STMTTRN>", "<MEMO>Groceries")},
+    {"elementOutOfPlace", replacing("<MEMO>Groceries", "<MEMO>Groceries\r\n<LANGUAGE>ENG")},
+    {"endTagsOnLeaves", replacing("<TRNAMT>-45.67\r\n<FITID>2026050301",
+                                  "<TRNAMT>-45.67</TRNAMT>\r\n<FITID>2026050301</fitid>")},
+    {"listLeftOpen", replacing("</BANKTRANLIST>\r\n", "")},
+    {"typeInSmallLetters", replacing("<TRNTYPE>PAYMENT", "<trntype>Payment")},
+    {"commentsAndBlankLines",
+     replacing("<STMTTRN>\r\n<TRNTYPE>CASH", "<!-- an ATM -->\r\n\r\n<STMTTRN>\r\n<TRNTYPE>CASH")},
+    {"cdataName",
+     replacing("<NAME>Ferncliff Savings ATM", "<NAME><![CDATA[Ferncliff Savings ATM]]>")},
+    {"emptyMemoLeaf",
+     replacing("<NAME>Payment - thank you", "<NAME>Payment - thank you\r\n<MEMO>")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Statements, TolerantOfx, ::testing::ValuesIn(TolerantCases),
+                         [](const ::testing::TestParamInfo<TolerantCase>& param) {
+                             return param.param.name;
+                         });
 
 // --- Dates and amounts -----------------------------------------------------
 
@@ -497,7 +578,10 @@ const DateCase DateCases[] = {
     {"leapDay", u"02/29/2024", DateOrder::MDY, QDate(2024, 2, 29)},
     {"noLeapDay", u"02/29/2026", DateOrder::MDY, QDate()},
     {"monthThirteen", u"13/01/2026", DateOrder::MDY, QDate()},
-    {"threeDigitYear", u"6/3/202", DateOrder::MDY, QDate()},
+    // Old exporters write 1999 as 099: 1900 plus the number.
+    {"threeDigitYear", u"03/25/099", DateOrder::MDY, QDate(1999, 3, 25)},
+    {"threeDigitYearAfter2000", u"1.2.103", DateOrder::DMY, QDate(2003, 2, 1)},
+    {"threeDigitYearFirst", u"202-06-03", DateOrder::YMD, QDate()},
     {"fourParts", u"6/3/2026/1", DateOrder::MDY, QDate()},
     {"twoSeparators", u"6//3/2026", DateOrder::MDY, QDate()},
     {"letters", u"June 3, 2026", DateOrder::MDY, QDate()},

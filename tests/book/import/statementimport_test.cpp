@@ -2,6 +2,9 @@
 // texts, refusals, duplicates, and what OK stores.
 
 #include "book/editing/openbook.h"
+#include "book/import/csvstatement.h"
+#include "book/import/ofxstatement.h"
+#include "book/import/qifstatement.h"
 #include "book/import/statementimport.h"
 #include "tests/support/cents.h"
 
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace varnet;
@@ -271,6 +275,76 @@ INSTANTIATE_TEST_SUITE_P(StatementImport, AccountMatch, ::testing::ValuesIn(Acco
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(VARNET_TEST_DATA "/statements/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+QByteArray replaced(QByteArray bytes, const char* from, const char* to)
+{
+    EXPECT_TRUE(bytes.contains(from)) << from;
+    return bytes.replace(from, to);
+}
+
+// Rows no view could show (the year lists of 2026 start in 2022) and rows of
+// a zero amount, from each format: left out with the reason, and taken in
+// when the user asks.
+TEST(StatementImport, leavesOutRowsNoViewShowsAndZeroAmounts)
+{
+    const struct {
+        const char* name;
+        std::function<Result<Statement>()> read;
+        std::vector<QString> statuses;
+    } cases[] = {
+        {"CSV with an old year and closing lines of 0,00",
+         [] {
+             const QString text = decodeStatementText(fixture("bank-old.csv"));
+             return readCsv(text, guessCsvLayout(text));
+         },
+         {u"zero amount"_s, u"before 2022: no view shows it"_s, u"new"_s, u"zero amount"_s}},
+        {"OFX with -0 and a 2010 date",
+         [] {
+             QByteArray bytes = replaced(fixture("card.ofx"), "<TRNAMT>-45.67", "<TRNAMT>-0");
+             return readOfx(replaced(bytes, "<DTPOSTED>20260520", "<DTPOSTED>20100520"));
+         },
+         {u"zero amount"_s, u"before 2022: no view shows it"_s, u"new"_s, u"new"_s, u"new"_s}},
+        {"QIF with 0.00 and 2021",
+         [] {
+             QByteArray bytes = replaced(fixture("card.qif"), "T-10.00", "T0.00");
+             return readQif(replaced(bytes, "D5/3/26", "D12/31/21"));
+         },
+         {u"before 2022: no view shows it"_s, u"new"_s, u"new"_s, u"zero amount"_s, u"new"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result<Statement> read = c.read();
+        ASSERT_TRUE(read) << read.error().toStdString();
+        OpenBook book = householdBook();
+        StatementImport import(std::move(read).value(), Today);
+        import.setCard(book.book(), 1);
+        ASSERT_EQ(import.rows().size(), c.statuses.size());
+        int left = 0;
+        for (std::size_t r = 0; r < c.statuses.size(); ++r) {
+            const ImportRow& row = import.rows()[r];
+            EXPECT_EQ(statusText(row).toStdString(), c.statuses[r].toStdString()) << "row " << r;
+            EXPECT_EQ(row.Status, ImportStatus::New);
+            EXPECT_EQ(row.Taken, c.statuses[r] == u"new") << "row " << r;
+            left += !row.Taken;
+        }
+        EXPECT_EQ(import.count(ImportStatus::New), int(c.statuses.size()));
+
+        // The user takes them in after all; a change of card keeps the choice.
+        for (std::size_t r = 0; r < c.statuses.size(); ++r)
+            EXPECT_TRUE(import.setTaken(int(r), true));
+        import.setCard(book.book(), 2);
+        EXPECT_EQ(import.takenCount(), int(c.statuses.size()));
+        EXPECT_EQ(import.storeInto(book), int(c.statuses.size()));
+        EXPECT_GT(left, 0);
+    }
+}
 
 // A statement file is read by its extension, or by its first bytes when the
 // extension names no format; a file that cannot be read is refused whole.

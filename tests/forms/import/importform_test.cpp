@@ -21,8 +21,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QLabel>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 
@@ -426,6 +429,191 @@ void readsAgainWithAnotherSeparator()
     });
 }
 
+// Lines above the header: the statement starts on the header found under
+// them, the lists offer its columns, and the start line moves with the spin
+// box, which passes over blank lines; the choice is remembered.
+void startsUnderTheLinesAbove()
+{
+    const std::optional<StatementImport> import =
+        run(csvSource(u"card-preamble.csv"_s), 1, [&](QWidget* dialog) {
+            VARNET_FIND(platform::Label, start, dialog, u"lblStartLine"_s);
+            VARNET_FIND(QSpinBox, spin, dialog, u"spnStartLine"_s);
+            VARNET_FIND(ComboList, date, dialog, u"lstDateColumn"_s);
+            VARNET_FIND(ComboList, description, dialog, u"lstDescriptionColumn"_s);
+            VARNET_FIND(QCheckBox, header, dialog, u"chkHeaderRow"_s);
+            VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+            VARNET_FIND(platform::Label, problem, dialog, u"lblProblem"_s);
+            QCOMPARE(start->text(), u"The statement starts on line 6."_s);
+            QCOMPARE(spin->value(), 6);
+            QCOMPARE(spin->maximum(), 9);
+            QCOMPARE(entriesOf(date), (QStringList{u"(none)"_s, u"Transaction Date"_s,
+                                                   u"Post Date"_s, u"Description"_s, u"Amount"_s}));
+            QCOMPARE(date->text(), u"Transaction Date"_s);
+            QCOMPARE(description->text(), u"Description"_s);
+            QVERIFY(header->isChecked());
+            QCOMPARE(columnOf(grid, 1), (QStringList{u"05/03/26"_s, u"05/20/26"_s, u"05/25/26"_s}));
+            QCOMPARE(columnOf(grid, 3), (QStringList{u"Purchase"_s, u"Payment"_s, u"Purchase"_s}));
+
+            // Down past the blank line 5 to the balance line, then to the
+            // first line: its cells name the columns now, and none holds
+            // dates.
+            spin->stepBy(-1);
+            QCOMPARE(spin->value(), 4);
+            QCOMPARE(start->text(), u"The statement starts on line 4."_s);
+            spin->setValue(1);
+            QCOMPARE(start->text(), u"The statement starts on line 1."_s);
+            QCOMPARE(entriesOf(date), (QStringList{u"(none)"_s, u"Account Name:"_s,
+                                                   u"Juniper Ridge Rewards Visa"_s}));
+            QCOMPARE(date->text(), u"(none)"_s);
+            QVERIFY(!problem->isHidden());
+            QCOMPARE(problem->text(),
+                     u"The file cannot be read with these columns. Choose the column of the "
+                     u"dates."_s);
+
+            // Up again, over the blank line, to the header.
+            spin->setValue(4);
+            spin->stepBy(1);
+            QCOMPARE(spin->value(), 6);
+            QVERIFY(problem->isHidden());
+            QCOMPARE(date->text(), u"Transaction Date"_s);
+            QCOMPARE(grid->rows(), 4);
+
+            // The start line without its names: the header is a row of
+            // text, no transaction.
+            QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(8, header->height() / 2));
+            QCOMPARE(date->text(), u"Column 1"_s);
+            QCOMPARE(problem->text(),
+                     u"The file cannot be read with these columns. Line 6: \"Transaction "
+                     u"Date\" in column 1 is not a date."_s);
+            QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(8, header->height() / 2));
+            QVERIFY(problem->isHidden());
+            clickButton(dialog, u"OKBtn"_s);
+        });
+    QVERIFY(import);
+    QCOMPARE(import->rows().size(), std::size_t(3));
+    QCOMPARE(import->rows()[0].Source.Line, 7);
+
+    // The next statement of the bank, with a line more above its header,
+    // opens with the columns remembered by the header's names.
+    ImportSource next = csvSource(u"card-preamble.csv"_s);
+    next.csvText.prepend(u"Juniper Ridge Bank\r\n"_s);
+    QSettings settings;
+    settings.beginGroup(ImportForm::layoutsGroup());
+    QCOMPARE(settings.childGroups().size(), 1);
+    run(std::move(next), 1, [&](QWidget* dialog) {
+        VARNET_FIND(platform::Label, start, dialog, u"lblStartLine"_s);
+        VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+        QCOMPARE(start->text(), u"The statement starts on line 7."_s);
+        QCOMPARE(grid->rows(), 4);
+        clickButton(dialog, u"CancelBtn"_s);
+    });
+}
+
+// A column of debit and credit words under amounts that are all positive
+// gives the signs; it wins over the box for charges without a minus sign,
+// which counts again once the column is "(none)". The window says which rule
+// reads the signs.
+void readsTheSignsFromATypeColumn()
+{
+    const std::optional<StatementImport> import =
+        run(csvSource(u"card-type.csv"_s), 1, [&](QWidget* dialog) {
+            VARNET_FIND(ComboList, type, dialog, u"lstTypeColumn"_s);
+            VARNET_FIND(QCheckBox, charges, dialog, u"chkChargesPositive"_s);
+            VARNET_FIND(platform::Label, signs, dialog, u"lblSignRule"_s);
+            VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+            QCOMPARE(entriesOf(type).first(), u"(none)"_s);
+            QCOMPARE(type->text(), u"Transaction Type"_s);
+            QVERIFY(!charges->isEnabled());
+            QCOMPARE(signs->text(),
+                     u"Charges and credits as the column \"Transaction Type\" says."_s);
+            const QStringList typed{u"Purchase"_s, u"Payment"_s, u"Payment"_s, u"Purchase"_s};
+            QCOMPARE(columnOf(grid, 3), typed);
+
+            type->setListIndex(0);
+            QVERIFY(charges->isEnabled());
+            QCOMPARE(signs->text(), u"Charges are the amounts with a minus sign."_s);
+            QCOMPARE(columnOf(grid, 3), QStringList(4, u"Payment"_s));
+            QTest::mouseClick(charges, Qt::LeftButton, {}, QPoint(8, charges->height() / 2));
+            QCOMPARE(signs->text(), u"Charges are the amounts without a minus sign."_s);
+            QCOMPARE(columnOf(grid, 3), QStringList(4, u"Purchase"_s));
+
+            type->setListIndex(6);
+            QVERIFY(!charges->isEnabled());
+            QCOMPARE(columnOf(grid, 3), typed);
+            clickButton(dialog, u"OKBtn"_s);
+        });
+    QVERIFY(import);
+    QCOMPARE(import->rows()[1].Kind, ImportKind::Payment);
+    QCOMPARE(import->rows()[1].Amount, cents(123450));
+
+    // Remembered with the file's header.
+    run(csvSource(u"card-type.csv"_s), 1, [&](QWidget* dialog) {
+        VARNET_FIND(ComboList, type, dialog, u"lstTypeColumn"_s);
+        VARNET_FIND(QCheckBox, charges, dialog, u"chkChargesPositive"_s);
+        QCOMPARE(type->text(), u"Transaction Type"_s);
+        QVERIFY(charges->isChecked());
+        clickButton(dialog, u"CancelBtn"_s);
+    });
+}
+
+// A layout saved before the start line and the type column were kept opens
+// as it was saved.
+void opensALayoutSavedBefore()
+{
+    const QString key = u"Transaction Date,Posted Date,Description,Amount"_s;
+    QSettings settings;
+    settings.beginGroup(ImportForm::layoutsGroup());
+    settings.beginGroup(QString::fromLatin1(
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex()));
+    const QList<std::pair<QString, QVariant>> saved = {
+        {u"headerRow"_s, key},  {u"separator"_s, u","_s},
+        {u"header"_s, true},    {u"date"_s, 1},
+        {u"amount"_s, 3},       {u"debit"_s, -1},
+        {u"credit"_s, -1},      {u"description"_s, 2},
+        {u"order"_s, u"MDY"_s}, {u"chargesPositive"_s, true},
+        {u"decimal"_s, u"."_s}};
+    for (const auto& [name, value] : saved)
+        settings.setValue(name, value);
+    settings.sync();
+
+    run(csvSource(u"card.csv"_s), 1, [&](QWidget* dialog) {
+        VARNET_FIND(ComboList, date, dialog, u"lstDateColumn"_s);
+        VARNET_FIND(ComboList, type, dialog, u"lstTypeColumn"_s);
+        VARNET_FIND(QCheckBox, charges, dialog, u"chkChargesPositive"_s);
+        VARNET_FIND(platform::Label, start, dialog, u"lblStartLine"_s);
+        QCOMPARE(date->text(), u"Posted Date"_s);
+        QCOMPARE(type->text(), u"(none)"_s);
+        QVERIFY(charges->isChecked());
+        QCOMPARE(start->text(), u"The statement starts on line 1."_s);
+        clickButton(dialog, u"CancelBtn"_s);
+    });
+}
+
+// Rows no view would show and rows of a zero amount are left out with the
+// reason; the user can take them in.
+void leavesOutRowsNoViewShows()
+{
+    const std::optional<StatementImport> import =
+        run(csvSource(u"bank-old.csv"_s), 1, [&](QWidget* dialog) {
+            VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+            VARNET_FIND(platform::Label, summary, dialog, u"lblSummary"_s);
+            QCOMPARE(columnOf(grid, 6),
+                     (QStringList{u"zero amount"_s, u"before 2022: no view shows it"_s, u"new"_s,
+                                  u"zero amount"_s}));
+            QCOMPARE(columnOf(grid, 0), (QStringList{u"No"_s, u"No"_s, u"Yes"_s, u"No"_s}));
+            QCOMPARE(summary->text(), u"4 transactions: 4 new, 0 already in the book, "
+                                      u"0 refused. 1 will be imported."_s);
+            grid->view()->setFocus();
+            grid->view()->selectRow(1);
+            QTest::keyClick(grid->view(), Qt::Key_Space);
+            QCOMPARE(grid->cellText(2, 0), u"Yes"_s);
+            clickButton(dialog, u"OKBtn"_s);
+        });
+    QVERIFY(import);
+    QCOMPARE(import->storeInto(book), 2);
+    QCOMPARE(book.book().Purchases.at(2).Key, monthKey(2010, 1, 12));
+}
+
 // The window opens with the focus in the grid, Tab leaves the grid for
 // the kind list, and Escape is Cancel.
 void keyboard()
@@ -439,6 +627,218 @@ void keyboard()
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     QVERIFY(!import);
+}
+
+// A file of two accounts: the account list offers each with its count of
+// rows, each account shows its own rows and opens on the card its number
+// names; the card chosen for one stays with it, and OK takes every account's
+// rows.
+void severalAccountsEachWithItsCard()
+{
+    Result<ImportSource> source =
+        readImportSource(QStringLiteral(VARNET_TEST_DATA "/statements/two-accounts.ofx"));
+    QVERIFY2(source, qPrintable(source.error()));
+    const std::optional<StatementImport> import =
+        run(std::move(source).value(), 2, [&](QWidget* dialog) {
+            VARNET_FIND(ComboList, accounts, dialog, u"lstAccount"_s);
+            VARNET_FIND(ComboList, cards, dialog, u"lstCard"_s);
+            VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+            VARNET_FIND(platform::Label, encoding, dialog, u"lblEncoding"_s);
+            VARNET_FIND(platform::Label, summary, dialog, u"lblSummary"_s);
+            QVERIFY(accounts->isVisible());
+            QCOMPARE(accounts->count(), 2);
+            QCOMPARE(accounts->itemText(0), u"************9010  (2 rows)"_s);
+            QCOMPARE(accounts->itemText(1), u"************4321  (3 rows)"_s);
+            QVERIFY(accounts->y() < cards->y());
+            QCOMPARE(encoding->text(), u"Characters: UTF-8"_s);
+            QVERIFY(summary->text().startsWith(u"5 transactions in 2 accounts: "_s));
+
+            QCOMPARE(cards->listIndex(), 0);
+            QCOMPARE(columnOf(grid, 5), (QStringList{u"Pinecrest Diner"_s, u"Pinecrest Diner"_s}));
+            QCOMPARE(grid->cellText(2, 6),
+                     u"refused: line 37: <TRNAMT> \"abc\" is not an amount"_s);
+
+            accounts->setListIndex(1);
+            QCOMPARE(cards->listIndex(), 1);
+            QCOMPARE(columnOf(grid, 5), (QStringList{u"Sable Street Books"_s,
+                                                     u"Sable Street Books"_s, u"Elm Row ATM"_s}));
+            cards->setListIndex(0); // this account to the first card too
+            accounts->setListIndex(0);
+            QCOMPARE(cards->listIndex(), 0);
+            cards->setListIndex(1); // and the first account to the second
+            accounts->setListIndex(1);
+            QCOMPARE(cards->listIndex(), 0);
+            clickButton(dialog, u"OKBtn"_s);
+        });
+    QVERIFY(import);
+    QCOMPARE(import->card(0), 2);
+    QCOMPARE(import->card(1), 1);
+    QCOMPARE(import->takenCount(), 4);
+}
+
+// A QIF file names no date order: the line above the grid says the order
+// read and why, and the date order list changes it.
+void qifDateOrderShownAndChosen()
+{
+    Result<ImportSource> source =
+        readImportSource(QStringLiteral(VARNET_TEST_DATA "/statements/dayfirst.qif"));
+    QVERIFY2(source, qPrintable(source.error()));
+    const std::optional<StatementImport> import =
+        run(std::move(source).value(), 1, [&](QWidget* dialog) {
+            VARNET_FIND(ComboList, order, dialog, u"lstDateOrder"_s);
+            VARNET_FIND(platform::Label, dates, dialog, u"lblDateOrder"_s);
+            VARNET_FIND(platform::Label, encoding, dialog, u"lblEncoding"_s);
+            VARNET_FIND(ComboList, accounts, dialog, u"lstAccount"_s);
+            VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+            QVERIFY(!accounts->isVisible());
+            QVERIFY(order->isVisible());
+            QVERIFY(dates->isVisible());
+            QVERIFY(dates->y() + dates->height() <= grid->y());
+            QCOMPARE(order->text(), u"Day Month Year"_s);
+            QCOMPARE(dates->text(), u"Dates are read day first (DD/MM/YY), as dates written "
+                                    u"with dots are (03.11.25)."_s);
+            QCOMPARE(encoding->text(), u"Characters: Windows-1252"_s);
+            QCOMPARE(columnOf(grid, 1), (QStringList{u"11/03/25"_s, u"11/07/25"_s, u"11/10/25"_s}));
+
+            order->setListIndex(0);
+            QCOMPARE(dates->text(), u"Dates are read month first (MM/DD/YY), as chosen."_s);
+            QCOMPARE(columnOf(grid, 1), (QStringList{u"03/11/25"_s, u"07/11/25"_s, u"10/11/25"_s}));
+            order->setListIndex(1);
+            clickButton(dialog, u"OKBtn"_s);
+        });
+    QVERIFY(import);
+    QCOMPARE(import->rows().front().Source.Date, QDate(2025, 11, 3));
+}
+
+// Dates that tell both orders: the order most fit is read, the others are
+// refused with its name.
+void qifDatesThatDisagree()
+{
+    Result<ImportSource> source =
+        readImportSource(QStringLiteral(VARNET_TEST_DATA "/statements/mixed-order.qif"));
+    QVERIFY2(source, qPrintable(source.error()));
+    run(std::move(source).value(), 1, [&](QWidget* dialog) {
+        VARNET_FIND(platform::Label, dates, dialog, u"lblDateOrder"_s);
+        VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+        QCOMPARE(dates->text(), u"Dates are read day first (DD/MM/YY), the order most of the "
+                                u"file's dates fit; the others are refused."_s);
+        QCOMPARE(grid->cellText(3, 6), u"refused: line 10: not a date in the order DD/MM/YY"_s);
+        QCOMPARE(grid->cellText(3, 0), u"No"_s);
+        clickButton(dialog, u"CancelBtn"_s);
+    });
+}
+
+// A CSV file keeps its date order list among its columns, and the line above
+// the grid says why the order was chosen.
+void csvDateOrderLine()
+{
+    Result<ImportSource> source =
+        readImportSource(QStringLiteral(VARNET_TEST_DATA "/statements/dayfirst.csv"));
+    QVERIFY2(source, qPrintable(source.error()));
+    run(std::move(source).value(), 1, [&](QWidget* dialog) {
+        VARNET_FIND(ComboList, order, dialog, u"lstDateOrder"_s);
+        VARNET_FIND(platform::Label, dates, dialog, u"lblDateOrder"_s);
+        VARNET_FIND(platform::Frame, columns, dialog, u"fraColumns"_s);
+        VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+        QCOMPARE(order->parentWidget(), columns);
+        QCOMPARE(order->text(), u"Day Month Year"_s);
+        QCOMPARE(dates->text(), u"Dates are read day first (DD/MM/YY), as dates written with "
+                                u"dots are (05.12.25)."_s);
+        QCOMPARE(grid->cellText(1, 1), u"12/05/25"_s);
+        order->setListIndex(0);
+        QCOMPARE(dates->text(), u"Dates are read month first (MM/DD/YY), as chosen."_s);
+        clickButton(dialog, u"CancelBtn"_s);
+    });
+}
+
+// Lines above a CSV file's header do not count for the dates' order: the
+// line above the grid gives the reason the rows under the header tell, and
+// moving the start line reads the order again from the dates under it.
+void csvDateOrderUnderTheLinesAbove()
+{
+    run(csvSource(u"bank-preamble-dayfirst.csv"_s), 1, [&](QWidget* dialog) {
+        VARNET_FIND(ComboList, order, dialog, u"lstDateOrder"_s);
+        VARNET_FIND(platform::Label, dates, dialog, u"lblDateOrder"_s);
+        VARNET_FIND(platform::Label, start, dialog, u"lblStartLine"_s);
+        VARNET_FIND(QSpinBox, spin, dialog, u"spnStartLine"_s);
+        VARNET_FIND(Grid, grid, dialog, u"Grid"_s);
+        QCOMPARE(start->text(), u"The statement starts on line 3."_s);
+        QCOMPARE(order->text(), u"Day Month Year"_s);
+        const QString dotted = u"Dates are read day first (DD/MM/YY), as dates written with "
+                               u"dots are (03.05.26)."_s;
+        QCOMPARE(dates->text(), dotted);
+        QCOMPARE(columnOf(grid, 1), (QStringList{u"05/03/26"_s, u"05/07/26"_s, u"05/11/26"_s}));
+
+        order->setListIndex(0);
+        QCOMPARE(dates->text(), u"Dates are read month first (MM/DD/YY), as chosen."_s);
+        // Up to the line above the header and back: the columns and the
+        // order are guessed again under the start line, the choice gone.
+        spin->setValue(2);
+        spin->setValue(3);
+        QCOMPARE(order->text(), u"Day Month Year"_s);
+        QCOMPARE(dates->text(), dotted);
+        clickButton(dialog, u"CancelBtn"_s);
+    });
+}
+
+// The controls of every kind of file fit the window: none shown overlaps
+// another, and each lies inside what holds it (the window, or the frame of
+// a CSV file's columns).
+void controlsDoNotOverlap_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("shown"); // controls that must be shown, as bits
+    QTest::newRow("csv with a type column") << u"card-type.csv"_s << 0b011;
+    QTest::newRow("csv with lines above, day first") << u"bank-preamble-dayfirst.csv"_s << 0b011;
+    QTest::newRow("qif, day first") << u"dayfirst.qif"_s << 0b010;
+    QTest::newRow("ofx of two accounts") << u"two-accounts.ofx"_s << 0b100;
+    QTest::newRow("ofx of one account") << u"card.ofx"_s << 0b000;
+}
+
+void controlsDoNotOverlap()
+{
+    QFETCH(QString, file);
+    QFETCH(int, shown);
+    Result<ImportSource> source =
+        readImportSource(QStringLiteral(VARNET_TEST_DATA "/statements/") + file);
+    QVERIFY2(source, qPrintable(source.error()));
+    run(std::move(source).value(), 1, [&](QWidget* dialog) {
+        VARNET_FIND(QWidget, cards, dialog, u"lstCard"_s);
+        VARNET_FIND(QWidget, columns, dialog, u"fraColumns"_s);
+        VARNET_FIND(QWidget, dates, dialog, u"lblDateOrder"_s);
+        VARNET_FIND(QWidget, accounts, dialog, u"lstAccount"_s);
+        QCOMPARE(columns->isVisible(), (shown & 0b001) != 0);
+        QCOMPARE(dates->isVisible(), (shown & 0b010) != 0);
+        QCOMPARE(accounts->isVisible(), (shown & 0b100) != 0);
+        QStringList clashes;
+        for (QWidget* holder : {cards->parentWidget(), columns}) {
+            if (!holder->isVisible())
+                continue;
+            const QList<QWidget*> controls =
+                holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            const auto name = [](const QWidget* w) {
+                if (!w->objectName().isEmpty())
+                    return w->objectName();
+                if (const auto* label = qobject_cast<const QLabel*>(w))
+                    return u"label \""_s + label->text() + u'"';
+                return QString::fromLatin1(w->metaObject()->className());
+            };
+            for (qsizetype i = 0; i < controls.size(); ++i) {
+                const QWidget* a = controls[i];
+                if (!a->isVisible())
+                    continue;
+                if (!holder->rect().contains(a->geometry()))
+                    clashes.append(name(a) + u" outside "_s + name(holder));
+                for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                    const QWidget* b = controls[j];
+                    if (b->isVisible() && a->geometry().intersects(b->geometry()))
+                        clashes.append(name(a) + u" over "_s + name(b));
+                }
+            }
+        }
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u"; "_s)));
+        clickButton(dialog, u"CancelBtn"_s);
+    });
 }
 
 private:

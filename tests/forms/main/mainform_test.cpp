@@ -1810,12 +1810,13 @@ private Q_SLOTS:
 
         QFile damaged(fixture.filePath(u"broken.qif"_s));
         QVERIFY(damaged.open(QIODevice::WriteOnly));
-        damaged.write("!Type:CCard\nD5/3/26\nT-45.67\n^\nD5/4/26\nTabc\n^\n");
+        damaged.write("!Type:CCard\nD5/3/26\nT-45.67\n^\nD5/4/26\nT-1.00\n");
         damaged.close();
         ModalStep told;
         chooseStatement(damaged.fileName(), [&] {
             told = answerMessage(u"    broken.qif cannot be imported."_s + LineBreak + LineBreak +
-                                     u"    Line 6: \"abc\" is not an amount."_s,
+                                     u"    Line 5: the record that starts here does not end "
+                                     u"with a line \"^\"."_s,
                                  u"ExImage"_s, u"OKBtn"_s);
         });
         QVERIFY(told.ran());
