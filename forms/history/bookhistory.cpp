@@ -70,6 +70,7 @@ bool BookHistory::make(const BookEdit& edit)
     if (changesNothing(inverse))
         return false;
     m_stack->push(new EditStep(m_book, edit, std::move(inverse), before, m_book.revision()));
+    Q_EMIT made(m_stack->index());
     return true;
 }
 
@@ -83,11 +84,19 @@ bool BookHistory::canRedo() const { return m_stack->canRedo(); }
 
 void BookHistory::undo(int floor)
 {
-    if (canUndo(floor))
-        m_stack->undo();
+    if (!canUndo(floor))
+        return;
+    m_stack->undo();
+    Q_EMIT walked(m_stack->index());
 }
 
-void BookHistory::redo() { m_stack->redo(); }
+void BookHistory::redo()
+{
+    if (!canRedo())
+        return;
+    m_stack->redo();
+    Q_EMIT walked(m_stack->index());
+}
 
 QString BookHistory::undoText(int floor) const
 {

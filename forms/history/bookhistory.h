@@ -78,6 +78,11 @@ public:
 Q_SIGNALS:
     // A step was made, undone or redone, or the history was dropped.
     void moved();
+    // Step `index` (1 the oldest) was made, dropping those that were undone.
+    void made(int index);
+    // Undo or Redo has brought the book back to its state after `index`
+    // steps.
+    void walked(int index);
 
 private:
     void bookChanged(const BookChange& change);
