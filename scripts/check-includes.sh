@@ -15,7 +15,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 rooms=(
   book/records book/file book/figures book/editing book/import
   platform
-  forms/messages forms/help forms/print forms/cards forms/statement forms/household
+  forms/history forms/messages forms/help forms/print forms/cards forms/statement forms/household
   forms/import forms/main
   forms
   tools

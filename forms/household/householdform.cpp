@@ -119,6 +119,12 @@ HouseholdForm::HouseholdForm(const QString& name, const QString& caption, const 
     connect(m_closeBtn, &QPushButton::clicked, this, &HouseholdForm::accept);
 
     connect(m_grid, &Grid::rowActivated, this, &HouseholdForm::rowActivated);
+    // Whatever changes the book while the window is up (the statement window a
+    // row led to) shows in it at once.
+    connect(&m_book.notifier(), &BookNotifier::changed, this, [this] {
+        if (isVisible())
+            redraw();
+    });
 }
 
 void HouseholdForm::onLoad() { centerForm(this); }
@@ -197,7 +203,6 @@ void HouseholdForm::rowActivated(int row)
         return;
     const StatementMonth statement = *m_statements[std::size_t(row)];
     m_openStatement(statement);
-    redraw();
 }
 
 } // namespace varnet::forms

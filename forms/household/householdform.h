@@ -6,17 +6,17 @@
 //
 // The windows only read the book. Each builds its view from the book as it
 // stands whenever it is drawn: when it is shown, when one of its own choosers
-// (month, year, card) changes, and after the statement window that a row led
-// to has closed. A row's mark is drawn as its background (amber or red), its
-// words are in its cells; a bar column draws each row's bar beside its text.
-// A noted cell (a figure nothing was entered for) is drawn grey with its note
-// on the tooltip.
+// (month, year, card) changes, and whenever the book tells of a change while
+// it is up (the statement window that a row led to changes the book). A row's mark is drawn as its
+// background (amber or red), its words are in its cells; a bar column draws each row's bar beside
+// its text. A noted cell (a figure nothing was entered for) is drawn grey with its note on the
+// tooltip.
 //
 //   dueForm.setStatementOpener([this](const StatementMonth& m) { ... });
 //   dueForm.showDueDates();      // modal; returns when the window is closed
 //
 // A double click on a row, or Enter on the current one, opens the statement
-// window on that row's card and month through the opener, then redraws.
+// window on that row's card and month through the opener.
 
 // moc (Qt 6.4) cannot read the C++20 standard headers the book's headers use.
 #ifndef Q_MOC_RUN

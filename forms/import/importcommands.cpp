@@ -2,6 +2,7 @@
 
 #include "book/editing/openbook.h"
 #include "book/editing/selection.h"
+#include "forms/history/bookhistory.h"
 #include "forms/import/importform.h"
 #include "forms/messages/messenger.h"
 #include "platform/form.h"
@@ -20,9 +21,10 @@ const QString ImportFolderKey = QStringLiteral("Import/folder");
 
 } // namespace
 
-ImportCommands::ImportCommands(OpenBook& book, const Selection& selection, Messenger& messenger,
-                               Clock today, QWidget* window)
+ImportCommands::ImportCommands(OpenBook& book, BookHistory& history, const Selection& selection,
+                               Messenger& messenger, Clock today, QWidget* window)
     : m_book(book)
+    , m_history(history)
     , m_selection(selection)
     , m_messenger(messenger)
     , m_today(std::move(today))
@@ -64,7 +66,7 @@ std::optional<StatementImport> ImportCommands::importStatement()
         m_importForm = std::make_unique<ImportForm>(m_messenger, m_window);
     std::optional<StatementImport> import = m_importForm->askImport(
         m_book.book(), std::move(source).value(), m_selection.card(), m_today());
-    if (!import || import->storeInto(m_book) == 0)
+    if (!import || !m_book.hasCard(import->card()) || !m_history.make(import->importEdit()))
         return std::nullopt;
     return import;
 }

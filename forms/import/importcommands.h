@@ -7,10 +7,11 @@
 // import, kept in the program's settings), reads it, tells a file that cannot
 // be imported or holds no transactions, and shows what it read in the import
 // window (ImportForm, created on first use and kept). What the user accepted
-// there goes into the book through StatementImport::storeInto; the main window
+// there goes into the book as one step of the undo history (its importEdit);
+// the main window
 // then shows the month it arrived in.
 //
-//   ImportCommands imports(book, selection, messenger, today, window);
+//   ImportCommands imports(book, history, selection, messenger, today, window);
 //   if (const std::optional<StatementImport> import = imports.importStatement())
 //       ...   // at least one row was stored: show the card and its month
 
@@ -34,6 +35,7 @@ class Selection;
 
 namespace varnet::forms {
 
+class BookHistory;
 class ImportForm;
 class Messenger;
 
@@ -42,8 +44,8 @@ public:
     using Clock = std::function<QDate()>;
 
     // `window` is the main window, the parent of the dialogs.
-    ImportCommands(OpenBook& book, const Selection& selection, Messenger& messenger, Clock today,
-                   QWidget* window);
+    ImportCommands(OpenBook& book, BookHistory& history, const Selection& selection,
+                   Messenger& messenger, Clock today, QWidget* window);
     ~ImportCommands();
     ImportCommands(const ImportCommands&) = delete;
     ImportCommands& operator=(const ImportCommands&) = delete;
@@ -56,6 +58,7 @@ public:
 
 private:
     OpenBook& m_book;
+    BookHistory& m_history;
     const Selection& m_selection;
     Messenger& m_messenger;
     Clock m_today;

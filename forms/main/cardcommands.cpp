@@ -6,12 +6,15 @@
 #include "forms/cards/accform.h"
 #include "forms/cards/bankform.h"
 #include "forms/cards/cardavform.h"
+#include "forms/history/bookhistory.h"
 #include "forms/messages/messenger.h"
 
 namespace varnet::forms {
 
-CardCommands::CardCommands(OpenBook& book, Messenger& messenger, QWidget* window)
+CardCommands::CardCommands(OpenBook& book, BookHistory& history, Messenger& messenger,
+                           QWidget* window)
     : m_book(book)
+    , m_history(history)
     , m_messenger(messenger)
     , m_window(window)
 {}
@@ -49,7 +52,9 @@ std::optional<int> CardCommands::addCard()
     const std::optional<InstitutionData> institution = bankForm().askInstitution();
     if (!institution)
         return std::nullopt;
-    return m_book.addCard(*account, *institution);
+    if (!m_history.make(AddCard{cardOf(*account, *institution)}))
+        return std::nullopt;
+    return m_book.cardCount();
 }
 
 QString CardCommands::deleteQuestion(const CardRecord& card)
@@ -75,7 +80,7 @@ CardCommands::Outcome CardCommands::deleteCard()
         return {};
     Outcome outcome{*card, false};
     if (m_messenger.ask(deleteQuestion(m_book.book().Cards.at(*card))))
-        outcome.changed = m_book.deleteCard(*card);
+        outcome.changed = m_history.make(DeleteCard{*card});
     return outcome;
 }
 
@@ -87,7 +92,7 @@ CardCommands::Outcome CardCommands::editAccount()
     Outcome outcome{*card, false};
     accForm().setAccount(accountOf(m_book.book().Cards.at(*card)));
     if (const std::optional<AccountData> account = accForm().askAccount())
-        outcome.changed = m_book.setAccountData(*card, *account);
+        outcome.changed = m_history.make(SetAccountData{*card, *account});
     return outcome;
 }
 
@@ -99,7 +104,7 @@ CardCommands::Outcome CardCommands::editInstitution()
     Outcome outcome{*card, false};
     bankForm().setInstitution(institutionOf(m_book.book().Cards.at(*card)));
     if (const std::optional<InstitutionData> institution = bankForm().askInstitution())
-        outcome.changed = m_book.setInstitutionData(*card, *institution);
+        outcome.changed = m_history.make(SetInstitutionData{*card, *institution});
     return outcome;
 }
 

@@ -5,7 +5,8 @@
 //
 // Each command runs its dialogs (the card chooser, the account and bank
 // dialogs, the question before a deletion), changes the book only through
-// OpenBook's editing functions and tells the main window what it did; what
+// the undo history (BookHistory::make, each change one step) and tells the
+// main window what it did; what
 // the window shows afterwards (the current card, the lists, the view) is the
 // main window's. The dialogs are created on first use and kept, so they keep
 // their texts between uses.
@@ -29,13 +30,14 @@ namespace varnet::forms {
 
 class AccForm;
 class BankForm;
+class BookHistory;
 class CardAvForm;
 class Messenger;
 
 class CardCommands {
 public:
     // `window` is the main window, the parent of the dialogs.
-    CardCommands(OpenBook& book, Messenger& messenger, QWidget* window);
+    CardCommands(OpenBook& book, BookHistory& history, Messenger& messenger, QWidget* window);
     ~CardCommands();
     CardCommands(const CardCommands&) = delete;
     CardCommands& operator=(const CardCommands&) = delete;
@@ -72,6 +74,7 @@ private:
     BankForm& bankForm();
 
     OpenBook& m_book;
+    BookHistory& m_history;
     Messenger& m_messenger;
     QWidget* m_window;
     std::unique_ptr<CardAvForm> m_chooser;

@@ -1,5 +1,6 @@
 #include "forms/main/mainform.h"
 
+#include "book/editing/bookchange.h"
 #include "book/editing/openbook.h"
 #include "book/editing/selection.h"
 #include "book/figures/household.h"
@@ -8,6 +9,7 @@
 #include "book/records/ansi.h"
 #include "forms/cards/cardavform.h"
 #include "forms/help/aboutform.h"
+#include "forms/history/bookhistory.h"
 #include "forms/household/householdcommands.h"
 #include "forms/import/importcommands.h"
 #include "forms/main/cardcommands.h"
@@ -59,13 +61,15 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     , m_commandLineBook(std::move(commandLineBook))
     , m_today(today ? std::move(today) : Clock([] { return QDate::currentDate(); }))
     , m_selection(std::make_unique<Selection>(m_today()))
+    , m_history(std::make_unique<BookHistory>(m_book))
     , m_household(std::make_unique<HouseholdCommands>(
           m_book, *m_selection, m_messenger, m_today,
           [this](const StatementMonth& statement) {
               openStatementWindowOn(statement.Card, statement.Month, statement.Year);
           },
           this))
-    , m_imports(std::make_unique<ImportCommands>(m_book, *m_selection, m_messenger, m_today, this))
+    , m_imports(std::make_unique<ImportCommands>(m_book, *m_history, *m_selection, m_messenger,
+                                                 m_today, this))
 {
     setWindowTitle(Caption);
     setWindowIcon(QIcon(pictures::ProgramIcon));
@@ -83,10 +87,14 @@ MainForm::MainForm(OpenBook& book, Messenger& messenger, QString commandLineBook
     m_files = std::make_unique<FileCommands>(m_book, m_messenger, this);
     m_files->recentBooks().setChangedHandler([this] { refreshRecentMenu(); });
     refreshRecentMenu();
-    m_cards = std::make_unique<CardCommands>(m_book, m_messenger, this);
+    m_cards = std::make_unique<CardCommands>(m_book, *m_history, m_messenger, this);
     m_viewCommands = std::make_unique<ViewCommands>(m_messenger, this);
     setTabOrder();
     setHelpContext(HelpContext);
+
+    connect(m_history.get(), &BookHistory::moved, this, &MainForm::updateUndoItems);
+    updateUndoItems();
+    connect(&m_book.notifier(), &BookNotifier::changed, this, &MainForm::bookChanged);
 }
 
 MainForm::~MainForm() = default;
@@ -97,6 +105,7 @@ void MainForm::buildMenus()
 {
     QMenuBar* bar = menuBar();
     buildFileMenu(bar);
+    buildEditMenu(bar);
     buildCardMenu(bar);
     buildHouseholdMenu(bar);
     buildHelpMenu(bar);
@@ -144,19 +153,34 @@ void MainForm::buildRecentMenu(QMenu* menu)
     connect(menu, &QMenu::aboutToShow, this, &MainForm::refreshRecentMenu);
 }
 
+// Edit, between File and Credit Card. Redo has two keys: Ctrl+Shift+Z, and
+// Ctrl+Y as other programs have it.
+void MainForm::buildEditMenu(QMenuBar* bar)
+{
+    using Line = MenuLine<MainForm>;
+    const std::array<Line, 2> lines = {{
+        {u"UndoItem", u"&Undo", Qt::CTRL | Qt::Key_Z, &MainForm::undoCommand, &m_undoItem},
+        {u"RedoItem", u"&Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &MainForm::redoCommand,
+         &m_redoItem},
+    }};
+    addLines(addMenu(bar, QStringLiteral("MenuEdit"), QStringLiteral("&Edit")), this, *this, lines);
+    m_redoItem->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+}
+
 void MainForm::buildCardMenu(QMenuBar* bar)
 {
     using Line = MenuLine<MainForm>;
     const std::array<Line, 3> lines = {{
         {u"AddItem", u"&Add", {}, &MainForm::addCardCommand},
         {u"DelItem", u"&Delete", {}, &MainForm::deleteCardCommand},
-        {.name = u"EditItem", .caption = u"&Edit", .submenu = &MainForm::buildEditMenu},
+        {.name = u"EditItem", .caption = u"&Edit", .submenu = &MainForm::buildCardEditMenu},
     }};
     addLines(addMenu(bar, QStringLiteral("MenuCC"), QStringLiteral("&Credit Card")), this, *this,
              lines);
 }
 
-void MainForm::buildEditMenu(QMenu* menu)
+void MainForm::buildCardEditMenu(QMenu* menu)
 {
     using Line = MenuLine<MainForm>;
     const std::array<Line, 3> lines = {{
@@ -164,7 +188,7 @@ void MainForm::buildEditMenu(QMenu* menu)
         {.caption = u"&Bank Data", .command = &MainForm::editBankCommand},
         {.caption = u"&Monthly Statements", .command = &MainForm::statementCommand},
     }};
-    m_editMenu = menu;
+    m_cardEditMenu = menu;
     auto* items = new MenuItemArray(QStringLiteral("AccBankMonthItem"), this);
     addLines(*items, menu, this, *this, lines);
 }
@@ -358,7 +382,7 @@ void MainForm::setBookControlsEnabled(bool enabled)
     m_monthList->setEnabled(enabled);
     m_yearList->setEnabled(enabled);
     m_statementButton->setEnabled(enabled);
-    m_editMenu->menuAction()->setEnabled(enabled);
+    m_cardEditMenu->menuAction()->setEnabled(enabled);
     // The items too, so that their shortcut keys wait for a book as well.
     m_householdMenu->menuAction()->setEnabled(enabled);
     for (QAction* item : m_householdMenu->actions())
@@ -576,6 +600,7 @@ bool MainForm::saveAsCommand()
 {
     if (!m_files->saveAs())
         return false;
+    m_history->followSave();
     showBookCaption();
     return true;
 }
@@ -603,6 +628,7 @@ void MainForm::onUnload()
 // name from then on, as after New.
 void MainForm::showFileNameAfterSave(bool hadFile)
 {
+    m_history->followSave();
     if (!hadFile && !m_book.path().empty())
         setWindowTitle(Caption + QStringLiteral(" - ") + text(m_book.path()));
 }
@@ -611,6 +637,45 @@ void MainForm::endProgram()
 {
     hide();
     Q_EMIT programEnded();
+}
+
+// --- Undo and redo ---------------------------------------------------------
+
+void MainForm::undoCommand() { m_history->undo(); }
+
+void MainForm::redoCommand() { m_history->redo(); }
+
+void MainForm::updateUndoItems()
+{
+    m_undoItem->setText(m_history->undoText());
+    m_undoItem->setEnabled(m_history->canUndo());
+    m_redoItem->setText(m_history->redoText());
+    m_redoItem->setEnabled(m_history->canRedo());
+}
+
+// A whole book (Open, New) is shown by the command that brought it; the
+// statement window ends in a redraw of its own (statementClosed).
+void MainForm::bookChanged(const BookChange& change)
+{
+    if (change.wholeBook || (m_statement && m_statement->isVisible()))
+        return;
+    showBookAsItStands((change.tables & BookChange::Cards) != 0);
+}
+
+void MainForm::showBookAsItStands(bool cardsChanged)
+{
+    m_selection->clampCard(m_book.cardCount());
+    if (cardsChanged)
+        refreshCardList();
+    // A details view that finds nothing keeps the grid as it was, which would
+    // go on showing records that went: the overview is drawn instead.
+    const ViewKind view = m_selection->view();
+    if (view >= ViewKind::PaymentDetails &&
+        details(m_book.book(), DetailsKind(int(view) - int(ViewKind::PaymentDetails)),
+                m_selection->key())
+            .Rows.empty())
+        m_selection->setView(ViewKind::Overview);
+    redrawView();
 }
 
 // --- Card commands ---------------------------------------------------------
@@ -640,22 +705,10 @@ void MainForm::deleteCardCommand()
     if (outcome.card == 0)
         return;
     m_selection->setCard(outcome.card);
-    if (!outcome.changed)
-        return;
     // The chosen number now names the card after the deleted one, or lies
     // beyond the last card.
-    m_selection->clampCard(m_book.cardCount());
-    refreshCardList();
-    // A details view that finds nothing keeps the grid as it was, which here
-    // would go on showing the records of the card that went: the overview is
-    // drawn instead.
-    const ViewKind view = m_selection->view();
-    if (view >= ViewKind::PaymentDetails &&
-        details(m_book.book(), DetailsKind(int(view) - int(ViewKind::PaymentDetails)),
-                m_selection->key())
-            .Rows.empty())
-        m_selection->setView(ViewKind::Overview);
-    redrawView();
+    if (outcome.changed)
+        showBookAsItStands(true);
 }
 
 void MainForm::editAccountCommand()
@@ -827,7 +880,7 @@ void MainForm::redrawView()
 void MainForm::loadStatementWindow()
 {
     if (!m_statement) {
-        m_statement = std::make_unique<AddForm>(m_book, m_messenger, m_today, this);
+        m_statement = std::make_unique<AddForm>(m_book, *m_history, m_messenger, m_today, this);
         m_statement->setCardChooser([this] { return m_cards->chooser().chooseCard(); });
     }
     m_statement->load();

@@ -2,7 +2,7 @@
 
 // The main window: the tool strip of picture buttons and lists, the view grid
 // that shows one of six views of the card book with the totals row under it,
-// and the File, Credit Card, Household and Help menus.
+// and the File, Edit, Credit Card, Household and Help menus.
 //
 // The window shows the one OpenBook of the run. Its four lists choose the
 // view, card, month and year (a Selection, book/selection.h): an accepted
@@ -21,6 +21,12 @@
 //
 // Each menu is laid out as one table (platform/menus.h), one line per item
 // with the command it runs.
+//
+// Every command that changes the book makes its change a step of the undo
+// history (BookHistory), which Edit > Undo and Redo walk. What the window
+// shows follows the book's notifier: after any change, its own, the
+// statement window's, an undo or redo, it draws the view again (redrawing
+// nothing while the statement window is up, which ends in a redraw).
 //
 // The Help menu opens the help file beside the program (platform/help.h) at
 // its contents or its keyword search, and the About box; F1 opens the main
@@ -49,6 +55,7 @@ class QMenuBar;
 
 namespace varnet {
 class OpenBook;
+struct BookChange;
 class Selection;
 class StatementImport;
 enum class UnusableName : int; // book/file/bookio.h
@@ -66,6 +73,7 @@ namespace varnet::forms {
 
 class AboutForm;
 class AddForm;
+class BookHistory;
 class CardCommands;
 class FileCommands;
 class HouseholdCommands;
@@ -117,6 +125,13 @@ public:
     // from then on. Returns whether the book was written.
     bool saveAsCommand();
     void exitCommand();
+
+    // Edit > Undo and Redo: the newest step of the history taken back, or the
+    // one last taken back made again.
+    void undoCommand();
+    void redoCommand();
+    // The undo history of the book shown.
+    BookHistory& history() { return *m_history; }
 
     // Opens the book named on the command line, as Open opens a chosen file
     // (the start-up does, once the main window is up).
@@ -182,8 +197,9 @@ private:
     void buildMenus();
     void buildFileMenu(QMenuBar* bar);
     void buildRecentMenu(QMenu* menu);
+    void buildEditMenu(QMenuBar* bar);
     void buildCardMenu(QMenuBar* bar);
-    void buildEditMenu(QMenu* menu);
+    void buildCardEditMenu(QMenu* menu);
     void buildHouseholdMenu(QMenuBar* bar);
     void buildHelpMenu(QMenuBar* bar);
     void setTabOrder();
@@ -206,6 +222,13 @@ private:
     // The recent books' entries as the settings hold them now.
     void refreshRecentMenu();
     void refreshCardList();
+    // Undo and Redo name the steps they would take.
+    void updateUndoItems();
+    // The book told of a change that was not a whole book's.
+    void bookChanged(const BookChange& change);
+    // The view again, as the book stands: the card clamped to the cards
+    // there are, the overview in place of a details view left without data.
+    void showBookAsItStands(bool cardsChanged);
 
     // After Edit > Account Data or Bank Data on card `card` (0: the chooser
     // was cancelled).
@@ -252,6 +275,7 @@ private:
     Clock m_today;
     QString m_thisYearText;
     std::unique_ptr<Selection> m_selection;
+    std::unique_ptr<BookHistory> m_history;
     int m_guardDepth = 0;
     std::unique_ptr<ViewGrid> m_views;
     std::unique_ptr<FileCommands> m_files;
@@ -278,7 +302,9 @@ private:
     QAction* m_importItem = nullptr;
     QAction* m_exportItem = nullptr;
     QAction* m_printItem = nullptr;
-    QMenu* m_editMenu = nullptr;
+    QAction* m_undoItem = nullptr;
+    QAction* m_redoItem = nullptr;
+    QMenu* m_cardEditMenu = nullptr;
     QMenu* m_householdMenu = nullptr;
 
     // Their windows are created on first use and kept for the run.

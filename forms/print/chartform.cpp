@@ -157,6 +157,15 @@ ChartForm::ChartForm(const OpenBook& book, Messenger& messenger, Clock today, QW
     connect(m_yearList, &ComboList::selected, this, &ChartForm::choiceChanged);
     connect(m_saveBtn, &QPushButton::clicked, this, &ChartForm::saveChart);
     connect(m_closeBtn, &QPushButton::clicked, this, &ChartForm::accept);
+    // The chart shows the book as it stands, also after a change while it is up.
+    connect(&m_book.notifier(), &BookNotifier::changed, this, [this](const BookChange& change) {
+        if (!isVisible())
+            return;
+        if (change.tables & BookChange::Cards)
+            setChart(card(), year());
+        else if (change.concerns(card()))
+            draw();
+    });
 }
 
 ChartForm::~ChartForm() = default;

@@ -1,11 +1,13 @@
 #include "forms/statement/addform.h"
 
+#include "book/editing/bookchange.h"
 #include "book/editing/openbook.h"
 #include "book/editing/selection.h"
 #include "book/editing/statement.h"
 #include "book/records/ansi.h"
 #include "book/records/cardbook.h"
 #include "book/records/format.h"
+#include "forms/history/bookhistory.h"
 #include "forms/messages/futuremonth.h"
 #include "forms/messages/messenger.h"
 #include "forms/statement/add2form.h"
@@ -17,6 +19,7 @@
 #include "platform/pictures.h"
 #include "platform/twips.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -93,9 +96,11 @@ private:
     std::function<void()> m_open;
 };
 
-AddForm::AddForm(OpenBook& book, Messenger& messenger, Clock today, QWidget* parent)
+AddForm::AddForm(OpenBook& book, BookHistory& history, Messenger& messenger, Clock today,
+                 QWidget* parent)
     : Form(QStringLiteral("AddForm"), Kind::Dialog, parent)
     , m_book(book)
+    , m_history(history)
     , m_messenger(messenger)
     , m_today(std::move(today))
 {
@@ -124,8 +129,50 @@ AddForm::AddForm(OpenBook& book, Messenger& messenger, Clock today, QWidget* par
     connect(m_cancelBtn, &QPushButton::clicked, this, [this] { closeWindow(false); });
 
     setTabOrder();
+    buildUndoKeys();
 
     m_entryDialog = std::make_unique<Add2Form>(m_messenger, m_today, this);
+}
+
+// The window has no menu bar: the Edit menu's keys are actions of its own.
+void AddForm::buildUndoKeys()
+{
+    const auto action = [this](const QString& name, const QList<QKeySequence>& keys) {
+        auto* item = new QAction(this);
+        item->setObjectName(name);
+        item->setShortcuts(keys);
+        item->setShortcutContext(Qt::WindowShortcut);
+        addAction(item);
+        return item;
+    };
+    m_undoAction = action(QStringLiteral("UndoItem"), {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    m_redoAction =
+        action(QStringLiteral("RedoItem"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                            QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(m_undoAction, &QAction::triggered, this, [this] { m_history.undo(m_historyFloor); });
+    connect(m_redoAction, &QAction::triggered, this, [this] { m_history.redo(); });
+    connect(&m_history, &BookHistory::moved, this, &AddForm::updateUndoKeys);
+    connect(&m_book.notifier(), &BookNotifier::changed, this, &AddForm::bookChanged);
+    updateUndoKeys();
+}
+
+void AddForm::updateUndoKeys()
+{
+    m_undoAction->setEnabled(m_history.canUndo(m_historyFloor));
+    m_undoAction->setText(m_history.undoText(m_historyFloor));
+    m_redoAction->setEnabled(m_history.canRedo());
+    m_redoAction->setText(m_history.redoText());
+}
+
+// What the window shows follows the book: its own changes, an undo or redo.
+void AddForm::bookChanged(const BookChange& change)
+{
+    if (!isVisible())
+        return;
+    if (change.tables & BookChange::Cards)
+        fillCardList();
+    if (change.concerns(m_shown.card, key()))
+        refresh();
 }
 
 AddForm::~AddForm() = default;
@@ -350,6 +397,8 @@ void AddForm::onLoad()
 void AddForm::openOn(int card, int month, int year)
 {
     load();
+    m_historyFloor = m_history.index();
+    updateUndoKeys();
     m_shown = {card, month, year};
     setDateLists(month, year);
     refresh();
@@ -534,17 +583,16 @@ void AddForm::addRecord(EntryKind kind)
         const std::string monthKey = key();
         switch (kind) {
         case EntryKind::Payment:
-            m_book.addPayment(newPayment(*entry, monthKey));
+            m_history.make(AddPayment{newPayment(*entry, monthKey)});
             break;
         case EntryKind::Purchase:
-            m_book.addPurchase(newPurchase(*entry, monthKey));
+            m_history.make(AddPurchase{newPurchase(*entry, monthKey)});
             break;
         case EntryKind::Advance:
-            m_book.addAdvance(newAdvance(*entry, monthKey));
+            m_history.make(AddAdvance{newAdvance(*entry, monthKey)});
             break;
         }
     }
-    refresh();
 }
 
 // Line n of a list is the n-th record of its kind with the shown month's key.
@@ -578,23 +626,22 @@ void AddForm::editRecord(EntryKind kind, int position)
     case EntryKind::Payment: {
         const PaymentRecord payment = book.Payments.at(position);
         if (const auto entry = m_entryDialog->askEdit(kind, entryOf(payment)))
-            m_book.replacePayment(position, editedPayment(payment, *entry));
+            m_history.make(ReplacePayment{position, editedPayment(payment, *entry)});
         break;
     }
     case EntryKind::Purchase: {
         const PurchaseRecord purchase = book.Purchases.at(position);
         if (const auto entry = m_entryDialog->askEdit(kind, entryOf(purchase)))
-            m_book.replacePurchase(position, editedPurchase(purchase, *entry));
+            m_history.make(ReplacePurchase{position, editedPurchase(purchase, *entry)});
         break;
     }
     case EntryKind::Advance: {
         const AdvanceRecord advance = book.Advances.at(position);
         if (const auto entry = m_entryDialog->askEdit(kind, entryOf(advance)))
-            m_book.replaceAdvance(position, editedAdvance(advance, *entry));
+            m_history.make(ReplaceAdvance{position, editedAdvance(advance, *entry)});
         break;
     }
     }
-    refresh();
 }
 
 void AddForm::deleteRecord(EntryKind kind, int position)
@@ -625,17 +672,16 @@ void AddForm::deleteRecord(EntryKind kind, int position)
     if (m_messenger.showMessage(question, Picture::Exclamation, Buttons::YesNo) == Answer::Yes) {
         switch (kind) {
         case EntryKind::Payment:
-            m_book.removePayment(position);
+            m_history.make(RemovePayment{position});
             break;
         case EntryKind::Purchase:
-            m_book.removePurchase(position);
+            m_history.make(RemovePurchase{position});
             break;
         case EntryKind::Advance:
-            m_book.removeAdvance(position);
+            m_history.make(RemoveAdvance{position});
             break;
         }
     }
-    refresh();
 }
 
 // Interest and balance, in every mode: the dialog's two amounts go into the
@@ -668,8 +714,8 @@ void AddForm::enterFigures()
     const std::optional<IntForm::Figures> figures =
         m_figuresDialog->askFigures(month, m_intBox->text(), m_balBox->text());
     if (figures)
-        m_book.setMonthFigures(position, monthKey, figures->interestPaid, figures->balance);
-    refresh();
+        m_history.make(
+            SetMonthFigures{position, monthKey, figures->interestPaid, figures->balance});
     // The figures are the month's last entry: the next Enter closes the
     // window, rather than open the dialog again from the interest box.
     m_okBtn->setFocus(Qt::OtherFocusReason);

@@ -4,9 +4,12 @@
 // advances and purchases in three lists and its interest paid and balance.
 //
 // The window works on the one OpenBook of the run and keeps no copy of it:
-// each addition, edit and deletion goes into the book at once through the
-// book's editing functions, and the lists are drawn again from the book
-// (refresh) whenever the window becomes active and after every change. Its
+// each addition, edit and deletion goes into the book at once as a step of
+// the undo history (BookHistory), and the lists are drawn again from the book
+// (refresh) whenever the window becomes active and whenever the book tells of
+// a change to the card shown. Ctrl+Z undoes and Ctrl+Shift+Z or Ctrl+Y redoes
+// the steps made since the window opened, never one made before it (the
+// card it shows may be one of those). Its
 // card, month and year lists choose what it shows; a future month is refused
 // and the lists return to the month shown. The mode buttons decide what a
 // double click on a line does (nothing, edit it, delete it).
@@ -35,10 +38,12 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QPushButton;
 
 namespace varnet {
 class OpenBook;
+struct BookChange;
 enum class EntryKind;
 } // namespace varnet
 
@@ -54,6 +59,7 @@ class PictureButton;
 namespace varnet::forms {
 
 class Add2Form;
+class BookHistory;
 class DateForm;
 class IntForm;
 class Messenger;
@@ -69,7 +75,8 @@ public:
     // Asks the user for a card: its number, or nothing when cancelled.
     using CardChooser = std::function<std::optional<int>()>;
 
-    AddForm(OpenBook& book, Messenger& messenger, Clock today, QWidget* parent = nullptr);
+    AddForm(OpenBook& book, BookHistory& history, Messenger& messenger, Clock today,
+            QWidget* parent = nullptr);
     ~AddForm() override;
 
     // The chooser a double click on the card frame opens; without one that
@@ -88,7 +95,8 @@ public:
 
     // Fills the window for card `card` in month `month` of `year`, its month
     // and year lists on them, before it is shown (showModal: true after OK,
-    // false after Cancel). The year must be one the year list offers.
+    // false after Cancel). The year must be one the year list offers. Undo
+    // reaches back to the history as it is now.
     void openOn(int card, int month, int year);
 
     // Draws the three lists and the two values of the card and month shown
@@ -103,6 +111,11 @@ public:
 
     // The entry dialog, created with the window.
     Add2Form& entryDialog() { return *m_entryDialog; }
+
+    // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y), each enabled while there is a
+    // step since the opening to undo, or one to redo.
+    QAction* undoAction() const { return m_undoAction; }
+    QAction* redoAction() const { return m_redoAction; }
 
 protected:
     void onLoad() override;
@@ -139,8 +152,14 @@ private:
     void deleteRecord(EntryKind kind, int position);
     void enterFigures();
     void closeWindow(bool ok);
+    void buildUndoKeys();
+    void updateUndoKeys();
+    void bookChanged(const BookChange& change);
 
     OpenBook& m_book;
+    BookHistory& m_history;
+    // The history's index when the window opened: Undo goes no lower.
+    int m_historyFloor = 0;
     Messenger& m_messenger;
     Clock m_today;
     CardChooser m_chooseCard;
@@ -174,6 +193,8 @@ private:
     platform::ListBox* m_purList = nullptr;
     QPushButton* m_okBtn = nullptr;
     QPushButton* m_cancelBtn = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
 };
 
 } // namespace varnet::forms

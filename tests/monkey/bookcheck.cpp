@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -64,6 +65,33 @@ QString keyFault(const Text& key, int cards)
 
 using Positions = std::map<Text, std::vector<int>>;
 
+// The records the statement window adds by itself, which hold nothing: a
+// month's balance record of zeros, the placeholders of 0 on closing.
+bool holdsNothing(const PaymentRecord& r)
+{
+    return r.Amount == Currency() && r.Method.empty() && r.Place.empty();
+}
+bool holdsNothing(const PurchaseRecord& r)
+{
+    return r.Amount == Currency() && r.Item.empty() && r.Place.empty();
+}
+bool holdsNothing(const AdvanceRecord& r) { return r.Amount == Currency() && r.Place.empty(); }
+bool holdsNothing(const BalanceRecord& r)
+{
+    return r.InterestPaid == Currency() && r.Balance == Currency();
+}
+
+// Such records of a card whose Add Card was undone stay, naming a card past
+// the last: they change no figure, and a card added again takes them.
+template <typename Record>
+bool leftByUndoneCard(const Table<Record>& table, const Text& key, const std::vector<int>& at)
+{
+    if (!keyFault(key, std::numeric_limits<int>::max()).isEmpty())
+        return false;
+    return std::all_of(at.begin(), at.end(),
+                       [&](int position) { return holdsNothing(table.at(position)); });
+}
+
 template <typename Record>
 QString checkKeys(const Table<Record>& table, const char* name, int cards, bool emptyAllowed,
                   Positions& positions)
@@ -75,7 +103,8 @@ QString checkKeys(const Table<Record>& table, const char* name, int cards, bool 
     for (const auto& [key, at] : positions) {
         if (emptyAllowed && key.empty())
             continue;
-        if (const QString fault = keyFault(key, cards); !fault.isEmpty())
+        if (const QString fault = keyFault(key, cards);
+            !fault.isEmpty() && !leftByUndoneCard(table, key, at))
             return QStringLiteral("%1 %2: key %3 %4")
                 .arg(QLatin1StringView(name))
                 .arg(at.front())
@@ -351,6 +380,22 @@ QString checkRoundTrip(const OpenBook& open)
             .arg(b.Balances.count());
     }
     return {};
+}
+
+CardBook withoutEmptyRecords(const CardBook& book)
+{
+    CardBook kept;
+    kept.Cards = book.Cards;
+    const auto copy = [](const auto& from, auto& to) {
+        for (const auto& record : from)
+            if (!holdsNothing(record))
+                to.append(record);
+    };
+    copy(book.Payments, kept.Payments);
+    copy(book.Purchases, kept.Purchases);
+    copy(book.Advances, kept.Advances);
+    copy(book.Balances, kept.Balances);
+    return kept;
 }
 
 } // namespace varnet::monkey

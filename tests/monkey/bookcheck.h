@@ -6,6 +6,8 @@
 // there cannot hide itself. Each check returns the first thing it found
 // broken, or an empty text.
 
+#include "book/records/cardbook.h"
+
 #include <QString>
 
 namespace varnet {
@@ -18,7 +20,9 @@ namespace varnet::monkey {
 // in order); every key of a payment, purchase, advance or balance record is a
 // month key in the form monthKey builds, of a month 1..12, naming a card of the
 // book (a balance record may also have the empty key a new card's first
-// record carries); and the positions the book lists for a key
+// record carries, and a record that holds nothing, as the statement window
+// adds by itself, may name a card past the last: one whose Add Card was
+// undone); and the positions the book lists for a key
 // (paymentsOf, purchasesOf, advancesOf, findBalance) are exactly those of the
 // records with that key, in table order.
 QString checkTables(const OpenBook& book);
@@ -32,6 +36,12 @@ QString checkFigures(const OpenBook& book, int firstYear, int lastYear);
 // The overview of `month` of `year` (book/views.h) holds, for each card, its
 // label and the walk's figures as the views format amounts.
 QString checkOverview(const OpenBook& book, int year, int month);
+
+// The records of `book` without those that hold nothing (a balance record of
+// zeros, a payment, purchase or advance of 0 without texts), which the
+// statement window adds by itself and no undo takes back: what Undo and Redo
+// must bring back exactly.
+CardBook withoutEmptyRecords(const CardBook& book);
 
 // The book written to bytes and read back is the same book. A book the format
 // cannot hold (writeCardBook refuses it) passes: the save refuses it too.

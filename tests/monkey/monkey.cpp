@@ -6,6 +6,7 @@
 #include "book/file/bookfile.h"
 #include "book/file/bookio.h"
 #include "book/records/ansi.h"
+#include "forms/history/bookhistory.h"
 #include "forms/main/mainform.h"
 #include "forms/messages/messenger.h"
 #include "forms/startup.h"
@@ -136,8 +137,9 @@ bool endsWindow(const QAbstractButton* button)
 
 // How often, beside other controls, the monkey uses a control of the main
 // window: the commands that lead into the statement window and the card
-// dialogs more, those that leave the book or the program less, so that a run
-// spends its steps deep in the windows rather than starting over.
+// dialogs more, Undo and Redo (enabled only when they have a step) more, those that leave the book
+// or the program less, so that a run spends its steps deep in the windows rather than starting
+// over.
 double preference(const QObject* control)
 {
     static const std::map<QString, double> preferences = {
@@ -148,6 +150,7 @@ double preference(const QObject* control)
         {QStringLiteral("OpenItem"), 0.5},      {QStringLiteral("PrintItem"), 0.4},
         {QStringLiteral("LostSheetItem"), 0.4}, {QStringLiteral("ItemHelp"), 0.4},
         {QStringLiteral("Picture7"), 0.05},     {QStringLiteral("ExitItem"), 0.1},
+        {QStringLiteral("UndoItem"), 6.0},      {QStringLiteral("RedoItem"), 4.0},
     };
     const auto found = preferences.find(control->objectName());
     return found == preferences.end() ? 1.0 : found->second;
@@ -289,6 +292,53 @@ void Monkey::startProgram()
     connect(m_program.get(), &forms::Program::started, this, [this] { m_started = true; });
     connect(&m_program->mainForm(), &forms::MainForm::programEnded, this,
             [this] { m_ended = true; });
+    forms::BookHistory& history = m_program->mainForm().history();
+    connect(&history, &forms::BookHistory::made, this, &Monkey::stepMade);
+    connect(&history, &forms::BookHistory::walked, this, &Monkey::historyWalked);
+    // Connected after the history, which drops its steps first.
+    connect(&m_book->notifier(), &BookNotifier::changed, this, [this](const BookChange& change) {
+        if (change.wholeBook)
+            historyReset();
+    });
+    historyReset();
+}
+
+void Monkey::historyReset() { m_historyStates = {withoutEmptyRecords(m_book->book())}; }
+
+void Monkey::stepMade(int index)
+{
+    if (index < 1 || std::size_t(index) > m_historyStates.size()) {
+        m_historyFault = QStringLiteral("step %1 of the undo history was made after %2 steps")
+                             .arg(index)
+                             .arg(m_historyStates.size() - 1);
+        return;
+    }
+    m_historyStates.resize(std::size_t(index));
+    m_historyStates.push_back(withoutEmptyRecords(m_book->book()));
+}
+
+void Monkey::historyWalked(int index)
+{
+    ++m_historyWalks;
+    if (index < 0 || std::size_t(index) >= m_historyStates.size()) {
+        m_historyFault = QStringLiteral("Undo or Redo reached step %1 of a history of %2")
+                             .arg(index)
+                             .arg(m_historyStates.size() - 1);
+        return;
+    }
+    if (withoutEmptyRecords(m_book->book()) != m_historyStates[std::size_t(index)]) {
+        const auto size = [](const CardBook& book) {
+            const Result<QByteArray> bytes = writeCardBook(book);
+            return bytes ? bytes.value().size() : -1;
+        };
+        const qsizetype want = size(m_historyStates[std::size_t(index)]);
+        const qsizetype got = size(withoutEmptyRecords(m_book->book()));
+        m_historyFault = QStringLiteral("Undo or Redo to step %1 of the history gives another book "
+                                        "than the one of that step (%2 bytes for %3)")
+                             .arg(index)
+                             .arg(got)
+                             .arg(want);
+    }
 }
 
 // The program ended as a user ends it; it starts again on the book as saved.
@@ -342,8 +392,8 @@ bool Monkey::checkBook()
           tables.Advances.revision(), tables.Balances.revision()}},
         drawn.year,
         drawn.month};
-    QString fault;
-    if (!(walked == m_walked)) {
+    QString fault = m_historyFault;
+    if (fault.isEmpty() && !(walked == m_walked)) {
         fault = checkTables(*m_book);
         if (fault.isEmpty())
             fault = checkFigures(*m_book, m_today.year() - 4, m_today.year());
@@ -502,8 +552,11 @@ void Monkey::finish()
     }
     m_ticks.stop();
     if (m_exitCode == 0) {
-        std::fprintf(stderr, "varnet-monkey: %lld steps, %d restarts, every check held\n",
-                     static_cast<long long>(m_step), m_restarts);
+        std::fprintf(stderr,
+                     "varnet-monkey: %lld steps, %d restarts, %lld undos and redos, every check "
+                     "held\n",
+                     static_cast<long long>(m_step), m_restarts,
+                     static_cast<long long>(m_historyWalks));
         for (const auto& [window, steps] : m_windowSteps)
             std::fprintf(stderr, "  %8lld  %s\n", static_cast<long long>(steps),
                          qPrintable(window));
@@ -884,8 +937,11 @@ Monkey::Step Monkey::keyStep(QWidget* window, bool anyKey)
         {Qt::Key_Minus, {}, "-", 1},       {Qt::Key_Comma, {}, ",", 1},
     };
     static const char AltLetters[] = "ACDEFHIMNOSUXYB";
+    // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo (in the main window and the
+    // statement window).
     static const Qt::Key ControlKeys[] = {Qt::Key_E, Qt::Key_P, Qt::Key_I, Qt::Key_1, Qt::Key_2,
-                                          Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6, Qt::Key_A};
+                                          Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6, Qt::Key_A,
+                                          Qt::Key_Z, Qt::Key_Z, Qt::Key_Y};
     Qt::Key key = Qt::Key_Tab;
     Qt::KeyboardModifiers modifiers;
     QString name;
@@ -898,7 +954,9 @@ Monkey::Step Monkey::keyStep(QWidget* window, bool anyKey)
     } else if (family == 9) {
         key = ControlKeys[pick(int(std::size(ControlKeys)))];
         modifiers = Qt::ControlModifier;
-        name = QStringLiteral("Ctrl+") + QKeySequence(key).toString();
+        if (key == Qt::Key_Z && chance(0.3))
+            modifiers |= Qt::ShiftModifier;
+        name = QKeySequence(QKeyCombination(modifiers, key)).toString();
     } else {
         std::vector<double> weights;
         for (const Key& each : keys)

@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 class QAbstractItemView;
 class QFileDialog;
@@ -127,6 +128,16 @@ private:
         friend bool operator==(const Walked&, const Walked&) = default;
     };
     Walked m_walked;
+
+    // The undo history as the monkey saw it: the book (withoutEmptyRecords)
+    // after each step of it, index 0 the book as opened or emptied. An undo
+    // or redo must bring back the book of the step it reaches.
+    void historyReset();
+    void stepMade(int index);
+    void historyWalked(int index);
+    std::vector<CardBook> m_historyStates;
+    QString m_historyFault;
+    std::int64_t m_historyWalks = 0;
 
     std::unique_ptr<OpenBook> m_book;
     std::unique_ptr<forms::Messenger> m_messenger;

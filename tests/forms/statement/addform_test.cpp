@@ -9,6 +9,7 @@
 #include "book/records/format.h"
 #endif
 #include "forms/cards/cardavform.h"
+#include "forms/history/bookhistory.h"
 #include "forms/statement/add2form.h"
 #include "forms/statement/addform.h"
 #include "platform/controls.h"
@@ -105,7 +106,9 @@ private Q_SLOTS:
         QVERIFY(fixture.setUp());
         book = OpenBook(householdBook(), {}, {});
         chooser = std::make_unique<CardAvForm>(book, fixture.messenger());
-        form = std::make_unique<AddForm>(book, fixture.messenger(), [] { return June15; });
+        history = std::make_unique<BookHistory>(book);
+        form =
+            std::make_unique<AddForm>(book, *history, fixture.messenger(), [] { return June15; });
         form->setCardChooser([this] { return chooser->chooseCard(); });
     }
 
@@ -115,6 +118,7 @@ private Q_SLOTS:
         fixture.tearDown({form.get()});
         form.reset();
         chooser.reset();
+        history.reset();
     }
 
     void layout()
@@ -816,6 +820,7 @@ private:
 
     FormWindowTest fixture;
     OpenBook book;
+    std::unique_ptr<BookHistory> history;
     std::unique_ptr<CardAvForm> chooser;
     std::unique_ptr<AddForm> form;
 };
