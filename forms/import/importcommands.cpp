@@ -66,7 +66,7 @@ std::optional<StatementImport> ImportCommands::importStatement()
         m_importForm = std::make_unique<ImportForm>(m_messenger, m_window);
     std::optional<StatementImport> import = m_importForm->askImport(
         m_book.book(), std::move(source).value(), m_selection.card(), m_today());
-    if (!import || !m_book.hasCard(import->card()) || !m_history.make(import->importEdit()))
+    if (!import || !m_book.hasCard(import->card()) || !m_history.make(import->importEdit(m_book)))
         return std::nullopt;
     return import;
 }

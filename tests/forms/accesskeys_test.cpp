@@ -12,6 +12,7 @@
 #include "forms/cards/bankform.h"
 #include "forms/cards/cardavform.h"
 #include "forms/help/aboutform.h"
+#include "forms/history/bookhistory.h"
 #include "forms/household/checkform.h"
 #include "forms/household/credituseform.h"
 #include "forms/household/dueform.h"
@@ -98,8 +99,9 @@ private Q_SLOTS:
         add("MainForm", [this] {
             return std::make_unique<MainForm>(book, fixture.messenger(), QString(), june15);
         });
-        add("AddForm",
-            [this] { return std::make_unique<AddForm>(book, fixture.messenger(), june15); });
+        add("AddForm", [this] {
+            return std::make_unique<AddForm>(book, history, fixture.messenger(), june15);
+        });
         add("Add2Form", [this] { return std::make_unique<Add2Form>(fixture.messenger(), june15); });
         add("AccForm", [this] { return std::make_unique<AccForm>(fixture.messenger()); });
         add("BankForm", [] { return std::make_unique<BankForm>(); });
@@ -130,6 +132,7 @@ private Q_SLOTS:
 private:
     FormWindowTest fixture;
     OpenBook book;
+    BookHistory history{book};
 };
 
 QTEST_MAIN(AccessKeysTest)
