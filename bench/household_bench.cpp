@@ -11,16 +11,12 @@
 //   window closed (due dates, expiry), then the paint.
 // - First view after an edit: one payment changed, then the due dates opened;
 //   the figure index re-sums the payments first.
-// - Spending on a book of 1,000,000 transactions (10 cards, 5 years): the
-//   view of a month and of a whole year, of every card, by place, and by item
-//   with the cash advances, built from the open book and drawn.
 
 #include "bench/mainwindow.h"
 #include "forms/household/checkform.h"
 #include "forms/household/credituseform.h"
 #include "forms/household/dueform.h"
 #include "forms/household/expiryform.h"
-#include "forms/household/spendingform.h"
 #include "forms/main/mainform.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
@@ -29,8 +25,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QRadioButton>
 #include <QTimer>
 
 namespace {
@@ -170,49 +164,5 @@ BENCHMARK(BM_DueDatesAfterAnEdit)->Unit(benchmark::kMillisecond);
 
 void BM_OpenSpending(benchmark::State& bench) { openWindow(bench, "SpendingItem"); }
 BENCHMARK(BM_OpenSpending)->Unit(benchmark::kMillisecond);
-
-Window& bigWindow()
-{
-    static Window w(1000000);
-    return w;
-}
-
-// The spending of the main window's month (range 0: 0) or of its whole year
-// (1), by place (range 1: 0) or by item with the cash advances (1), redrawn
-// in the open window on the 1,000,000-transaction book.
-void BM_Spending1M(benchmark::State& bench)
-{
-    auto* item = bigWindow().form->findChild<QAction*>(QStringLiteral("SpendingItem"));
-    if (!item || !item->isEnabled())
-        std::abort();
-    const bool wholeYear = bench.range(0) == 1;
-    const bool byItem = bench.range(1) == 1;
-    QTimer::singleShot(0, [&bench, wholeYear, byItem] {
-        auto* form = qobject_cast<varnet::forms::SpendingForm*>(QApplication::activeModalWidget());
-        if (!form)
-            std::abort();
-        if (wholeYear)
-            form->findChild<varnet::platform::ComboList*>(QStringLiteral("lstMonth"))
-                ->setListIndex(0);
-        form->findChild<QRadioButton*>(byItem ? QStringLiteral("optItem")
-                                              : QStringLiteral("optPlace"))
-            ->setChecked(true);
-        form->findChild<QCheckBox*>(QStringLiteral("chkAdvances"))->setChecked(byItem);
-        if (form->grid()->rows() < 3)
-            std::abort();
-        for (auto _ : bench) {
-            form->redraw();
-            form->grid()->repaint();
-        }
-        form->hide();
-    });
-    item->trigger();
-}
-BENCHMARK(BM_Spending1M)
-    ->ArgNames({"year", "byItem"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond);
 
 } // namespace

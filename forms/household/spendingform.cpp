@@ -20,7 +20,7 @@ using namespace platform;
 
 namespace {
 
-constexpr int Width = 13320;
+constexpr int Width = 11640;
 
 } // namespace
 
@@ -28,45 +28,45 @@ SpendingForm::SpendingForm(const OpenBook& book, Clock today, QWidget* parent)
     : HouseholdForm(QStringLiteral("SpendingForm"), QStringLiteral("Spending"), book,
                     std::move(today), Width, {2600, 1000, 1600, 3600}, parent)
 {
-    auto* yearLabel =
-        addControl<Label>(client(), QStringLiteral("YearLabel"), Margin, TopRow + 60, 540, 300);
-    yearLabel->setText(QStringLiteral("&Year:"));
-    m_yearList = addControl<ComboList>(client(), QStringLiteral("lstYear"), 660, TopRow, 975, 360);
-    yearLabel->setBuddy(m_yearList);
-
+    // Laid out as Credit Use lays out its month and year, so that the window
+    // stays narrow enough for a screen at 200 %.
     auto* monthLabel =
-        addControl<Label>(client(), QStringLiteral("MonthLabel"), 1785, TopRow + 60, 720, 300);
+        addControl<Label>(client(), QStringLiteral("MonthLabel"), Margin, TopRow + 60, 800, 300);
     monthLabel->setText(QStringLiteral("&Month:"));
     m_monthList =
-        addControl<ComboList>(client(), QStringLiteral("lstMonth"), 2505, TopRow, 1560, 360);
+        addControl<ComboList>(client(), QStringLiteral("lstMonth"), 960, TopRow, 1560, 360);
     monthLabel->setBuddy(m_monthList);
     m_monthList->addItem(QStringLiteral("All months"));
     for (int m = 1; m <= 12; ++m)
         m_monthList->addItem(fromAnsi(monthName(m)));
+    m_yearList = addControl<ComboList>(client(), QStringLiteral("lstYear"), 2640, TopRow, 975, 360);
+    m_yearList->setAccessibleName(QStringLiteral("Year"));
 
     auto* cardLabel =
-        addControl<Label>(client(), QStringLiteral("CardLabel"), 4215, TopRow + 60, 600, 300);
+        addControl<Label>(client(), QStringLiteral("CardLabel"), 3735, TopRow + 60, 600, 300);
     cardLabel->setText(QStringLiteral("Ca&rd:"));
     m_cardList =
-        addControl<ComboList>(client(), QStringLiteral("lstCard"), 4815, TopRow, 3000, 360);
+        addControl<ComboList>(client(), QStringLiteral("lstCard"), 4335, TopRow, 2700, 360);
     cardLabel->setBuddy(m_cardList);
 
     // The option buttons and the check box sit a little lower than the lists,
     // so that their texts line up with the lists' texts.
     const int choiceTop = TopRow + 30;
     m_groups = new OptionArray(QStringLiteral("optGroup"), this);
-    m_groups->add(client(), QStringLiteral("By &place"), 7965, choiceTop, 1250, 300)
+    m_groups->add(client(), QStringLiteral("&Place"), 7185, choiceTop, 900, 300)
         ->setObjectName(QStringLiteral("optPlace"));
-    m_groups->add(client(), QStringLiteral("By &item"), 9215, choiceTop, 1250, 300)
+    m_groups->add(client(), QStringLiteral("&Item"), 8085, choiceTop, 800, 300)
         ->setObjectName(QStringLiteral("optItem"));
     m_groups->setChosen(0);
+    m_groups->option(0)->setAccessibleName(QStringLiteral("By place"));
+    m_groups->option(1)->setAccessibleName(QStringLiteral("By item"));
 
     m_advancesBox =
-        addControl<QCheckBox>(client(), QStringLiteral("chkAdvances"), 10600, choiceTop, 2600, 300);
+        addControl<QCheckBox>(client(), QStringLiteral("chkAdvances"), 9005, choiceTop, 2515, 300);
     m_advancesBox->setText(QStringLiteral("Include cash &advances"));
 
-    setTabOrder(m_yearList, m_monthList);
-    setTabOrder(m_monthList, m_cardList);
+    setTabOrder(m_monthList, m_yearList);
+    setTabOrder(m_yearList, m_cardList);
     setTabOrder(m_cardList, m_groups->option(0));
     setTabOrder(m_groups->option(0), m_groups->option(1));
     setTabOrder(m_groups->option(1), m_advancesBox);

@@ -231,7 +231,7 @@ private Q_SLOTS:
     {
         startWithBook();
         auto step = whenModal(u"SpendingForm"_s, [](QWidget* dialog) {
-            const QStringList order = {u"Grid"_s,    u"CloseBtn"_s, u"lstYear"_s,     u"lstMonth"_s,
+            const QStringList order = {u"Grid"_s,    u"CloseBtn"_s, u"lstMonth"_s,    u"lstYear"_s,
                                        u"lstCard"_s, u"optPlace"_s, u"chkAdvances"_s, u"Grid"_s};
             QStringList visited;
             for (int i = 0; i < order.size(); ++i) {
