@@ -162,4 +162,7 @@ void BM_DueDatesAfterAnEdit(benchmark::State& bench)
 }
 BENCHMARK(BM_DueDatesAfterAnEdit)->Unit(benchmark::kMillisecond);
 
+void BM_OpenSpending(benchmark::State& bench) { openWindow(bench, "SpendingItem"); }
+BENCHMARK(BM_OpenSpending)->Unit(benchmark::kMillisecond);
+
 } // namespace

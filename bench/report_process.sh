@@ -4,7 +4,8 @@
 # the median of the pairs' ratios, so that it holds while the machine's speed
 # drifts), and measures the peak memory of both, on made-up books of 10,000 to
 # 1,000,000 transactions: the overview of a month and the Household views (the
-# due dates, the credit use of a month, one card's statement check).
+# due dates, the credit use of a month, one card's statement check, the
+# spending of a year and of a month).
 #
 #   bench/report_process.sh [BUILD_DIR] [RUNS]
 #
@@ -43,7 +44,8 @@ peak_kib() {
   cat "$work/rss"
 }
 
-views=("overview 2024-06" "--today=2024-06-15 due" "credit-use 2024-06" "check 1 2024")
+views=("overview 2024-06" "--today=2024-06-15 due" "credit-use 2024-06" "check 1 2024"
+       "spending 2024" "spending 2024-06 --by item --advances")
 
 printf '%-12s %5s %-24s %8s %8s %10s %6s %9s %11s %8s\n' \
   transactions cards view "file MB" "cat ms" "report ms" ratio "cat KiB" "report KiB" "RSS/file"

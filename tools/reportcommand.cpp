@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QString>
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +39,11 @@ constexpr std::string_view Usage =
     "  due                          every card's payment due dates as of today\n"
     "  credit-use YYYY-MM           every card's credit use in a month, and the household's\n"
     "  check CARD YYYY              one card's statements of a year, checked month by month\n"
+    "  spending YYYY[-MM] [--by place|item] [--card CARD] [--advances]\n"
+    "                               where the money went in a year or a month: the\n"
+    "                               purchases grouped by place (default) or item, of\n"
+    "                               every card or one, with the cash advances as one\n"
+    "                               more line when --advances is given\n"
     "CARD is the card's number in the book, counted from 1.\n"
     "\n"
     "Options:\n"
@@ -53,7 +59,7 @@ constexpr std::string_view Version = "varnet-report " VARNET_VERSION "\n";
 constexpr std::string_view UnreadableBook = "Incompatible or corrupted File.\n";
 
 // The Household windows' questions that the report answers too.
-enum class Question { Due, CreditUse, Check };
+enum class Question { Due, CreditUse, Check, Spending };
 
 struct Request {
     std::string bookPath;
@@ -66,6 +72,11 @@ struct Request {
     int card = 0;
     std::string cardText; // as given, for messages
     TableFormat format = TableFormat::Tabs;
+    // The spending view's choice (its year and month are `year` and `month`),
+    // and the first of its options given, for the message when another view
+    // is asked for.
+    SpendingChoice spending;
+    std::string spendingOption;
 };
 
 struct UsageError {
@@ -151,8 +162,10 @@ struct NamedQuestion {
     std::string_view name;
     Question question;
 };
-constexpr NamedQuestion Questions[] = {
-    {"due", Question::Due}, {"credit-use", Question::CreditUse}, {"check", Question::Check}};
+constexpr NamedQuestion Questions[] = {{"due", Question::Due},
+                                       {"credit-use", Question::CreditUse},
+                                       {"check", Question::Check},
+                                       {"spending", Question::Spending}};
 
 std::optional<Question> questionNamed(std::string_view name)
 {
@@ -194,6 +207,10 @@ std::optional<UsageError> readQuestion(const std::vector<std::string_view>& rest
         wanted = 2;
         shape = "check needs a card and a year: check CARD YYYY";
         break;
+    case Question::Spending:
+        wanted = 1;
+        shape = "spending needs a year or a month: spending YYYY[-MM]";
+        break;
     }
     if (rest.size() != wanted)
         return UsageError{rest.size() < wanted ? shape
@@ -218,6 +235,70 @@ std::optional<UsageError> readQuestion(const std::vector<std::string_view>& rest
         request.year = *year;
         return std::nullopt;
     }
+    case Question::Spending:
+        if (const auto year = readYear(rest[0])) {
+            request.year = *year;
+            request.month = 0;
+        } else if (!readMonth(rest[0], request)) {
+            return UsageError{"malformed year or month " + inQuotes(rest[0]) +
+                              " (expected YYYY or YYYY-MM, month 01 to 12)"};
+        }
+        request.spending.Year = request.year;
+        request.spending.Month = request.month;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The options that take a value, which may follow as the next argument
+// ("--by item") or after '=' ("--by=item").
+constexpr std::string_view ValuedOptions[] = {"--by", "--card"};
+
+// The arguments with each valued option given as two joined into one
+// ("--by=item"), up to "--".
+std::vector<std::string> withValuesJoined(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> joined;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") {
+            joined.insert(joined.end(), arguments.begin() + std::ptrdiff_t(i), arguments.end());
+            break;
+        }
+        const bool valued = std::find(std::begin(ValuedOptions), std::end(ValuedOptions),
+                                      argument) != std::end(ValuedOptions);
+        if (valued && i + 1 < arguments.size())
+            joined.push_back(argument + "=" + arguments[++i]);
+        else
+            joined.push_back(argument);
+    }
+    return joined;
+}
+
+// One of the spending view's options; the reason when it is malformed.
+std::optional<std::string> readSpendingOption(std::string_view word, Request& request)
+{
+    if (request.spendingOption.empty())
+        request.spendingOption = std::string(word.substr(0, word.find('=')));
+    if (word == "--advances") {
+        request.spending.Advances = true;
+    } else if (word.starts_with("--by=")) {
+        const std::string_view by = word.substr(5);
+        if (by == "place")
+            request.spending.By = SpendingGroup::Place;
+        else if (by == "item")
+            request.spending.By = SpendingGroup::Item;
+        else
+            return "malformed grouping " + inQuotes(by) + " (expected place or item)";
+    } else if (word.starts_with("--card=")) {
+        const auto card = readCard(word.substr(7));
+        if (!card)
+            return "malformed card number " + inQuotes(word.substr(7));
+        request.card = *card;
+        request.cardText = std::string(word.substr(7));
+        request.spending.Card = *card;
+    } else {
+        return "option " + inQuotes(word) + " needs a value";
     }
     return std::nullopt;
 }
@@ -391,6 +472,10 @@ RecordFilter questionFilter(const Request& request)
                 keys.push_back(monthKey(request.year, n, request.month));
             return keysAmong(keys);
         };
+    case Question::Spending:
+        return [&request](const Table<CardRecord>& cards) {
+            return keysAmong(spendingKeys(cards, request.spending));
+        };
     case Question::Check:
         break;
     }
@@ -501,6 +586,8 @@ GridView viewOf(const CardBook& book, const Request& request)
             return gridViewOf(creditUse(book, index, request.year, request.month));
         case Question::Check:
             return gridViewOf(statementCheck(book, index, request.card, request.year));
+        case Question::Spending:
+            return gridViewOf(spending(book, index, request.spending));
         }
     }
     return buildView(book, index, request.view, request.year, request.month, request.card);
@@ -515,7 +602,10 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
     bool optionsEnded = false;
     std::optional<std::string> badOption;
     std::optional<std::string> badDay;
-    for (const std::string& argument : arguments) {
+    std::optional<std::string> badSpendingOption;
+    // The words below look into these arguments.
+    const std::vector<std::string> joined = withValuesJoined(arguments);
+    for (const std::string& argument : joined) {
         const std::string_view word = argument;
         if (optionsEnded || word.size() < 2 || word[0] != '-') {
             words.push_back(word);
@@ -535,6 +625,10 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
                 request.today = *today;
             else if (!badDay)
                 badDay = std::string(word.substr(8));
+        } else if (word == "--advances" || word == "--by" || word.starts_with("--by=") ||
+                   word == "--card" || word.starts_with("--card=")) {
+            if (auto problem = readSpendingOption(word, request); problem && !badSpendingOption)
+                badSpendingOption = std::move(problem);
         } else if (!badOption) {
             badOption = argument;
         }
@@ -543,8 +637,13 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
         return usageError(err, "unknown option " + inQuotes(*badOption));
     if (badDay)
         return usageError(err, "malformed day " + inQuotes(*badDay) + " (expected YYYY-MM-DD)");
+    if (badSpendingOption)
+        return usageError(err, *badSpendingOption);
     if (const auto error = readPositional(words, request))
         return usageError(err, error->reason);
+    if (!request.spendingOption.empty() && request.question != Question::Spending)
+        return usageError(err, "option " + inQuotes(request.spendingOption) +
+                                   " is only for the spending view");
 
     const Result<CardBook> read = readBook(request);
     if (!read) {
@@ -555,8 +654,10 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
         return ExitUnreadableBook;
     }
     const CardBook& book = read.value();
-    const bool namesACard =
-        request.question ? *request.question == Question::Check : !showsAllCards(request.view);
+    const bool namesACard = request.question ? *request.question == Question::Check ||
+                                                   (*request.question == Question::Spending &&
+                                                    !request.cardText.empty())
+                                             : !showsAllCards(request.view);
     if (namesACard && !book.Cards.contains(request.card)) {
         const int count = book.Cards.count();
         return usageError(err, "card " + request.cardText + " does not exist (the book has " +

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 namespace varnet {
 
@@ -223,6 +224,95 @@ bool isNumberCharacter(char c)
         return true;
     return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
            (byte >= 'a' && byte <= 'z');
+}
+
+// --- Spending --------------------------------------------------------------
+
+// Windows-1252's lower case of a byte: ASCII, the accented letters from
+// 0xC0 to 0xDE but the multiplication sign, and the four pairs of 0x8A to
+// 0x9F.
+char lowerAnsi(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+        return static_cast<char>(byte + 0x20);
+    switch (byte) {
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+        return static_cast<char>(byte + 0x10);
+    case 0x9F:
+        return static_cast<char>(0xFF);
+    default:
+        return c;
+    }
+}
+
+// The records the statement window adds by itself to an empty table: an
+// amount of 0 and no texts.
+bool isPlaceholder(const PurchaseRecord& record)
+{
+    return record.Amount.isZero() && trimmed(record.Item).empty() && trimmed(record.Place).empty();
+}
+bool isPlaceholder(const AdvanceRecord& record)
+{
+    return record.Amount.isZero() && trimmed(record.Place).empty();
+}
+
+struct Spelling {
+    Text text;
+    std::size_t count = 0;
+};
+
+// One row of the spending view while it is added up.
+struct SpendingLine {
+    Text key; // spendingGroupKey of the name: equal totals go by it
+    Text name;
+    std::size_t count = 0;
+    Wide total = 0; // exact, whatever the amounts
+    // In the order they were met, so the first of equally frequent ones wins.
+    std::vector<Spelling> spellings;
+};
+
+// A line's total as its cell shows it, rounded to the cent; nothing when it
+// lies beyond Currency's range.
+std::optional<Currency> shownTotal(Wide total)
+{
+    if (total > std::numeric_limits<std::int64_t>::max() ||
+        total < std::numeric_limits<std::int64_t>::min())
+        return std::nullopt;
+    return Currency::fromRaw(static_cast<std::int64_t>(total)).rounded(2);
+}
+
+// Each part's share of `whole` (> 0) in tenths of a percent, rounded down and
+// the tenths left over given one each to the largest remainders (the first of
+// equal ones), so that the shares add up to exactly 1000.
+std::vector<std::int64_t> sharesOf(const std::vector<Wide>& parts, Wide whole)
+{
+    std::vector<std::int64_t> shares(parts.size());
+    std::vector<Wide> remainders(parts.size());
+    Wide given = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const Wide scaled = parts[i] * FullUse;
+        Wide quotient = scaled / whole;
+        Wide remainder = scaled % whole;
+        if (remainder < 0) {
+            --quotient;
+            remainder += whole;
+        }
+        shares[i] = static_cast<std::int64_t>(quotient);
+        remainders[i] = remainder;
+        given += quotient;
+    }
+    std::vector<std::size_t> order(parts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&remainders](std::size_t a, std::size_t b) {
+        return remainders[a] > remainders[b];
+    });
+    for (std::size_t i = 0; i < order.size() && given < FullUse; ++i, ++given)
+        ++shares[order[i]];
+    return shares;
 }
 
 } // namespace
@@ -625,6 +715,168 @@ HouseholdView expiry(const CardBook& book, QDate today)
     else
         view.Summary = std::to_string(view.Rows.size()) + " of " + counted(cards, "card", "cards") +
                        " listed; the others expire more than 60 days from today.";
+    return view;
+}
+
+// --- Spending --------------------------------------------------------------
+
+Text spendingGroupKey(std::string_view text)
+{
+    Text key(trimmed(text));
+    for (char& c : key)
+        c = lowerAnsi(c);
+    return key;
+}
+
+std::vector<Text> spendingKeys(const Table<CardRecord>& cards, const SpendingChoice& choice)
+{
+    std::vector<Text> keys;
+    const int firstCard = choice.Card == 0 ? 1 : choice.Card;
+    const int lastCard = choice.Card == 0 ? cards.count() : choice.Card;
+    const int firstMonth = choice.Month == 0 ? 1 : choice.Month;
+    const int lastMonth = choice.Month == 0 ? 12 : choice.Month;
+    for (int n = firstCard; n <= lastCard; ++n)
+        for (int m = firstMonth; m <= lastMonth; ++m)
+            keys.push_back(monthKey(choice.Year, n, m));
+    return keys;
+}
+
+HouseholdView spending(const CardBook& book, FigureIndex& index, const SpendingChoice& choice)
+{
+    const bool byPlace = choice.By == SpendingGroup::Place;
+    HouseholdView view;
+    view.Headings = headingsOf({byPlace ? "Place" : "Item", "Count", "Total", "Share"});
+    view.BarColumn = 3;
+
+    const std::vector<Text> keys = spendingKeys(book.Cards, choice);
+    // The chosen purchases in table order, which decides the spelling met
+    // first.
+    std::vector<int> positions;
+    for (const Text& key : keys) {
+        const std::vector<int> ofKey = index.purchasesOf(book, key);
+        positions.insert(positions.end(), ofKey.begin(), ofKey.end());
+    }
+    std::sort(positions.begin(), positions.end());
+
+    std::vector<SpendingLine> lines;
+    std::unordered_map<Text, std::size_t> lineOfKey;
+    std::size_t purchases = 0;
+    Text key;
+    for (const int position : positions) {
+        const PurchaseRecord& record = book.Purchases.at(position);
+        if (isPlaceholder(record))
+            continue;
+        ++purchases;
+        const std::string_view spelling = trimmed(byPlace ? record.Place : record.Item);
+        key.assign(spelling);
+        for (char& c : key)
+            c = lowerAnsi(c);
+        auto found = lineOfKey.find(key);
+        if (found == lineOfKey.end()) {
+            found = lineOfKey.emplace(key, lines.size()).first;
+            lines.push_back(SpendingLine{key, {}, 0, 0, {}});
+        }
+        SpendingLine& line = lines[found->second];
+        ++line.count;
+        line.total += record.Amount.raw();
+        const auto same =
+            std::find_if(line.spellings.begin(), line.spellings.end(),
+                         [spelling](const Spelling& s) { return s.text == spelling; });
+        if (same == line.spellings.end())
+            line.spellings.push_back(Spelling{Text(spelling), 1});
+        else
+            ++same->count;
+    }
+    for (SpendingLine& line : lines) {
+        const Spelling* most = &line.spellings.front();
+        for (const Spelling& spelling : line.spellings)
+            if (spelling.count > most->count)
+                most = &spelling;
+        line.name = most->text.empty() ? Text(byPlace ? "(no place)" : "(no item)") : most->text;
+    }
+
+    std::size_t advances = 0;
+    if (choice.Advances) {
+        SpendingLine line{"cash advances", "Cash advances", 0, 0, {}};
+        for (const Text& monthKeyText : keys)
+            for (const int position : index.advancesOf(book, monthKeyText)) {
+                const AdvanceRecord& record = book.Advances.at(position);
+                if (isPlaceholder(record))
+                    continue;
+                ++line.count;
+                line.total += record.Amount.raw();
+            }
+        advances = line.count;
+        if (line.count > 0)
+            lines.push_back(std::move(line));
+    }
+
+    std::sort(lines.begin(), lines.end(), [](const SpendingLine& a, const SpendingLine& b) {
+        if (a.total != b.total)
+            return a.total > b.total;
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.name < b.name;
+    });
+
+    // The shares are those of the totals as shown, which the totals row adds
+    // up.
+    std::vector<Wide> shown;
+    Wide whole = 0;
+    bool overflowed = false;
+    std::size_t count = 0;
+    for (const SpendingLine& line : lines) {
+        const std::optional<Currency> total = shownTotal(line.total);
+        overflowed = overflowed || !total;
+        shown.push_back(total ? total->raw() : 0);
+        whole += shown.back();
+        count += line.count;
+    }
+    const std::optional<Currency> wholeShown = overflowed ? std::nullopt : shownTotal(whole);
+    const bool shared = wholeShown && wholeShown->raw() > 0;
+    const std::vector<std::int64_t> shares =
+        shared ? sharesOf(shown, whole) : std::vector<std::int64_t>(lines.size());
+
+    view.Rows.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::optional<Currency> total = shownTotal(lines[i].total);
+        HouseholdRow row;
+        row.Cells = {lines[i].name, std::to_string(lines[i].count),
+                     total ? amount(*total) : Text(OverflowText),
+                     shared ? percentText(shares[i]) : Text()};
+        if (shared)
+            row.Bar = static_cast<int>(std::clamp<std::int64_t>(shares[i], 0, FullUse));
+        view.Rows.push_back(std::move(row));
+    }
+    HouseholdRow total;
+    total.Cells = {"Totals", std::to_string(count),
+                   wholeShown ? amount(*wholeShown) : Text(OverflowText),
+                   shared ? percentText(FullUse) : Text()};
+    view.Total = std::move(total);
+
+    const Text period = choice.Month == 0
+                            ? std::to_string(choice.Year)
+                            : monthName(choice.Month) + " " + std::to_string(choice.Year);
+    const Text cards = choice.Card == 0 ? Text("all cards")
+                       : book.Cards.contains(choice.Card)
+                           ? cardLabel(book.Cards.at(choice.Card), "  ")
+                           : Text("no card");
+    const std::size_t groups = lines.size() - (advances > 0 ? 1 : 0);
+    if (lines.empty()) {
+        view.Summary = Text(choice.Advances ? "No purchases or cash advances" : "No purchases") +
+                       " in " + period + " on " + cards + ".";
+    } else {
+        view.Summary = counted(purchases, "purchase", "purchases") +
+                       (byPlace ? " at " + counted(groups, "place", "places")
+                                : " of " + counted(groups, "item", "items"));
+        if (choice.Advances)
+            view.Summary += " and " + counted(advances, "cash advance", "cash advances");
+        view.Summary += " in " + period + " on " + cards + ".";
+        if (!wholeShown)
+            view.Summary += " The amounts are too large to add up, so no shares are shown.";
+        else if (!shared)
+            view.Summary += " The listed total is not above 0, so no shares are shown.";
+    }
     return view;
 }
 

@@ -186,6 +186,46 @@ ExpiryState expiryStateOf(std::string_view expirationDate, QDate today);
 // and those whose date does not read, in card order.
 HouseholdView expiry(const CardBook& book, QDate today);
 
+// --- Spending --------------------------------------------------------------
+
+// What the purchases are grouped by.
+enum class SpendingGroup { Place, Item };
+
+// The purchases the spending view lists: of a year or one month of it, of
+// every card or one.
+struct SpendingChoice {
+    int Year = 0;
+    int Month = 0; // 1 to 12; 0 for the whole year
+    int Card = 0;  // a card's number; 0 for every card
+    SpendingGroup By = SpendingGroup::Place;
+    bool Advances = false; // the cash advances as one more line
+
+    friend bool operator==(const SpendingChoice&, const SpendingChoice&) = default;
+};
+
+// How a place or an item is grouped: its blanks trimmed at both ends and its
+// letters (those of Windows-1252 included) in lower case, so "Safeway ",
+// "SAFEWAY" and "safeway" are one group.
+Text spendingGroupKey(std::string_view text);
+
+// The month keys whose records the spending view of `choice` looks at: the
+// chosen month, or every month of the year, of the chosen card or every card.
+// A book that holds the records of these keys gives the same view as the
+// whole book.
+std::vector<Text> spendingKeys(const Table<CardRecord>& cards, const SpendingChoice& choice);
+
+// Where the money went: the chosen purchases grouped by place or by item, one
+// row per group with its count, total and share of the listed total (to one
+// decimal, the shares adding up to 100.0 % by giving the tenths that rounding
+// leaves over to the largest remainders), largest total first, equal totals
+// by name. A group is shown in its most frequent spelling (blanks trimmed);
+// of spellings met equally often, the one met first in the book. With
+// Advances, the cash advances are one more row, "Cash advances", ranked and
+// shared with the groups. The records the statement window adds by itself
+// (amount 0 and no texts) are left out. The totals row adds the totals up as
+// shown; the share column draws each row's bar (full at 100 %).
+HouseholdView spending(const CardBook& book, FigureIndex& index, const SpendingChoice& choice);
+
 // --- Lost-card sheet -------------------------------------------------------
 
 // An account number for paper: every letter and digit but the last four is

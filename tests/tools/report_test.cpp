@@ -479,8 +479,74 @@ INSTANTIATE_TEST_SUITE_P(
                   "malformed day '2024-02-30' (expected YYYY-MM-DD)"},
         UsageCase{"shortToday",
                   {"BOOK", "due", "--today=24-03-01"},
-                  "malformed day '24-03-01' (expected YYYY-MM-DD)"}),
+                  "malformed day '24-03-01' (expected YYYY-MM-DD)"},
+        UsageCase{"spendingPeriodMissing",
+                  {"BOOK", "spending"},
+                  "spending needs a year or a month: spending YYYY[-MM]"},
+        UsageCase{"spendingMonth13",
+                  {"BOOK", "spending", "2024-13"},
+                  "malformed year or month '2024-13' (expected YYYY or YYYY-MM, month 01 to 12)"},
+        UsageCase{"spendingByWhat",
+                  {"BOOK", "spending", "2024", "--by", "shop"},
+                  "malformed grouping 'shop' (expected place or item)"},
+        UsageCase{"spendingByWithoutValue",
+                  {"BOOK", "spending", "2024", "--by"},
+                  "option '--by' needs a value"},
+        UsageCase{"spendingBadCard",
+                  {"BOOK", "spending", "2024", "--card=x"},
+                  "malformed card number 'x'"},
+        UsageCase{"spendingCardZero",
+                  {"BOOK", "spending", "2024", "--card", "0"},
+                  "card 0 does not exist (the book has 2 cards)"},
+        UsageCase{"spendingCardTooHigh",
+                  {"BOOK", "--card", "3", "spending", "2024"},
+                  "card 3 does not exist (the book has 2 cards)"},
+        UsageCase{"spendingOptionOnAnotherView",
+                  {"BOOK", "overview", "2024-03", "--advances"},
+                  "option '--advances' is only for the spending view"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Where the money went, as tab-separated lines and as CSV: places whose
+// spellings differ in case and blanks are one, named by the most frequent
+// spelling; the statement window's placeholders are not counted.
+TEST_F(ReportProcess, SpendingGroupsThePurchases)
+{
+    CardBook spent = smallBook();
+    const auto buy = [&spent](int card, int month, std::int64_t cents, const char* item,
+                              const char* place) {
+        spent.Purchases.append(
+            {Currency::fromRaw(cents * 100), item, place, monthKey(2024, card, month), "03/12/24"});
+    };
+    buy(1, 3, 3000, "Groceries", "corner shop ");
+    buy(2, 3, 1500, "groceries", "CORNER SHOP");
+    buy(2, 3, 2500, "Groceries", "CORNER SHOP");
+    buy(2, 4, 1000, "Fuel", "Gas & Go");
+    buy(2, 3, 0, "", "");
+    spent.Advances.append({Currency::fromUnits(40), "ATM", monthKey(2024, 2, 3), "03/14/24"});
+    const std::string path = writeFile("SPENT.VNT", writeCardBook(spent).value());
+
+    const Outcome march = report({path, "spending", "2024-03"});
+    EXPECT_EQ(march.exitCode, ExitOk) << march.err;
+    EXPECT_EQ(march.out, "Place\tCount\tTotal\tShare\n"
+                         "CORNER SHOP\t3\t70.00\t77.8 %\n"
+                         "Store \"A\"\t1\t20.00\t22.2 %\n"
+                         "Totals\t4\t90.00\t100.0 %\n");
+
+    const Outcome year = report({"--csv", path, "spending", "2024", "--by=item", "--advances"});
+    EXPECT_EQ(year.exitCode, ExitOk) << year.err;
+    EXPECT_EQ(year.out, "Item,Count,Total,Share\r\n"
+                        "Groceries,3,70.00,50.0 %\r\n"
+                        "Cash advances,1,40.00,28.6 %\r\n"
+                        "\"Shoes, red\",1,20.00,14.3 %\r\n"
+                        "Fuel,1,10.00,7.1 %\r\n"
+                        "Totals,6,140.00,100.0 %\r\n");
+
+    const Outcome discover = report({path, "spending", "2024-04", "--card", "2", "--by", "item"});
+    EXPECT_EQ(discover.exitCode, ExitOk) << discover.err;
+    EXPECT_EQ(discover.out, "Item\tCount\tTotal\tShare\n"
+                            "Fuel\t1\t10.00\t100.0 %\n"
+                            "Totals\t1\t10.00\t100.0 %\n");
+}
 
 // A sum beyond Currency's range reads "overflow" in every form of the
 // report, and so does a total over it; an amount at the end of the range is
@@ -570,6 +636,22 @@ TEST(RunReport, ShowsTheViewsOfTheWholeBook)
         for (int card = 1; card <= book.Cards.count(); ++card)
             expectReport({"check", std::to_string(card), std::to_string(year)},
                          gridViewOf(statementCheck(book, index, card, year)));
+    }
+    for (const SpendingChoice& choice :
+         {SpendingChoice{FirstYear, 0, 0, SpendingGroup::Place, false},
+          SpendingChoice{FirstYear, 3, 0, SpendingGroup::Item, true},
+          SpendingChoice{FirstYear + 1, 0, 2, SpendingGroup::Item, true},
+          SpendingChoice{FirstYear + 1, 12, 4, SpendingGroup::Place, false}}) {
+        std::vector<std::string> view{"spending", std::to_string(choice.Year)};
+        if (choice.Month != 0)
+            view.back() += (choice.Month < 10 ? "-0" : "-") + std::to_string(choice.Month);
+        if (choice.By == SpendingGroup::Item)
+            view.insert(view.end(), {"--by", "item"});
+        if (choice.Card != 0)
+            view.insert(view.end(), {"--card", std::to_string(choice.Card)});
+        if (choice.Advances)
+            view.push_back("--advances");
+        expectReport(view, gridViewOf(spending(book, index, choice)));
     }
 }
 
