@@ -43,7 +43,7 @@ constexpr std::string_view Usage =
     "  payoff MONTHLY [--from YYYY-MM] [--months]\n"
     "                               when the cards are paid off paying MONTHLY a month in all,\n"
     "                               highest rate or smallest balance first, from the balances of\n"
-    "                               --from (default: today's month); --months month by month\n"
+    "                               --from (default: last month); --months month by month\n"
     "CARD is the card's number in the book, counted from 1.\n"
     "\n"
     "Options:\n"
@@ -194,8 +194,10 @@ std::optional<UsageError> readPayoff(const std::vector<std::string_view>& rest, 
 {
     constexpr const char* Shape = "payoff needs a monthly amount: payoff MONTHLY [--from YYYY-MM] "
                                   "[--months]";
-    request.year = request.today.year();
-    request.month = request.today.month();
+    // The month the main window opens a book at.
+    const QDate lastMonth = request.today.addMonths(-1);
+    request.year = lastMonth.year();
+    request.month = lastMonth.month();
     std::optional<std::string_view> monthly;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == "--months") {

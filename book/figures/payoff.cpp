@@ -129,15 +129,20 @@ Text payoffComparison(const PayoffPlan& rate, const PayoffPlan& balance)
 
 namespace {
 
-GridView summaryOf(const PayoffStart& start, const PayoffPlan& rate, const PayoffPlan& balance)
+// The summary; without plans, the cards alone.
+GridView summaryOf(const PayoffStart& start, const PayoffPlan* rate, const PayoffPlan* balance)
 {
     GridView view;
     view.Headings = headingsOf({"Credit Card", "Balance", "Rate", "Highest Rate: Paid Off",
                                 "Highest Rate: Interest", "Smallest Balance: Paid Off",
                                 "Smallest Balance: Interest"});
-    const auto planCells = [&start](const PayoffPlan& plan, std::size_t card,
+    const auto planCells = [&start](const PayoffPlan* plan, std::size_t card,
                                     std::vector<Text>& cells) {
-        const int paidOffIn = plan.PaidOffIn[card];
+        if (!plan) {
+            cells.resize(cells.size() + 2);
+            return;
+        }
+        const int paidOffIn = plan->PaidOffIn[card];
         if (paidOffIn == 0) {
             cells.emplace_back(MoreThan50Years);
             cells.emplace_back();
@@ -145,7 +150,7 @@ GridView summaryOf(const PayoffStart& start, const PayoffPlan& rate, const Payof
         }
         const auto [year, month] = monthsAfter(start.Year, start.Month, paidOffIn);
         cells.push_back(monthYearText(year, month));
-        cells.push_back(amountText(plan.Interest[card]));
+        cells.push_back(amountText(plan->Interest[card]));
     };
     Currency owed;
     for (std::size_t i = 0; i < start.Cards.size(); ++i) {
@@ -167,9 +172,13 @@ GridView summaryOf(const PayoffStart& start, const PayoffPlan& rate, const Payof
                              why,
                              {}});
     }
-    const auto totalCells = [](const PayoffPlan& plan, std::vector<Text>& cells) {
-        cells.push_back(lastMonthOf(plan));
-        cells.push_back(plan.Finished ? amountText(plan.TotalInterest) : Text());
+    const auto totalCells = [](const PayoffPlan* plan, std::vector<Text>& cells) {
+        if (!plan) {
+            cells.resize(cells.size() + 2);
+            return;
+        }
+        cells.push_back(lastMonthOf(*plan));
+        cells.push_back(plan->Finished ? amountText(plan->TotalInterest) : Text());
     };
     view.Totals = {"All cards", amountText(owed), {}};
     totalCells(rate, view.Totals);
@@ -334,6 +343,8 @@ PayoffPlan planPayoff(const PayoffStart& start, Currency monthly, PayoffOrder or
     return plan;
 }
 
+GridView payoffCards(const PayoffStart& start) { return summaryOf(start, nullptr, nullptr); }
+
 PayoffAnswer payoffAnswer(const PayoffStart& start, Currency monthly, int monthLimit)
 {
     PayoffAnswer answer;
@@ -347,7 +358,7 @@ PayoffAnswer payoffAnswer(const PayoffStart& start, Currency monthly, int monthL
     }
     const PayoffPlan rate = planPayoff(start, monthly, PayoffOrder::HighestRate, monthLimit);
     const PayoffPlan balance = planPayoff(start, monthly, PayoffOrder::SmallestBalance, monthLimit);
-    answer.Summary = summaryOf(start, rate, balance);
+    answer.Summary = summaryOf(start, &rate, &balance);
     answer.Months = monthsOf(start, rate, balance);
     answer.Compare = start.Cards.empty() ? Text("No card has a balance to pay off.")
                                          : payoffComparison(rate, balance);

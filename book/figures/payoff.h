@@ -142,6 +142,10 @@ struct PayoffAnswer {
     friend bool operator==(const PayoffAnswer&, const PayoffAnswer&) = default;
 };
 
+// The summary's rows before there is a plan: each card's balance and rate,
+// the plans' cells empty.
+GridView payoffCards(const PayoffStart& start);
+
 PayoffAnswer payoffAnswer(const PayoffStart& start, Currency monthly,
                           int monthLimit = PayoffMonthLimit);
 

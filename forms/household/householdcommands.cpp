@@ -9,6 +9,7 @@
 #include "forms/household/dueform.h"
 #include "forms/household/expiryform.h"
 #include "forms/household/lostsheet.h"
+#include "forms/household/payoffform.h"
 #include "forms/messages/messenger.h"
 #include "forms/print/chartform.h"
 
@@ -76,6 +77,11 @@ void HouseholdCommands::showYearChart()
     ChartForm& chart = kept(m_chartForm, m_book, m_messenger, m_today);
     chart.setChart(m_selection.card(), m_selection.year());
     chart.showModal();
+}
+
+void HouseholdCommands::showPayoffPlan()
+{
+    kept(m_payoffForm, m_book, m_messenger).showPlan(m_selection.month(), m_selection.year());
 }
 
 } // namespace varnet::forms

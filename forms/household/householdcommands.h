@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window's Household commands: the due dates, credit use, the
-// statement check, expiry, the lost-card sheet and the chart of a card's year.
+// statement check, expiry, the lost-card sheet, the chart of a card's year and
+// the payoff plans.
 //
 // Each window is created the first time its command runs and kept for the
 // run (their parent is the main window), so that it keeps its choices between
@@ -33,6 +34,7 @@ class DueForm;
 class ExpiryForm;
 class LostSheetPreview;
 class Messenger;
+class PayoffForm;
 
 class HouseholdCommands {
 public:
@@ -57,6 +59,8 @@ public:
     // The chart of the selection's card and year; a book without cards is
     // told it has none to chart.
     void showYearChart();
+    // The payoff plans from the balances up to the selection's month.
+    void showPayoffPlan();
 
 private:
     // The window kept in `window`, created with `arguments` and the main
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<ExpiryForm> m_expiryForm;
     std::unique_ptr<LostSheetPreview> m_lostSheet;
     std::unique_ptr<ChartForm> m_chartForm;
+    std::unique_ptr<PayoffForm> m_payoffForm;
 };
 
 } // namespace varnet::forms

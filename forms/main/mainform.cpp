@@ -173,7 +173,7 @@ void MainForm::buildEditMenu(QMenu* menu)
 void MainForm::buildHouseholdMenu(QMenuBar* bar)
 {
     using Line = MenuLine<HouseholdCommands>;
-    const std::array<Line, 6> lines = {{
+    const std::array<Line, 7> lines = {{
         {u"DueItem", u"&Due Dates...", Qt::CTRL | Qt::Key_1, &HouseholdCommands::showDueDates},
         {u"CreditUseItem", u"Credit &Use...", Qt::CTRL | Qt::Key_2,
          &HouseholdCommands::showCreditUse},
@@ -184,6 +184,8 @@ void MainForm::buildHouseholdMenu(QMenuBar* bar)
          &HouseholdCommands::showLostCardSheet},
         {u"ChartItem", u"&Chart of the Year...", Qt::CTRL | Qt::Key_6,
          &HouseholdCommands::showYearChart},
+        {u"PayoffItem", u"&Payoff Plan...", Qt::CTRL | Qt::Key_8,
+         &HouseholdCommands::showPayoffPlan},
     }};
     m_householdMenu = addMenu(bar, QStringLiteral("HouseholdMenu"), QStringLiteral("H&ousehold"));
     addLines(m_householdMenu, this, *m_household, lines);

@@ -664,7 +664,7 @@ TEST(RunReport, PlansThePayoffFromTheLastStatements)
         {{"payoff", "--months", "60.00", "--from", "2026-05"},
          writeTable(may.Months, TableFormat::Tabs)},
         {{"--csv", "--from", "2026-05", "payoff", "60"}, writeTable(may.Summary, TableFormat::Csv)},
-        {{"--today=2026-07-04", "payoff", "600"}, writeTable(july.Summary, TableFormat::Tabs)},
+        {{"--today=2026-08-04", "payoff", "600"}, writeTable(july.Summary, TableFormat::Tabs)},
     };
     for (const auto& c : cases) {
         std::string out;
