@@ -2,9 +2,11 @@
 
 #include "book/figures/figures.h"
 #include "book/figures/household.h"
+#include "book/figures/payoff.h"
 #include "book/file/bookfile.h"
 #include "book/file/bookio.h"
 #include "book/records/cardbook.h"
+#include "book/records/format.h"
 #include "book/records/keymap.h"
 #include "varnet/version.h"
 
@@ -44,6 +46,10 @@ constexpr std::string_view Usage =
     "                               purchases grouped by place (default) or item, of\n"
     "                               every card or one, with the cash advances as one\n"
     "                               more line when --advances is given\n"
+    "  payoff MONTHLY [--from YYYY-MM] [--months]\n"
+    "                               when the cards are paid off paying MONTHLY a month in all,\n"
+    "                               highest rate or smallest balance first, from the balances of\n"
+    "                               --from (default: last month); --months month by month\n"
     "CARD is the card's number in the book, counted from 1.\n"
     "\n"
     "Options:\n"
@@ -53,13 +59,14 @@ constexpr std::string_view Usage =
     "  --version            show the version and exit\n"
     "\n"
     "Exit status: 0 done, 2 the book file cannot be read, 64 wrong arguments,\n"
+    "65 a payoff's monthly amount below the cards' minimum payments,\n"
     "74 the output could not be written.\n";
 
 constexpr std::string_view Version = "varnet-report " VARNET_VERSION "\n";
 constexpr std::string_view UnreadableBook = "Incompatible or corrupted File.\n";
 
 // The Household windows' questions that the report answers too.
-enum class Question { Due, CreditUse, Check, Spending };
+enum class Question { Due, CreditUse, Check, Spending, Payoff };
 
 struct Request {
     std::string bookPath;
@@ -77,6 +84,9 @@ struct Request {
     // is asked for.
     SpendingChoice spending;
     std::string spendingOption;
+    // A payoff's monthly amount, and whether it prints the plans month by month.
+    Currency monthly;
+    bool payoffMonths = false;
 };
 
 struct UsageError {
@@ -165,7 +175,8 @@ struct NamedQuestion {
 constexpr NamedQuestion Questions[] = {{"due", Question::Due},
                                        {"credit-use", Question::CreditUse},
                                        {"check", Question::Check},
-                                       {"spending", Question::Spending}};
+                                       {"spending", Question::Spending},
+                                       {"payoff", Question::Payoff}};
 
 std::optional<Question> questionNamed(std::string_view name)
 {
@@ -190,9 +201,46 @@ std::optional<QDate> readToday(std::string_view text)
     return day;
 }
 
+// payoff MONTHLY [--from YYYY-MM] [--months], the options in any place.
+std::optional<UsageError> readPayoff(const std::vector<std::string_view>& rest, Request& request)
+{
+    constexpr const char* Shape = "payoff needs a monthly amount: payoff MONTHLY [--from YYYY-MM] "
+                                  "[--months]";
+    // The month the main window opens a book at.
+    const QDate lastMonth = request.today.addMonths(-1);
+    request.year = lastMonth.year();
+    request.month = lastMonth.month();
+    std::optional<std::string_view> monthly;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == "--months") {
+            request.payoffMonths = true;
+        } else if (rest[i] == "--from") {
+            if (i + 1 == rest.size())
+                return UsageError{"--from needs a month: --from YYYY-MM"};
+            ++i;
+            if (!readMonth(rest[i], request))
+                return UsageError{"malformed month " + inQuotes(rest[i]) +
+                                  " (expected YYYY-MM, month 01 to 12)"};
+        } else if (!monthly) {
+            monthly = rest[i];
+        } else {
+            return UsageError{std::string("too many arguments: ") + Shape};
+        }
+    }
+    if (!monthly)
+        return UsageError{Shape};
+    const std::optional<Currency> amount = readAmount(*monthly);
+    if (!amount)
+        return UsageError{"malformed amount " + inQuotes(*monthly) + " (expected a number)"};
+    request.monthly = *amount;
+    return std::nullopt;
+}
+
 // The arguments of a Household question.
 std::optional<UsageError> readQuestion(const std::vector<std::string_view>& rest, Request& request)
 {
+    if (request.question == Question::Payoff)
+        return readPayoff(rest, request);
     std::size_t wanted = 0;
     const char* shape = "";
     switch (*request.question) {
@@ -210,6 +258,8 @@ std::optional<UsageError> readQuestion(const std::vector<std::string_view>& rest
     case Question::Spending:
         wanted = 1;
         shape = "spending needs a year or a month: spending YYYY[-MM]";
+        break;
+    case Question::Payoff:
         break;
     }
     if (rest.size() != wanted)
@@ -235,6 +285,8 @@ std::optional<UsageError> readQuestion(const std::vector<std::string_view>& rest
         request.year = *year;
         return std::nullopt;
     }
+    case Question::Payoff:
+        break;
     case Question::Spending:
         if (const auto year = readYear(rest[0])) {
             request.year = *year;
@@ -476,6 +528,16 @@ RecordFilter questionFilter(const Request& request)
         return [&request](const Table<CardRecord>& cards) {
             return keysAmong(spendingKeys(cards, request.spending));
         };
+    case Question::Payoff:
+        // Every balance up to the starting month: a card's last statement
+        // may lie years back.
+        return [&request](const Table<CardRecord>&) {
+            const int last = request.year * 12 + request.month - 1;
+            return KeyTest([last](std::string_view key) {
+                const std::optional<MonthKeyParts> parts = readMonthKey(key);
+                return parts && parts->Year * 12 + parts->Month - 1 <= last;
+            });
+        };
     case Question::Check:
         break;
     }
@@ -588,6 +650,8 @@ GridView viewOf(const CardBook& book, const Request& request)
             return gridViewOf(statementCheck(book, index, request.card, request.year));
         case Question::Spending:
             return gridViewOf(spending(book, index, request.spending));
+        case Question::Payoff:
+            break;
         }
     }
     return buildView(book, index, request.view, request.year, request.month, request.card);
@@ -603,11 +667,15 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
     std::optional<std::string> badOption;
     std::optional<std::string> badDay;
     std::optional<std::string> badSpendingOption;
+    std::vector<std::string_view> viewOptions;
+    bool fromValueNext = false;
     // The words below look into these arguments.
     const std::vector<std::string> joined = withValuesJoined(arguments);
     for (const std::string& argument : joined) {
         const std::string_view word = argument;
-        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+        if (std::exchange(fromValueNext, false)) {
+            viewOptions.push_back(word);
+        } else if (optionsEnded || word.size() < 2 || word[0] != '-') {
             words.push_back(word);
         } else if (word == "--") {
             optionsEnded = true;
@@ -617,6 +685,11 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
         } else if (word == "--version") {
             out += Version;
             return ExitOk;
+        } else if (word == "--from" || word == "--months") {
+            // A payoff's own, read with its arguments wherever they stand.
+            viewOptions.push_back(word);
+            fromValueNext = word == "--from";
+            continue;
         } else if (word == "--csv") {
             request.format = TableFormat::Csv;
         } else if (word.starts_with("--today=")) {
@@ -639,6 +712,8 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
         return usageError(err, "malformed day " + inQuotes(*badDay) + " (expected YYYY-MM-DD)");
     if (badSpendingOption)
         return usageError(err, *badSpendingOption);
+    if (words.size() >= 2)
+        words.insert(words.end(), viewOptions.begin(), viewOptions.end());
     if (const auto error = readPositional(words, request))
         return usageError(err, error->reason);
     if (!request.spendingOption.empty() && request.question != Question::Spending)
@@ -662,6 +737,17 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
         const int count = book.Cards.count();
         return usageError(err, "card " + request.cardText + " does not exist (the book has " +
                                    std::to_string(count) + (count == 1 ? " card)" : " cards)"));
+    }
+    if (request.question == Question::Payoff) {
+        FigureIndex index;
+        const PayoffAnswer answer =
+            payoffAnswer(payoffStart(book, index, request.year, request.month), request.monthly);
+        if (answer.Refusal) {
+            err += "varnet-report: " + *answer.Refusal + '\n';
+            return ExitRefused;
+        }
+        out += writeTable(request.payoffMonths ? answer.Months : answer.Summary, request.format);
+        return ExitOk;
     }
     out += writeTable(viewOf(book, request), request.format);
     return ExitOk;

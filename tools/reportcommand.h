@@ -2,7 +2,7 @@
 
 // varnet-report: prints one of the main window's views of a book file as text,
 // or the answer of one of the Household windows (due dates, credit use, the
-// statement check).
+// statement check, the payoff plans).
 //
 // runReport parses the command line, reads the book, builds the view with
 // views.h or household.h and writes it with writeTable (book/viewtext.h), the
@@ -22,6 +22,8 @@ namespace varnet {
 constexpr int ExitOk = 0;
 constexpr int ExitUnreadableBook = 2;
 constexpr int ExitUsage = 64;
+// A payoff's monthly amount is below the cards' minimum payments.
+constexpr int ExitRefused = 65;
 
 // Runs the command for `arguments` (without the program name); what it prints
 // goes to `out` and `err`. Returns the exit code.

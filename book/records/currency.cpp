@@ -2,6 +2,13 @@
 
 namespace varnet {
 
+namespace {
+
+// Wide enough for the product of two amounts.
+__extension__ typedef __int128 Wide;
+
+} // namespace
+
 Currency Currency::rounded(int decimals) const
 {
     if (decimals >= 4)
@@ -31,6 +38,26 @@ Currency Currency::rounded(int decimals) const
     const std::uint64_t result = quotient * ustep;
     return negative ? Currency(static_cast<std::int64_t>(std::uint64_t(0) - result))
                     : Currency(static_cast<std::int64_t>(result));
+}
+
+Currency Currency::timesToCent(Currency factor, std::int64_t divisor) const
+{
+    // raw × factor.raw is in units of 10^-8; a cent is 10^6 of those.
+    const Wide product = static_cast<Wide>(m_raw) * factor.m_raw;
+    const Wide perCent = static_cast<Wide>(Scale) * 100 * (divisor > 0 ? divisor : 1);
+    const bool negative = product < 0;
+    const Wide magnitude = negative ? -product : product;
+    Wide cents = magnitude / perCent;
+    if ((magnitude % perCent) * 2 >= perCent)
+        ++cents;
+    if (negative)
+        cents = -cents;
+    const Wide raw = cents * 100;
+    if (raw > Max)
+        return Currency(Max);
+    if (raw < Min)
+        return Currency(Min);
+    return Currency(static_cast<std::int64_t>(raw));
 }
 
 } // namespace varnet

@@ -31,6 +31,12 @@ public:
     // neighbour. This is the one rounding rule of the program.
     Currency rounded(int decimals) const;
 
+    // This amount times `factor`, divided by `divisor` (above 0), rounded to
+    // the cent with halves away from zero: how a card's interest and a
+    // percentage of its balance are worked out (12.345 is 12.35). Saturates
+    // at the ends of the range.
+    Currency timesToCent(Currency factor, std::int64_t divisor) const;
+
     friend constexpr Currency operator+(Currency a, Currency b)
     {
         std::int64_t r = 0;

@@ -9,6 +9,7 @@
 #include "forms/household/dueform.h"
 #include "forms/household/expiryform.h"
 #include "forms/household/lostsheet.h"
+#include "forms/household/payoffform.h"
 #include "forms/household/spendingform.h"
 #include "forms/messages/messenger.h"
 #include "forms/print/chartform.h"
@@ -82,6 +83,11 @@ void HouseholdCommands::showYearChart()
 void HouseholdCommands::showSpending()
 {
     kept(m_spendingForm, m_book, m_today).showSpending(m_selection.month(), m_selection.year());
+}
+
+void HouseholdCommands::showPayoffPlan()
+{
+    kept(m_payoffForm, m_book, m_messenger).showPlan(m_selection.month(), m_selection.year());
 }
 
 } // namespace varnet::forms

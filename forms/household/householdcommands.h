@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window's Household commands: the due dates, credit use, the
-// statement check, expiry, the lost-card sheet, the chart of a card's year
-// and where the money went.
+// statement check, expiry, the lost-card sheet, the chart of a card's year,
+// where the money went and the payoff plans.
 //
 // Each window is created the first time its command runs and kept for the
 // run (their parent is the main window), so that it keeps its choices between
@@ -35,6 +35,7 @@ class ExpiryForm;
 class LostSheetPreview;
 class Messenger;
 class SpendingForm;
+class PayoffForm;
 
 class HouseholdCommands {
 public:
@@ -61,6 +62,8 @@ public:
     void showYearChart();
     // Where the money went in the selection's month and year.
     void showSpending();
+    // The payoff plans from the balances up to the selection's month.
+    void showPayoffPlan();
 
 private:
     // The window kept in `window`, created with `arguments` and the main
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<LostSheetPreview> m_lostSheet;
     std::unique_ptr<ChartForm> m_chartForm;
     std::unique_ptr<SpendingForm> m_spendingForm;
+    std::unique_ptr<PayoffForm> m_payoffForm;
 };
 
 } // namespace varnet::forms

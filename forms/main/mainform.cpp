@@ -197,7 +197,7 @@ void MainForm::buildCardEditMenu(QMenu* menu)
 void MainForm::buildHouseholdMenu(QMenuBar* bar)
 {
     using Line = MenuLine<HouseholdCommands>;
-    const std::array<Line, 7> lines = {{
+    const std::array<Line, 8> lines = {{
         {u"DueItem", u"&Due Dates...", Qt::CTRL | Qt::Key_1, &HouseholdCommands::showDueDates},
         {u"CreditUseItem", u"Credit &Use...", Qt::CTRL | Qt::Key_2,
          &HouseholdCommands::showCreditUse},
@@ -209,6 +209,8 @@ void MainForm::buildHouseholdMenu(QMenuBar* bar)
         {u"ChartItem", u"&Chart of the Year...", Qt::CTRL | Qt::Key_6,
          &HouseholdCommands::showYearChart},
         {u"SpendingItem", u"&Spending...", Qt::CTRL | Qt::Key_7, &HouseholdCommands::showSpending},
+        {u"PayoffItem", u"&Payoff Plan...", Qt::CTRL | Qt::Key_8,
+         &HouseholdCommands::showPayoffPlan},
     }};
     m_householdMenu = addMenu(bar, QStringLiteral("HouseholdMenu"), QStringLiteral("H&ousehold"));
     addLines(m_householdMenu, this, *m_household, lines);

@@ -1,6 +1,7 @@
 // varnet-report run as a process on book files written by the test.
 
 #include "book/figures/household.h"
+#include "book/figures/payoff.h"
 #include "book/figures/views.h"
 #include "book/file/bookfile.h"
 #include "book/file/bookio.h"
@@ -696,6 +697,83 @@ TEST(RunReport, ChecksFromABalanceEnteredYearsBefore)
             EXPECT_EQ(expected.Rows[0].Cells.back(), "ok");
             EXPECT_EQ(expected.Rows[1].Cells.back(), "mismatch");
         }
+    }
+}
+
+// The payoff plans from each card's last statement up to the month asked for,
+// however far back it lies, as the window works them out.
+TEST(RunReport, PlansThePayoffFromTheLastStatements)
+{
+    CardBook book;
+    CardRecord visa;
+    visa.CardKind = KindVisa;
+    visa.Institution = "First Bank";
+    visa.InterestRate = Currency::fromUnits(24);
+    book.Cards.append(visa);
+    CardRecord discover;
+    discover.CardKind = KindDiscover;
+    discover.InterestRate = Currency::fromUnits(12);
+    book.Cards.append(discover);
+    const auto balance = [&book](int card, int year, int month, std::int64_t units) {
+        book.Balances.append({Currency(), Currency::fromUnits(units), monthKey(year, card, month)});
+    };
+    balance(1, 2026, 5, 100);
+    balance(1, 2026, 7, 4000); // after May
+    balance(2, 2023, 2, 50);   // years before
+    balance(2, 2026, 5, 0);    // a record of zeros: no statement
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("PAYOFF.VNT"));
+    ASSERT_TRUE(saveCardBook(book, path));
+    const auto run = [&path](std::vector<std::string> words, std::string& out, std::string& err) {
+        words.insert(words.begin(), path.toStdString());
+        return runReport(words, out, err);
+    };
+
+    FigureIndex index;
+    const PayoffAnswer may =
+        payoffAnswer(payoffStart(book, index, 2026, 5), Currency::fromUnits(60));
+    ASSERT_EQ(may.Summary.Rows.size(), 2u);
+    EXPECT_EQ(may.Summary.Rows[1][1], "50.00");
+    const PayoffAnswer july =
+        payoffAnswer(payoffStart(book, index, 2026, 7), Currency::fromUnits(600));
+    const struct {
+        std::vector<std::string> words;
+        std::string out;
+    } cases[] = {
+        {{"payoff", "60", "--from", "2026-05"}, writeTable(may.Summary, TableFormat::Tabs)},
+        {{"payoff", "--months", "60.00", "--from", "2026-05"},
+         writeTable(may.Months, TableFormat::Tabs)},
+        {{"--csv", "--from", "2026-05", "payoff", "60"}, writeTable(may.Summary, TableFormat::Csv)},
+        {{"--today=2026-08-04", "payoff", "600"}, writeTable(july.Summary, TableFormat::Tabs)},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(run(c.words, out, err), ExitOk) << err;
+        EXPECT_EQ(out, c.out) << c.words[1];
+    }
+
+    std::string out;
+    std::string err;
+    EXPECT_EQ(run({"payoff", "49.99", "--from", "2026-05"}, out, err), ExitRefused);
+    EXPECT_EQ(err, "varnet-report: The monthly amount must be at least 50.00, the cards' minimum "
+                   "payments this month.\n");
+    EXPECT_TRUE(out.empty());
+
+    const std::pair<std::vector<std::string>, std::string> wrong[] = {
+        {{"payoff"}, "payoff needs a monthly amount"},
+        {{"payoff", "sixty"}, "malformed amount 'sixty'"},
+        {{"payoff", "60", "70"}, "too many arguments"},
+        {{"payoff", "60", "--from"}, "--from needs a month"},
+        {{"payoff", "60", "--from", "2026-13"}, "malformed month '2026-13'"},
+    };
+    for (const auto& [words, reason] : wrong) {
+        std::string wrongOut;
+        std::string wrongErr;
+        EXPECT_EQ(run(words, wrongOut, wrongErr), ExitUsage) << reason;
+        EXPECT_NE(wrongErr.find(reason), std::string::npos) << wrongErr;
     }
 }
 

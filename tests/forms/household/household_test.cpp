@@ -197,7 +197,8 @@ private Q_SLOTS:
             {u"ExpiryItem"_s, u"E&xpiry..."_s, QKeySequence(Qt::CTRL | Qt::Key_4)},
             {u"LostSheetItem"_s, u"&Lost-Card Sheet..."_s, QKeySequence(Qt::CTRL | Qt::Key_5)},
             {u"ChartItem"_s, u"&Chart of the Year..."_s, QKeySequence(Qt::CTRL | Qt::Key_6)},
-            {u"SpendingItem"_s, u"&Spending..."_s, QKeySequence(Qt::CTRL | Qt::Key_7)}};
+            {u"SpendingItem"_s, u"&Spending..."_s, QKeySequence(Qt::CTRL | Qt::Key_7)},
+            {u"PayoffItem"_s, u"&Payoff Plan..."_s, QKeySequence(Qt::CTRL | Qt::Key_8)}};
         QCOMPARE(menu->actions().size(), items.size());
         for (qsizetype i = 0; i < items.size(); ++i) {
             const auto& [name, caption, shortcut] = items[i];
@@ -218,8 +219,8 @@ private Q_SLOTS:
         safety.setSingleShot(true);
         connect(&safety, &QTimer::timeout, this, [] { closeModalWindows(); });
         safety.start(500);
-        for (const Qt::Key key :
-             {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6, Qt::Key_7})
+        for (const Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6,
+                                  Qt::Key_7, Qt::Key_8})
             QTest::keyClick(form.get(), key, Qt::ControlModifier);
         QCOMPARE(triggered.count(), 0);
 
