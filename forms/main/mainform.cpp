@@ -2,6 +2,8 @@
 
 #include "book/editing/openbook.h"
 #include "book/editing/selection.h"
+#include "book/editing/statement.h"
+#include "book/figures/find.h"
 #include "book/figures/household.h"
 #include "book/figures/views.h"
 #include "book/import/statementimport.h"
@@ -12,6 +14,7 @@
 #include "forms/import/importcommands.h"
 #include "forms/main/cardcommands.h"
 #include "forms/main/filecommands.h"
+#include "forms/main/findform.h"
 #include "forms/main/recentbooks.h"
 #include "forms/main/viewcommands.h"
 #include "forms/main/viewgrid.h"
@@ -97,6 +100,7 @@ void MainForm::buildMenus()
 {
     QMenuBar* bar = menuBar();
     buildFileMenu(bar);
+    buildMenuEdit(bar);
     buildCardMenu(bar);
     buildHouseholdMenu(bar);
     buildHelpMenu(bar);
@@ -142,6 +146,16 @@ void MainForm::buildRecentMenu(QMenu* menu)
     connect(m_clearRecentItem, &QAction::triggered, this, &MainForm::clearRecentCommand);
     // Another copy of the program may have changed the list meanwhile.
     connect(menu, &QMenu::aboutToShow, this, &MainForm::refreshRecentMenu);
+}
+
+// Edit, between File and Credit Card.
+void MainForm::buildMenuEdit(QMenuBar* bar)
+{
+    using Line = MenuLine<MainForm>;
+    const std::array<Line, 1> lines = {{
+        {u"FindItem", u"&Find...", Qt::CTRL | Qt::Key_F, &MainForm::findCommand, &m_findItem},
+    }};
+    addLines(addMenu(bar, QStringLiteral("MenuEdit"), QStringLiteral("&Edit")), this, *this, lines);
 }
 
 void MainForm::buildCardMenu(QMenuBar* bar)
@@ -365,6 +379,7 @@ void MainForm::setBookControlsEnabled(bool enabled)
         item->setEnabled(enabled);
     m_exportItem->setEnabled(enabled);
     m_printItem->setEnabled(enabled);
+    m_findItem->setEnabled(enabled);
 }
 
 void MainForm::updateImportItem() { m_importItem->setEnabled(m_book.cardCount() > 0); }
@@ -850,6 +865,12 @@ void MainForm::openStatementWindow()
 
 bool MainForm::openStatementWindowOn(int card, int month, int year)
 {
+    return openStatementWindowAt(card, month, year, {});
+}
+
+bool MainForm::openStatementWindowAt(int card, int month, int year,
+                                     const std::function<void(AddForm&)>& prepare)
+{
     const QDate now = today();
     const bool offered = month >= 1 && month <= 12 && year >= now.year() - YearsBack &&
                          !isFutureMonth(month, year, now);
@@ -857,6 +878,8 @@ bool MainForm::openStatementWindowOn(int card, int month, int year)
         return false;
     loadStatementWindow();
     m_statement->openOn(card, month, year);
+    if (prepare)
+        prepare(*m_statement);
     const bool ok = m_statement->showModal();
     const AddForm::Shown shown = m_statement->shown();
     // The card chosen there is the current one here too; its month and year
@@ -866,6 +889,22 @@ bool MainForm::openStatementWindowOn(int card, int month, int year)
         setMonthAndYearLists(shown.month, shown.year);
     statementClosed();
     return true;
+}
+
+void MainForm::findCommand()
+{
+    if (!m_findForm)
+        m_findForm = std::make_unique<FindForm>(m_book, m_messenger, m_today, this);
+    const std::optional<FoundRecord> record = m_findForm->askRecord();
+    if (!record)
+        return;
+    const EntryKind kind = record->Kind == DetailsKind::Payments    ? EntryKind::Payment
+                           : record->Kind == DetailsKind::Purchases ? EntryKind::Purchase
+                                                                    : EntryKind::Advance;
+    const int position = record->Position;
+    openStatementWindowAt(
+        record->Card, record->Month, record->Year,
+        [kind, position](AddForm& statement) { statement.selectRecord(kind, position); });
 }
 
 void MainForm::setMonthAndYearLists(int month, int year)

@@ -2,7 +2,7 @@
 
 // The main window: the tool strip of picture buttons and lists, the view grid
 // that shows one of six views of the card book with the totals row under it,
-// and the File, Credit Card, Household and Help menus.
+// and the File, Edit, Credit Card, Household and Help menus.
 //
 // The window shows the one OpenBook of the run. Its four lists choose the
 // view, card, month and year (a Selection, book/selection.h): an accepted
@@ -25,6 +25,10 @@
 // The Help menu opens the help file beside the program (platform/help.h) at
 // its contents or its keyword search, and the About box; F1 opens the main
 // window's topic (help context 17).
+//
+// Edit > Find (FindForm) lists the records that match what the user asks
+// for; the record chosen there opens the statement window on its month with
+// its line selected.
 //
 // The Household menu opens the windows that answer what a household asks of
 // its book beyond the views (due dates, credit use, the statement check,
@@ -68,6 +72,7 @@ class AboutForm;
 class AddForm;
 class CardCommands;
 class FileCommands;
+class FindForm;
 class HouseholdCommands;
 class ImportCommands;
 class Messenger;
@@ -132,6 +137,10 @@ public:
     // Takes the About box of the start-up, hidden, for the next aboutCommand().
     void keepAboutBox(std::unique_ptr<AboutForm> aboutBox);
 
+    // Edit > Find: the find window; the record chosen there opens the
+    // statement window on its card and month, with its line selected.
+    void findCommand();
+
     // Credit Card > Add: the account and bank dialogs; the new card becomes
     // current with today's month and year.
     void addCardCommand();
@@ -182,6 +191,7 @@ private:
     void buildMenus();
     void buildFileMenu(QMenuBar* bar);
     void buildRecentMenu(QMenu* menu);
+    void buildMenuEdit(QMenuBar* bar);
     void buildCardMenu(QMenuBar* bar);
     void buildEditMenu(QMenu* menu);
     void buildHouseholdMenu(QMenuBar* bar);
@@ -225,6 +235,10 @@ private:
     void setListsBack();
     void fillCardList(const std::vector<std::string>& labels);
 
+    // openStatementWindowOn, with `prepare` run on the window once it is
+    // filled and before it is shown.
+    bool openStatementWindowAt(int card, int month, int year,
+                               const std::function<void(AddForm&)>& prepare);
     // The statement window on the current card in today's month (the last
     // step of adding a card).
     void openStatementWindow();
@@ -278,12 +292,14 @@ private:
     QAction* m_importItem = nullptr;
     QAction* m_exportItem = nullptr;
     QAction* m_printItem = nullptr;
+    QAction* m_findItem = nullptr;
     QMenu* m_editMenu = nullptr;
     QMenu* m_householdMenu = nullptr;
 
     // Their windows are created on first use and kept for the run.
     std::unique_ptr<HouseholdCommands> m_household;
     std::unique_ptr<ImportCommands> m_imports;
+    std::unique_ptr<FindForm> m_findForm;
 };
 
 } // namespace varnet::forms

@@ -185,8 +185,8 @@ private Q_SLOTS:
         QStringList menus;
         for (const QAction* menu : form->findChild<QMenuBar*>()->actions())
             menus.append(menu->objectName());
-        QCOMPARE(menus,
-                 (QStringList{u"MenuFile"_s, u"MenuCC"_s, u"HouseholdMenu"_s, u"MenuHelp"_s}));
+        QCOMPARE(menus, (QStringList{u"MenuFile"_s, u"MenuEdit"_s, u"MenuCC"_s, u"HouseholdMenu"_s,
+                                     u"MenuHelp"_s}));
         VARNET_FIND(QMenu, menu, form.get(), u"HouseholdMenu"_s);
         QCOMPARE(menu->title(), u"H&ousehold"_s);
 
