@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -42,29 +44,114 @@ Text smallText(std::string_view text)
     return out;
 }
 
-// True when `words`, already in small letters and not empty, is a part of
-// `text`, letters compared without case.
-bool holds(std::string_view text, std::string_view words)
-{
-    if (text.size() < words.size())
-        return false;
-    const auto first = static_cast<unsigned char>(words[0]);
-    const std::size_t last = text.size() - words.size();
-    for (std::size_t i = 0; i <= last; ++i) {
-        if (small(text[i]) != first)
-            continue;
-        std::size_t k = 1;
-        while (k < words.size() && small(text[i + k]) == static_cast<unsigned char>(words[k]))
-            ++k;
-        if (k == words.size())
-            return true;
+// The words looked for, in small letters, with the two forms their first
+// letter may take in a text.
+class Words {
+public:
+    explicit Words(std::string_view words)
+        : m_small(smallText(words))
+    {
+        if (m_small.empty())
+            return;
+        const auto first = static_cast<unsigned char>(m_small[0]);
+        std::uint64_t capital = first;
+        for (int c = 0; c < 256; ++c)
+            if (c != first && SmallLetters[std::size_t(c)] == first)
+                capital = std::uint64_t(c);
+        m_firsts[0] = first * Ones;
+        m_firsts[1] = capital * Ones;
     }
-    return false;
-}
+
+    bool empty() const { return m_small.empty(); }
+
+    // True when the words are a part of `text`, letters compared without case.
+    // The places where the first letter stands are found eight bytes at a
+    // time; only there are the other letters compared.
+    bool inText(std::string_view text) const
+    {
+        const std::size_t length = m_small.size();
+        if (text.size() < length)
+            return false;
+        const std::size_t last = text.size() - length; // the last place they can start
+        for (std::size_t at = 0; at <= last; at += 8) {
+            const std::uint64_t eight = bytesAt(text, at);
+            // A high bit in each byte that may equal one of the two firsts;
+            // a byte flagged wrongly is sorted out by the comparison.
+            std::uint64_t places = zeroBytes(eight ^ m_firsts[0]) | zeroBytes(eight ^ m_firsts[1]);
+            while (places != 0) {
+                const std::size_t place = at + std::size_t(std::countr_zero(places)) / 8;
+                places &= places - 1;
+                if (place > last)
+                    return false;
+                if (matchesAt(text, place))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::uint64_t Ones = 0x0101010101010101;
+    static constexpr std::uint64_t Highs = 0x8080808080808080;
+
+    // Up to eight bytes of `text` from `at`, the first in the lowest byte and
+    // 0 beyond the text's end. Whole words are read, so that the word is not
+    // put together in memory byte by byte and read back at once.
+    static std::uint64_t bytesAt(std::string_view text, std::size_t at)
+    {
+        const std::size_t rest = text.size() - at;
+        std::uint64_t eight = 0;
+        if (rest >= 8 || text.size() >= 8) {
+            // The last eight bytes when fewer remain, moved down.
+            const std::size_t from = rest >= 8 ? at : text.size() - 8;
+            std::memcpy(&eight, text.data() + from, 8);
+            if constexpr (std::endian::native == std::endian::big)
+                eight = __builtin_bswap64(eight);
+            if (rest < 8)
+                eight >>= (8 - rest) * 8;
+            return eight;
+        }
+        for (std::size_t i = 0; i < rest; ++i)
+            eight |= std::uint64_t(static_cast<unsigned char>(text[at + i])) << (8 * i);
+        return eight;
+    }
+
+    // The high bit of every byte of `v` that is 0, and perhaps of some bytes
+    // above such a byte.
+    static std::uint64_t zeroBytes(std::uint64_t v) { return (v - Ones) & ~v & Highs; }
+
+    bool matchesAt(std::string_view text, std::size_t place) const
+    {
+        for (std::size_t k = 0; k < m_small.size(); ++k)
+            if (small(text[place + k]) != static_cast<unsigned char>(m_small[k]))
+                return false;
+        return true;
+    }
+
+    Text m_small;
+    std::array<std::uint64_t, 2> m_firsts{};
+};
 
 bool isBlank(std::string_view text)
 {
     return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The parts of a month key, as readMonthKey reads them. The usual key, nine
+// digits of a year from 1000, is read here at once; readMonthKey reads the
+// others.
+std::optional<MonthKeyParts> monthKeyParts(std::string_view key)
+{
+    if (key.size() != 9 || key[0] == '0')
+        return readMonthKey(key);
+    int digits[9];
+    for (std::size_t i = 0; i < 9; ++i) {
+        digits[i] = key[i] - '0';
+        if (digits[i] < 0 || digits[i] > 9)
+            return std::nullopt;
+    }
+    return MonthKeyParts{digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                         digits[4] * 100 + digits[5] * 10 + digits[6], digits[7] * 10 + digits[8]};
 }
 
 // Months counted from year 0, so that months of different years compare.
@@ -83,7 +170,7 @@ public:
     Finder(const CardBook& book, const FindQuery& query)
         : m_book(book)
         , m_query(query)
-        , m_words(smallText(query.Words))
+        , m_words(query.Words)
     {
         if (query.From)
             m_fromMonth = monthNumber(query.From->year(), query.From->month());
@@ -98,15 +185,15 @@ public:
     }
     bool wordsMatch(std::string_view first, std::string_view second) const
     {
-        return m_words.empty() || holds(first, m_words) || holds(second, m_words);
+        return m_words.empty() || m_words.inText(first) || m_words.inText(second);
     }
 
     // The record of `key` and entry date `date` when its card and dates
     // match; false otherwise.
     bool keyMatches(std::string_view key, std::string_view date, Match& match) const
     {
-        const std::optional<MonthKeyParts> parts = readMonthKey(key);
-        if (!parts || !m_book.Cards.contains(parts->Card))
+        const std::optional<MonthKeyParts> parts = monthKeyParts(key);
+        if (!parts || parts->Month < 1 || parts->Month > 12 || !m_book.Cards.contains(parts->Card))
             return false;
         if (m_query.Card != 0 && parts->Card != m_query.Card)
             return false;
@@ -129,10 +216,10 @@ public:
         int position = 0;
         for (const Record& record : table) {
             ++position;
-            if (!amountMatches(record.Amount) || isPlaceholder(record))
+            if (!amountMatches(record.Amount))
                 continue;
             const auto [first, second] = texts(record);
-            if (!wordsMatch(first, second))
+            if (!wordsMatch(first, second) || isPlaceholder(record))
                 continue;
             Match match;
             if (!keyMatches(record.Key, record.EntryDate, match))
@@ -148,7 +235,7 @@ public:
 private:
     const CardBook& m_book;
     const FindQuery& m_query;
-    Text m_words;
+    Words m_words;
     std::int64_t m_fromMonth = std::numeric_limits<std::int64_t>::min();
     std::int64_t m_toMonth = std::numeric_limits<std::int64_t>::max();
     std::vector<Match> m_matches;

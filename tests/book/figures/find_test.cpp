@@ -190,6 +190,53 @@ TEST(FindView, ShowsEachRecordAsTheGridShowsIt)
                                  "Caf\xC9 Nord"}));
 }
 
+// Words are found wherever they stand in a text of any length: its first
+// place, its last, across the eight-byte steps the search takes, in a text
+// shorter than eight, and not beyond the text's end.
+struct WordsCase {
+    const char* name;
+    const char* item;
+    const char* words;
+    bool found;
+};
+
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.name; }
+
+class FindWords : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(FindWords, AreFoundAnywhereInTheText)
+{
+    CardBook book;
+    book.Cards.append(CardRecord{});
+    book.Purchases.append({cents(100), GetParam().item, "", monthKey(2026, 1, 3), "03/01/26"});
+    EXPECT_EQ(findRecords(book, words(GetParam().words)).Records.size(),
+              GetParam().found ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, FindWords,
+    ::testing::Values(WordsCase{"atTheStart", "Hotel stay in Rome", "hotel", true},
+                      WordsCase{"atTheEndOfALongText", "Two nights at the HOTEL", "hotel", true},
+                      WordsCase{"acrossEightBytes", "1234567hotel", "hotel", true},
+                      WordsCase{"inTheLastEightBytes", "123456789abchotel", "hotel", true},
+                      WordsCase{"shortText", "a hat", "HAT", true},
+                      WordsCase{"wholeText", "hat", "hat", true},
+                      WordsCase{"cutOffAtTheEnd", "Two nights at the hote", "hotel", false},
+                      WordsCase{"longerThanTheText", "hat", "hats", false},
+                      WordsCase{"firstLetterOften", "hhhhhhhhhhhhhhhhho", "ho", true},
+                      WordsCase{"firstLetterNeverFollowed", "hhhhhhhhhhhhhhhhh", "ho", false},
+                      WordsCase{"notASmallLetterOfTheMultiplySign",
+                                "2\xD7"
+                                "3",
+                                "2\xF7", false},
+                      WordsCase{"capitalYWithDiaeresis",
+                                "\x9F"
+                                "ES",
+                                "\xFF"
+                                "es",
+                                true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 struct SummaryCase {
     const char* name;
     FindQuery query;
