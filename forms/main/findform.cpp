@@ -32,7 +32,7 @@ constexpr int GridHeight = 4320;
 constexpr int ButtonLeft = ClientWidth - Margin - 1215;
 
 // Credit card, date, kind, amount, item or method; the location takes the rest.
-constexpr std::array<int, 5> Widths = {2400, 1000, 1000, 1200, 2600};
+constexpr std::array<int, 5> Widths = {2760, 1000, 1000, 1100, 2500};
 
 QString cellText(const Text& bytes)
 {
