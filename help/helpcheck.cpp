@@ -32,7 +32,8 @@ namespace {
 
 // The identifiers the program looks its topics up by (forms/helpform.cpp).
 const QStringList RequiredIdentifiers = {QStringLiteral("contents"), QStringLiteral("context-17"),
-                                         QStringLiteral("context-18")};
+                                         QStringLiteral("context-18"),
+                                         QStringLiteral("context-19")};
 
 struct Reference {
     QString what; // "the contents entry "..."" or "the keyword "...""

@@ -1,10 +1,12 @@
 #include "tools/reportcommand.h"
 
 #include "book/figures/figures.h"
+#include "book/figures/find.h"
 #include "book/figures/household.h"
 #include "book/figures/payoff.h"
 #include "book/file/bookfile.h"
 #include "book/file/bookio.h"
+#include "book/records/ansi.h"
 #include "book/records/cardbook.h"
 #include "book/records/format.h"
 #include "book/records/keymap.h"
@@ -50,7 +52,17 @@ constexpr std::string_view Usage =
     "                               when the cards are paid off paying MONTHLY a month in all,\n"
     "                               highest rate or smallest balance first, from the balances of\n"
     "                               --from (default: last month); --months month by month\n"
+    "  find [FIND OPTIONS]          the payments, purchases and advances that match, the\n"
+    "                               latest month first, as Edit > Find lists them\n"
     "CARD is the card's number in the book, counted from 1.\n"
+    "\n"
+    "Find options (each may be left out; all given must match):\n"
+    "  --text T                     T in the item, place or method, letters in any case\n"
+    "  --amount A | --amount A..B   the amount A, or from A to B (either end may be left out)\n"
+    "  --from YYYY-MM-DD            from that day (by the month and the entry date)\n"
+    "  --to YYYY-MM-DD              up to that day\n"
+    "  --card CARD                  one card's records\n"
+    "  --kind payment,purchase,advance  only these kinds\n"
     "\n"
     "Options:\n"
     "  --csv                write CSV (RFC 4180) instead of tab-separated lines\n"
@@ -66,7 +78,7 @@ constexpr std::string_view Version = "varnet-report " VARNET_VERSION "\n";
 constexpr std::string_view UnreadableBook = "Incompatible or corrupted File.\n";
 
 // The Household windows' questions that the report answers too.
-enum class Question { Due, CreditUse, Check, Spending, Payoff };
+enum class Question { Due, CreditUse, Check, Spending, Payoff, Find };
 
 struct Request {
     std::string bookPath;
@@ -87,6 +99,7 @@ struct Request {
     // A payoff's monthly amount, and whether it prints the plans month by month.
     Currency monthly;
     bool payoffMonths = false;
+    FindQuery find;
 };
 
 struct UsageError {
@@ -172,11 +185,10 @@ struct NamedQuestion {
     std::string_view name;
     Question question;
 };
-constexpr NamedQuestion Questions[] = {{"due", Question::Due},
-                                       {"credit-use", Question::CreditUse},
-                                       {"check", Question::Check},
-                                       {"spending", Question::Spending},
-                                       {"payoff", Question::Payoff}};
+constexpr NamedQuestion Questions[] = {
+    {"due", Question::Due},       {"credit-use", Question::CreditUse},
+    {"check", Question::Check},   {"spending", Question::Spending},
+    {"payoff", Question::Payoff}, {"find", Question::Find}};
 
 std::optional<Question> questionNamed(std::string_view name)
 {
@@ -259,6 +271,9 @@ std::optional<UsageError> readQuestion(const std::vector<std::string_view>& rest
         wanted = 1;
         shape = "spending needs a year or a month: spending YYYY[-MM]";
         break;
+    case Question::Find:
+        shape = "find takes only its options";
+        break;
     case Question::Payoff:
         break;
     }
@@ -267,6 +282,7 @@ std::optional<UsageError> readQuestion(const std::vector<std::string_view>& rest
                                                : std::string("too many arguments: ") + shape};
     switch (*request.question) {
     case Question::Due:
+    case Question::Find:
         return std::nullopt;
     case Question::CreditUse:
         if (!readMonth(rest[0], request))
@@ -438,6 +454,93 @@ std::optional<UsageError> readPositional(const std::vector<std::string_view>& wo
     return std::nullopt;
 }
 
+// The options of the find view, each with its value.
+constexpr std::string_view FindOptions[] = {"--text", "--amount", "--from",
+                                            "--to",   "--card",   "--kind"};
+
+bool isFindOption(std::string_view word)
+{
+    return std::find(std::begin(FindOptions), std::end(FindOptions), word) != std::end(FindOptions);
+}
+
+struct FindOption {
+    std::string_view name;
+    std::string_view value;
+};
+
+// --amount A or A..B, either end of a range left out for an open one.
+bool readAmounts(std::string_view text, FindQuery& query)
+{
+    const std::size_t dots = text.find("..");
+    if (dots == std::string_view::npos) {
+        const auto amount = readAmount(text);
+        if (!amount)
+            return false;
+        query.AmountFrom = query.AmountTo = *amount;
+        return true;
+    }
+    const std::string_view from = text.substr(0, dots);
+    const std::string_view to = text.substr(dots + 2);
+    if (from.empty() && to.empty())
+        return false;
+    if (!from.empty() && !(query.AmountFrom = readAmount(from)))
+        return false;
+    if (!to.empty() && !(query.AmountTo = readAmount(to)))
+        return false;
+    return true;
+}
+
+// --kind payment,purchase,advance: the kinds named, each once or more.
+bool readKinds(std::string_view text, FindQuery& query)
+{
+    query.Payments = query.Purchases = query.Advances = false;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view kind = text.substr(0, comma);
+        if (kind == "payment")
+            query.Payments = true;
+        else if (kind == "purchase")
+            query.Purchases = true;
+        else if (kind == "advance")
+            query.Advances = true;
+        else
+            return false;
+        if (comma == std::string_view::npos)
+            return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+std::optional<UsageError> readFindOptions(const std::vector<FindOption>& options, Request& request)
+{
+    FindQuery& query = request.find;
+    for (const FindOption& option : options) {
+        const std::string_view value = option.value;
+        if (option.name == "--text") {
+            query.Words = toAnsi(QString::fromUtf8(value.data(), qsizetype(value.size())));
+        } else if (option.name == "--amount") {
+            if (!readAmounts(value, query))
+                return UsageError{"malformed amount " + inQuotes(value) + " (expected A or A..B)"};
+        } else if (option.name == "--from" || option.name == "--to") {
+            const auto day = readToday(value);
+            if (!day)
+                return UsageError{"malformed day " + inQuotes(value) + " (expected YYYY-MM-DD)"};
+            (option.name == "--from" ? query.From : query.To) = *day;
+        } else if (option.name == "--card") {
+            const auto number = readCard(value);
+            if (!number)
+                return UsageError{"malformed card number " + inQuotes(value)};
+            request.card = *number;
+            request.cardText = std::string(value);
+            query.Card = *number;
+        } else if (!readKinds(value, query)) {
+            return UsageError{"malformed kinds " + inQuotes(value) +
+                              " (expected payment, purchase, advance, separated by commas)"};
+        }
+    }
+    return std::nullopt;
+}
+
 int usageError(std::string& err, std::string_view reason)
 {
     err += "varnet-report: ";
@@ -539,6 +642,7 @@ RecordFilter questionFilter(const Request& request)
             });
         };
     case Question::Check:
+    case Question::Find:
         break;
     }
     return {};
@@ -652,6 +756,8 @@ GridView viewOf(const CardBook& book, const Request& request)
             return gridViewOf(spending(book, index, request.spending));
         case Question::Payoff:
             break;
+        case Question::Find:
+            return findRecords(book, request.find).View;
         }
     }
     return buildView(book, index, request.view, request.year, request.month, request.card);
@@ -669,14 +775,31 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
     std::optional<std::string> badSpendingOption;
     std::vector<std::string_view> viewOptions;
     bool fromValueNext = false;
+    std::vector<FindOption> findOptions;
+    std::optional<std::string> valueMissing;
+    // --from and --card are the find view's when it is asked for, else the
+    // payoff's and the spending view's.
+    const bool findView = std::find(arguments.begin(), arguments.end(), "find") != arguments.end();
     // The words below look into these arguments.
     const std::vector<std::string> joined = withValuesJoined(arguments);
-    for (const std::string& argument : joined) {
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+        const std::string& argument = joined[i];
         const std::string_view word = argument;
+        const std::size_t equals = word.find('=');
+        const std::string_view name = word.substr(0, equals);
         if (std::exchange(fromValueNext, false)) {
             viewOptions.push_back(word);
         } else if (optionsEnded || word.size() < 2 || word[0] != '-') {
             words.push_back(word);
+        } else if (isFindOption(name) && (findView || (name != "--from" && name != "--card"))) {
+            // The value is the next argument whatever it looks like (a text
+            // may start with '-'), or what follows '='.
+            if (equals != std::string_view::npos)
+                findOptions.push_back({name, word.substr(equals + 1)});
+            else if (i + 1 < joined.size())
+                findOptions.push_back({word, joined[++i]});
+            else if (!valueMissing)
+                valueMissing = argument;
         } else if (word == "--") {
             optionsEnded = true;
         } else if (word == "--help") {
@@ -712,6 +835,8 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
         return usageError(err, "malformed day " + inQuotes(*badDay) + " (expected YYYY-MM-DD)");
     if (badSpendingOption)
         return usageError(err, *badSpendingOption);
+    if (valueMissing)
+        return usageError(err, "option " + inQuotes(*valueMissing) + " needs a value");
     if (words.size() >= 2)
         words.insert(words.end(), viewOptions.begin(), viewOptions.end());
     if (const auto error = readPositional(words, request))
@@ -719,6 +844,13 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
     if (!request.spendingOption.empty() && request.question != Question::Spending)
         return usageError(err, "option " + inQuotes(request.spendingOption) +
                                    " is only for the spending view");
+    if (request.question == Question::Find) {
+        if (const auto error = readFindOptions(findOptions, request))
+            return usageError(err, error->reason);
+    } else if (!findOptions.empty()) {
+        return usageError(err, "option " + inQuotes(findOptions.front().name) +
+                                   " belongs to the find view");
+    }
 
     const Result<CardBook> read = readBook(request);
     if (!read) {
@@ -730,7 +862,8 @@ int runReport(const std::vector<std::string>& arguments, std::string& out, std::
     }
     const CardBook& book = read.value();
     const bool namesACard = request.question ? *request.question == Question::Check ||
-                                                   (*request.question == Question::Spending &&
+                                                   ((*request.question == Question::Spending ||
+                                                     *request.question == Question::Find) &&
                                                     !request.cardText.empty())
                                              : !showsAllCards(request.view);
     if (namesACard && !book.Cards.contains(request.card)) {

@@ -2,7 +2,8 @@
 
 // varnet-report: prints one of the main window's views of a book file as text,
 // or the answer of one of the Household windows (due dates, credit use, the
-// statement check, the payoff plans).
+// statement check, the payoff plans), or the records Edit > Find lists
+// (book/figures/find.h).
 //
 // runReport parses the command line, reads the book, builds the view with
 // views.h or household.h and writes it with writeTable (book/viewtext.h), the

@@ -3,6 +3,8 @@
 #include "book/editing/bookchange.h"
 #include "book/editing/openbook.h"
 #include "book/editing/selection.h"
+#include "book/editing/statement.h"
+#include "book/figures/find.h"
 #include "book/figures/household.h"
 #include "book/figures/views.h"
 #include "book/import/statementimport.h"
@@ -14,6 +16,7 @@
 #include "forms/import/importcommands.h"
 #include "forms/main/cardcommands.h"
 #include "forms/main/filecommands.h"
+#include "forms/main/findform.h"
 #include "forms/main/recentbooks.h"
 #include "forms/main/viewcommands.h"
 #include "forms/main/viewgrid.h"
@@ -158,10 +161,11 @@ void MainForm::buildRecentMenu(QMenu* menu)
 void MainForm::buildEditMenu(QMenuBar* bar)
 {
     using Line = MenuLine<MainForm>;
-    const std::array<Line, 2> lines = {{
+    const std::array<Line, 3> lines = {{
         {u"UndoItem", u"&Undo", Qt::CTRL | Qt::Key_Z, &MainForm::undoCommand, &m_undoItem},
         {u"RedoItem", u"&Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &MainForm::redoCommand,
          &m_redoItem},
+        {u"FindItem", u"&Find...", Qt::CTRL | Qt::Key_F, &MainForm::findCommand, &m_findItem},
     }};
     addLines(addMenu(bar, QStringLiteral("MenuEdit"), QStringLiteral("&Edit")), this, *this, lines);
     m_redoItem->setShortcuts(
@@ -392,6 +396,7 @@ void MainForm::setBookControlsEnabled(bool enabled)
         item->setEnabled(enabled);
     m_exportItem->setEnabled(enabled);
     m_printItem->setEnabled(enabled);
+    m_findItem->setEnabled(enabled);
 }
 
 void MainForm::updateImportItem() { m_importItem->setEnabled(m_book.cardCount() > 0); }
@@ -909,6 +914,12 @@ void MainForm::openStatementWindow()
 
 bool MainForm::openStatementWindowOn(int card, int month, int year)
 {
+    return openStatementWindowAt(card, month, year, {});
+}
+
+bool MainForm::openStatementWindowAt(int card, int month, int year,
+                                     const std::function<void(AddForm&)>& prepare)
+{
     const QDate now = today();
     const bool offered = month >= 1 && month <= 12 && year >= now.year() - YearsBack &&
                          !isFutureMonth(month, year, now);
@@ -916,6 +927,8 @@ bool MainForm::openStatementWindowOn(int card, int month, int year)
         return false;
     loadStatementWindow();
     m_statement->openOn(card, month, year);
+    if (prepare)
+        prepare(*m_statement);
     const bool ok = m_statement->showModal();
     const AddForm::Shown shown = m_statement->shown();
     // The card chosen there is the current one here too; its month and year
@@ -925,6 +938,22 @@ bool MainForm::openStatementWindowOn(int card, int month, int year)
         setMonthAndYearLists(shown.month, shown.year);
     statementClosed();
     return true;
+}
+
+void MainForm::findCommand()
+{
+    if (!m_findForm)
+        m_findForm = std::make_unique<FindForm>(m_book, m_messenger, m_today, this);
+    const std::optional<FoundRecord> record = m_findForm->askRecord();
+    if (!record)
+        return;
+    const EntryKind kind = record->Kind == DetailsKind::Payments    ? EntryKind::Payment
+                           : record->Kind == DetailsKind::Purchases ? EntryKind::Purchase
+                                                                    : EntryKind::Advance;
+    const int position = record->Position;
+    openStatementWindowAt(
+        record->Card, record->Month, record->Year,
+        [kind, position](AddForm& statement) { statement.selectRecord(kind, position); });
 }
 
 void MainForm::setMonthAndYearLists(int month, int year)

@@ -32,6 +32,10 @@
 // its contents or its keyword search, and the About box; F1 opens the main
 // window's topic (help context 17).
 //
+// Edit > Find (FindForm) lists the records that match what the user asks
+// for; the record chosen there opens the statement window on its month with
+// its line selected.
+//
 // The Household menu opens the windows that answer what a household asks of
 // its book beyond the views (due dates, credit use, the statement check,
 // expiry), the lost-card sheet and the chart of a card's year
@@ -76,6 +80,7 @@ class AddForm;
 class BookHistory;
 class CardCommands;
 class FileCommands;
+class FindForm;
 class HouseholdCommands;
 class ImportCommands;
 class Messenger;
@@ -146,6 +151,10 @@ public:
     void aboutCommand();
     // Takes the About box of the start-up, hidden, for the next aboutCommand().
     void keepAboutBox(std::unique_ptr<AboutForm> aboutBox);
+
+    // Edit > Find: the find window; the record chosen there opens the
+    // statement window on its card and month, with its line selected.
+    void findCommand();
 
     // Credit Card > Add: the account and bank dialogs; the new card becomes
     // current with today's month and year.
@@ -248,6 +257,10 @@ private:
     void setListsBack();
     void fillCardList(const std::vector<std::string>& labels);
 
+    // openStatementWindowOn, with `prepare` run on the window once it is
+    // filled and before it is shown.
+    bool openStatementWindowAt(int card, int month, int year,
+                               const std::function<void(AddForm&)>& prepare);
     // The statement window on the current card in today's month (the last
     // step of adding a card).
     void openStatementWindow();
@@ -305,11 +318,14 @@ private:
     QAction* m_undoItem = nullptr;
     QAction* m_redoItem = nullptr;
     QMenu* m_cardEditMenu = nullptr;
+    QAction* m_findItem = nullptr;
+    QMenu* m_editMenu = nullptr;
     QMenu* m_householdMenu = nullptr;
 
     // Their windows are created on first use and kept for the run.
     std::unique_ptr<HouseholdCommands> m_household;
     std::unique_ptr<ImportCommands> m_imports;
+    std::unique_ptr<FindForm> m_findForm;
 };
 
 } // namespace varnet::forms

@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
+#include <algorithm>
 #include <array>
 
 namespace varnet::forms {
@@ -399,6 +400,7 @@ void AddForm::openOn(int card, int month, int year)
     load();
     m_historyFloor = m_history.index();
     updateUndoKeys();
+    m_chosenRecord.reset();
     m_shown = {card, month, year};
     setDateLists(month, year);
     refresh();
@@ -482,6 +484,7 @@ void AddForm::refresh()
     fill(m_payList, book.Payments, m_book.paymentsOf(monthKey));
     fill(m_purList, book.Purchases, m_book.purchasesOf(monthKey));
     fill(m_advList, book.Advances, m_book.advancesOf(monthKey));
+    selectChosenRecord();
 
     // A book whose balance table is full has no record for a new month: its
     // figures are zeros, as a record of zeros would give.
@@ -493,6 +496,39 @@ void AddForm::refresh()
         m_intBox->setText(QStringLiteral("0"));
         m_balBox->setText(QStringLiteral("0"));
     }
+}
+
+ListBox* AddForm::listOf(EntryKind kind) const
+{
+    return kind == EntryKind::Payment    ? m_payList
+           : kind == EntryKind::Purchase ? m_purList
+                                         : m_advList;
+}
+
+std::vector<int> AddForm::positionsOf(EntryKind kind) const
+{
+    const std::string monthKey = key();
+    return kind == EntryKind::Payment    ? m_book.paymentsOf(monthKey)
+           : kind == EntryKind::Purchase ? m_book.purchasesOf(monthKey)
+                                         : m_book.advancesOf(monthKey);
+}
+
+void AddForm::selectRecord(EntryKind kind, int position)
+{
+    m_chosenRecord = ChosenRecord{kind, position, m_shown};
+    selectChosenRecord();
+    if (listOf(kind)->listIndex() >= 0)
+        listOf(kind)->setFocus(Qt::OtherFocusReason);
+}
+
+void AddForm::selectChosenRecord()
+{
+    if (!m_chosenRecord || m_chosenRecord->month != m_shown)
+        return;
+    const std::vector<int> positions = positionsOf(m_chosenRecord->kind);
+    const auto line = std::find(positions.begin(), positions.end(), m_chosenRecord->position);
+    if (line != positions.end())
+        listOf(m_chosenRecord->kind)->setListIndex(int(line - positions.begin()));
 }
 
 void AddForm::cardSelected(int position)
@@ -600,16 +636,13 @@ void AddForm::lineDoubleClicked(EntryKind kind)
 {
     if (m_mode == Mode::Add)
         return;
-    const ListBox* list = kind == EntryKind::Payment    ? m_payList
-                          : kind == EntryKind::Purchase ? m_purList
-                                                        : m_advList;
-    const int line = list->listIndex();
+    const int line = listOf(kind)->listIndex();
     if (line < 0)
         return;
-    const std::string monthKey = key();
-    const std::vector<int> positions = kind == EntryKind::Payment    ? m_book.paymentsOf(monthKey)
-                                       : kind == EntryKind::Purchase ? m_book.purchasesOf(monthKey)
-                                                                     : m_book.advancesOf(monthKey);
+    // An edit or a deletion moves records: the line chosen for the window is
+    // chosen no more.
+    m_chosenRecord.reset();
+    const std::vector<int> positions = positionsOf(kind);
     if (line >= int(positions.size()))
         return;
     const int position = positions[std::size_t(line)];

@@ -105,6 +105,12 @@ public:
     // change it makes.
     void refresh();
 
+    // Selects, and gives the focus to, the line of the record at `position`
+    // of the table of `kind`, when the shown card and month hold it; call it
+    // after openOn. The line is selected again whenever the lists are drawn
+    // for that month, until the next openOn or a change the window makes.
+    void selectRecord(EntryKind kind, int position);
+
     // What a double click on a line does: nothing, edit or delete its record.
     enum class Mode { Add = 1, Edit = 2, Delete = 3 };
     Mode mode() const { return m_mode; }
@@ -139,6 +145,9 @@ private:
     int yearOfPosition(int position) const;
     int positionOfYear(int year) const;
     void setDateLists(int month, int year);
+    platform::ListBox* listOf(EntryKind kind) const;
+    std::vector<int> positionsOf(EntryKind kind) const;
+    void selectChosenRecord();
 
     void cardSelected(int position);
     void dateSelected();
@@ -168,6 +177,13 @@ private:
     int m_monthListIndex = 0;
     int m_yearListIndex = 0;
     Mode m_mode = Mode::Add;
+    // The record selectRecord chose, in the month it was chosen in.
+    struct ChosenRecord {
+        EntryKind kind;
+        int position = 0;
+        Shown month;
+    };
+    std::optional<ChosenRecord> m_chosenRecord;
     int m_guardDepth = 0;
 
     std::unique_ptr<Add2Form> m_entryDialog;

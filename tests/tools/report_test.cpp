@@ -222,7 +222,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "September\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"
                    "October\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"
                    "November\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"
-                   "December\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"}),
+                   "December\t1,600.00\t0.00\t0.00\t0.00\t0.00\t1,600.00\t\t\tnot entered\n"},
+        OutputCase{"findEverything",
+                   {"find"},
+                   "Credit Card\tDate\tKind\tAmount\tItem / Method\tLocation\n"
+                   "Caf\u00E9 Bank  Visa\t03/09/24\tPurchase\t20.00\tShoes, red\tStore \"A\"\n"
+                   "Discover\t03/06/24\tPayment\t1.00\tCash\tBranch\n"
+                   "Caf\u00E9 Bank  Visa\t03/04/24\tPayment\t1,234.50\tCheck\tMail\n"},
+        OutputCase{"findTextCsv",
+                   {"--csv", "find", "--text", "SHOES"},
+                   "Credit Card,Date,Kind,Amount,Item / Method,Location\r\n"
+                   "Caf\u00E9 Bank  Visa,03/09/24,Purchase,20.00,\"Shoes, red\","
+                   "\"Store \"\"A\"\"\"\r\n"},
+        OutputCase{"findAnAmountRangeOfAKind",
+                   {"find", "--amount", "1..30", "--kind", "payment"},
+                   "Credit Card\tDate\tKind\tAmount\tItem / Method\tLocation\n"
+                   "Discover\t03/06/24\tPayment\t1.00\tCash\tBranch\n"},
+        OutputCase{"findACardFromADay",
+                   {"find", "--card", "1", "--from", "2024-03-05"},
+                   "Credit Card\tDate\tKind\tAmount\tItem / Method\tLocation\n"
+                   "Caf\u00E9 Bank  Visa\t03/09/24\tPurchase\t20.00\tShoes, red\tStore \"A\"\n"},
+        OutputCase{"findOneAmountUpToADay",
+                   {"find", "--to=2024-03-05", "--amount=1,234.50"},
+                   "Credit Card\tDate\tKind\tAmount\tItem / Method\tLocation\n"
+                   "Caf\u00E9 Bank  Visa\t03/04/24\tPayment\t1,234.50\tCheck\tMail\n"},
+        OutputCase{"findNothing",
+                   {"find", "--text", "-nowhere-"},
+                   "Credit Card\tDate\tKind\tAmount\tItem / Method\tLocation\n"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ReportProcess, HelpAndVersion)
@@ -504,7 +530,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "card 3 does not exist (the book has 2 cards)"},
         UsageCase{"spendingOptionOnAnotherView",
                   {"BOOK", "overview", "2024-03", "--advances"},
-                  "option '--advances' is only for the spending view"}),
+                  "option '--advances' is only for the spending view"},
+        UsageCase{"findCardTooHigh",
+                  {"BOOK", "find", "--card", "3"},
+                  "card 3 does not exist (the book has 2 cards)"},
+        UsageCase{"findCardZero",
+                  {"BOOK", "find", "--card", "0"},
+                  "card 0 does not exist (the book has 2 cards)"},
+        UsageCase{"findBadAmount",
+                  {"BOOK", "find", "--amount", "12..x"},
+                  "malformed amount '12..x' (expected A or A..B)"},
+        UsageCase{"findBadKind",
+                  {"BOOK", "find", "--kind", "payment,refund"},
+                  "malformed kinds 'payment,refund' (expected payment, purchase, advance, "
+                  "separated by commas)"},
+        UsageCase{"findBadDay",
+                  {"BOOK", "find", "--from", "2024-02-30"},
+                  "malformed day '2024-02-30' (expected YYYY-MM-DD)"},
+        UsageCase{"findValueMissing", {"BOOK", "find", "--text"}, "option '--text' needs a value"},
+        UsageCase{"findOptionOfAnotherView",
+                  {"BOOK", "cards", "--text", "shoes"},
+                  "option '--text' belongs to the find view"},
+        UsageCase{"findTakesOnlyOptions",
+                  {"BOOK", "find", "shoes"},
+                  "too many arguments: find takes only its options"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Where the money went, as tab-separated lines and as CSV: places whose

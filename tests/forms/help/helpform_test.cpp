@@ -80,10 +80,12 @@ private Q_SLOTS:
         QStringList chapters;
         for (int row = 0; row < contents()->model()->rowCount(top); ++row)
             chapters.append(contents()->model()->index(row, 0, top).data().toString());
-        QCOMPARE(chapters, (QStringList{u"Your first month with Varnet"_s, u"The main window"_s,
-                                        u"Card books"_s, u"Credit cards"_s, u"The Household menu"_s,
-                                        u"The Monthly Statement window"_s, u"Messages"_s,
-                                        u"Using the keyboard"_s, u"Using Help"_s}));
+        QCOMPARE(
+            chapters,
+            (QStringList{u"Your first month with Varnet"_s, u"The main window"_s, u"Card books"_s,
+                         u"Finding a payment, purchase or advance"_s, u"Credit cards"_s,
+                         u"The Household menu"_s, u"The Monthly Statement window"_s, u"Messages"_s,
+                         u"Using the keyboard"_s, u"Using Help"_s}));
         QVERIFY(contents()->isExpanded(top));
         QTRY_COMPARE(contents()->currentIndex(), top);
     }
