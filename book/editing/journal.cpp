@@ -1,5 +1,7 @@
 #include "book/editing/journal.h"
 
+#include "book/file/sizedbytes.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -52,79 +54,6 @@ quint32 crc32(const char* data, qsizetype size)
     return c ^ 0xFFFFFFFFu;
 }
 
-void putU32(QByteArray& out, quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
-}
-
-void putU64(QByteArray& out, quint64 value)
-{
-    char bytes[8];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 8);
-}
-
-void putText(QByteArray& out, std::string_view text)
-{
-    putU32(out, static_cast<quint32>(text.size()));
-    out.append(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Reads from bytes in order; every read checks what remains.
-class Reader {
-public:
-    explicit Reader(QByteArrayView bytes)
-        : m_bytes(bytes)
-    {}
-    bool skip(qsizetype size)
-    {
-        if (m_bytes.size() - m_pos < size)
-            return false;
-        m_pos += size;
-        return true;
-    }
-    bool u8(quint8& value)
-    {
-        if (m_bytes.size() - m_pos < 1)
-            return false;
-        value = static_cast<quint8>(m_bytes[m_pos++]);
-        return true;
-    }
-    bool u32(quint32& value)
-    {
-        if (m_bytes.size() - m_pos < 4)
-            return false;
-        value = qFromLittleEndian<quint32>(m_bytes.data() + m_pos);
-        m_pos += 4;
-        return true;
-    }
-    bool u64(quint64& value)
-    {
-        if (m_bytes.size() - m_pos < 8)
-            return false;
-        value = qFromLittleEndian<quint64>(m_bytes.data() + m_pos);
-        m_pos += 8;
-        return true;
-    }
-    bool text(Text& value, quint32 most)
-    {
-        quint32 size = 0;
-        if (!u32(size) || size > most || m_bytes.size() - m_pos < qsizetype(size))
-            return false;
-        value.assign(m_bytes.data() + m_pos, size);
-        m_pos += size;
-        return true;
-    }
-    bool atEnd() const { return m_pos == m_bytes.size(); }
-    qsizetype position() const { return m_pos; }
-
-private:
-    QByteArrayView m_bytes;
-    qsizetype m_pos = 0;
-};
-
 std::optional<JournalChange> decodeChange(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
@@ -136,14 +65,14 @@ std::optional<JournalChange> decodeChange(QByteArrayView bytes)
             return JournalChange(std::move(*edit));
         return std::nullopt;
     case BalanceChange: {
-        Reader reader(rest);
+        SizedReader reader(rest);
         EmptyBalanceAdded added;
         if (!reader.text(added.Key, MaxChangeSize) || !reader.atEnd())
             return std::nullopt;
         return JournalChange(std::move(added));
     }
     case PlaceholdersChange: {
-        Reader reader(rest);
+        SizedReader reader(rest);
         PlaceholdersAdded added;
         if (!reader.text(added.Key, MaxChangeSize) ||
             !reader.text(added.EntryDate, MaxChangeSize) || !reader.atEnd())
@@ -159,7 +88,7 @@ std::optional<JournalHeader> decodeHeader(QByteArrayView bytes, qsizetype& size)
 {
     if (!bytes.startsWith(QByteArrayView(Magic, MagicSize)))
         return std::nullopt;
-    Reader reader(bytes);
+    SizedReader reader(bytes);
     JournalHeader header;
     quint8 base = 0;
     if (!reader.skip(MagicSize) || !reader.text(header.path, MaxNameSize) ||
@@ -286,7 +215,7 @@ std::optional<JournalRead> readJournal(const QString& path)
     journal.fileSize = bytes.size();
     qsizetype pos = headerSize;
     while (true) {
-        Reader reader(QByteArrayView(bytes).sliced(pos));
+        SizedReader reader(QByteArrayView(bytes).sliced(pos));
         quint32 length = 0;
         if (!reader.u32(length) || length > MaxChangeSize || !reader.skip(length))
             break;

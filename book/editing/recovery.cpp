@@ -1,6 +1,7 @@
 #include "book/editing/recovery.h"
 
 #include "book/file/bookio.h"
+#include "book/file/sizedbytes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -58,26 +59,6 @@ QByteArray bytesOf(const Text& text)
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void putU32(QByteArray& out, quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
-}
-
-void putU64(QByteArray& out, quint64 value)
-{
-    char bytes[8];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 8);
-}
-
-void putName(QByteArray& out, const Text& name)
-{
-    putU32(out, static_cast<quint32>(name.size()));
-    out.append(bytesOf(name));
-}
-
 // Recovery files outlive the program's current folder: they name books by
 // their whole path.
 Text absolutePath(const Text& path)
@@ -96,8 +77,8 @@ constexpr quint8 AllFlags = HasStamp | SavingInPlace;
 QByteArray headerOf(const OpenBook& book, bool savingInPlace)
 {
     QByteArray header(Magic, MagicSize);
-    putName(header, absolutePath(book.path()));
-    putName(header, book.title());
+    putText(header, absolutePath(book.path()));
+    putText(header, book.title());
     const std::optional<FileStamp>& stamp = book.fileStamp();
     header.append(char((stamp ? HasStamp : 0) | (savingInPlace ? SavingInPlace : 0)));
     if (stamp) {
@@ -109,60 +90,12 @@ QByteArray headerOf(const OpenBook& book, bool savingInPlace)
     return header;
 }
 
-// Reads a header from its bytes, in order; every read checks what remains.
-class HeaderReader {
-public:
-    explicit HeaderReader(QByteArrayView bytes)
-        : m_bytes(bytes)
-    {}
-
-    bool magic()
-    {
-        if (!m_bytes.startsWith(QByteArrayView(Magic, MagicSize)))
-            return false;
-        m_pos = MagicSize;
-        return true;
-    }
-    bool u8(quint8& value)
-    {
-        if (m_bytes.size() - m_pos < 1)
-            return false;
-        value = static_cast<quint8>(m_bytes[m_pos]);
-        m_pos += 1;
-        return true;
-    }
-    bool u32(quint32& value)
-    {
-        if (m_bytes.size() - m_pos < 4)
-            return false;
-        value = qFromLittleEndian<quint32>(m_bytes.data() + m_pos);
-        m_pos += 4;
-        return true;
-    }
-    bool u64(quint64& value)
-    {
-        if (m_bytes.size() - m_pos < 8)
-            return false;
-        value = qFromLittleEndian<quint64>(m_bytes.data() + m_pos);
-        m_pos += 8;
-        return true;
-    }
-    // No file name holds a NUL byte, so a name with one is damage.
-    bool name(Text& text)
-    {
-        quint32 size = 0;
-        if (!u32(size) || size > MaxNameSize || m_bytes.size() - m_pos < qsizetype(size))
-            return false;
-        text.assign(m_bytes.data() + m_pos, size);
-        m_pos += size;
-        return text.find('\0') == Text::npos;
-    }
-    qsizetype position() const { return m_pos; }
-
-private:
-    QByteArrayView m_bytes;
-    qsizetype m_pos = 0;
-};
+// A name of the header: no file name holds a NUL byte, so a name with one is
+// damage.
+bool readName(SizedReader& reader, Text& name)
+{
+    return reader.text(name, MaxNameSize) && name.find('\0') == Text::npos;
+}
 
 struct Header {
     Text path;
@@ -177,11 +110,12 @@ std::optional<Header> readHeader(const QString& file)
     const Result<QByteArray> start = readFileStart(file, MaxHeaderSize);
     if (!start)
         return std::nullopt;
-    HeaderReader reader(start.value());
+    SizedReader reader(start.value());
     Header header;
     quint8 flags = 0;
-    if (!reader.magic() || !reader.name(header.path) || !reader.name(header.title) ||
-        !reader.u8(flags) || (flags & ~AllFlags) != 0)
+    if (!start.value().startsWith(QByteArrayView(Magic, MagicSize)) || !reader.skip(MagicSize) ||
+        !readName(reader, header.path) || !readName(reader, header.title) || !reader.u8(flags) ||
+        (flags & ~AllFlags) != 0)
         return std::nullopt;
     header.savingInPlace = (flags & SavingInPlace) != 0;
     if ((flags & HasStamp) != 0) {
