@@ -19,6 +19,7 @@
 #include "book/editing/openbook.h"
 #include "book/editing/recovery.h"
 #include "book/file/bookio.h"
+#include "tests/support/filebytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,11 +33,7 @@ using namespace varnet;
 
 namespace {
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using varnet::testfiles::contents;
 
 // Saves FROM's records to `book`; false (with the reason) when the save fails.
 bool save(const QString& book, const QString& from, const QString& data, bool tell)

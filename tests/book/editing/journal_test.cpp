@@ -6,6 +6,7 @@
 #include "book/editing/openbook.h"
 #include "book/editing/recovery.h"
 #include "book/file/bookio.h"
+#include "tests/support/filebytes.h"
 #include "tools/samplebook.h"
 
 #include <QDir>
@@ -30,11 +31,7 @@ std::string text(const QString& string) { return string.toStdString(); }
 
 QByteArray bytesOf(const CardBook& book) { return writeCardBook(book).value(); }
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using varnet::testfiles::contents;
 
 void putContents(const QString& path, const QByteArray& bytes)
 {

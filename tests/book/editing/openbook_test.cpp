@@ -5,6 +5,7 @@
 #include "book/editing/openbook.h"
 #include "book/records/ansi.h"
 #include "tests/book/bookscan.h"
+#include "tests/support/filebytes.h"
 #include "tools/samplebook.h"
 
 #include <QDir>
@@ -596,11 +597,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using varnet::testfiles::contents;
 
 TEST_F(OpenBookFile, SavedAndLoadedGivesTheBookWithItsPathAndTitle)
 {

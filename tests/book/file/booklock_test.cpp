@@ -4,6 +4,7 @@
 // book's folder takes no new file, and never through a link.
 
 #include "book/file/booklock.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/otherprogram.h"
 #include "tests/support/unprivileged.h"
 
@@ -39,11 +40,7 @@ QString userName()
     return user ? QString::fromLocal8Bit(user->pw_name) : QString();
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using varnet::testfiles::contents;
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -14,6 +14,7 @@
 #endif
 #include "forms/main/mainform.h"
 #include "tests/forms/messagestep.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 #include "tests/support/otherprogram.h"
@@ -55,6 +56,7 @@
 using namespace varnet;
 using namespace varnet::forms;
 using namespace varnet::testing;
+using varnet::testfiles::contents;
 using namespace Qt::Literals::StringLiterals;
 
 // Permissions do not stop root: as root, the test function runs again as an
@@ -100,12 +102,6 @@ bool renameInstitution(OpenBook& book, int card, const char* name)
     InstitutionData institution = institutionOf(book.book().Cards.at(card));
     institution.Institution = name;
     return book.setInstitutionData(card, institution);
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void setModified(const QString& path, const QDateTime& time)

@@ -14,6 +14,7 @@
 #include "forms/main/mainform.h"
 #include "platform/menus.h"
 #include "tests/forms/messagestep.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/formwindowtest.h"
 #include "tests/support/modal.h"
 #include "tests/support/savefaults.h"
@@ -34,6 +35,7 @@
 using namespace varnet;
 using namespace varnet::forms;
 using namespace varnet::testing;
+using varnet::testfiles::contents;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -59,12 +61,6 @@ bool renameInstitution(OpenBook& book, int card, const char* name)
     InstitutionData institution = institutionOf(book.book().Cards.at(card));
     institution.Institution = name;
     return book.setInstitutionData(card, institution);
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 const QString Replace = u" already exists."_s + LineBreak + LineBreak + u"    Replace it?"_s;
