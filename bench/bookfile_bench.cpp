@@ -221,19 +221,43 @@ void SaveBookInPlace(benchmark::State& state)
     setBytes(state, s);
 }
 
-// The heap an open book holds, as a multiple of its file size.
+// The heap an open book holds, as a multiple of its file size: the records
+// alone (readCardBook), and the book as the program holds it once the
+// overview is drawn (loadBookFile and the figure index built for a month).
+// The texts' shared copies are left out: the sample book in this process
+// holds them already, and they are a few thousand short texts.
 void OpenBookMemory(benchmark::State& state)
 {
     const Sample& s = sample(state);
-    double used = 0;
-    for (auto _ : state) {
-        const double before = heapInUse();
-        Result<CardBook> read = readCardBook(s.bytes);
-        used = heapInUse() - before;
-        benchmark::DoNotOptimize(read);
+    const QString path = filePath(state);
+    if (!saveCardBook(s.book, path)) {
+        state.SkipWithError("the sample book could not be saved");
+        return;
     }
-    state.counters["book_heap_bytes"] = used;
-    state.counters["heap_per_file_byte"] = used / static_cast<double>(s.bytes.size());
+    double records = 0;
+    double program = 0;
+    for (auto _ : state) {
+        double before = heapInUse();
+        {
+            Result<CardBook> read = readCardBook(s.bytes);
+            records = heapInUse() - before;
+            benchmark::DoNotOptimize(read);
+        }
+        before = heapInUse();
+        Result<OpenBook> open = loadBookFile(path);
+        if (!open) {
+            state.SkipWithError("the sample book could not be read");
+            return;
+        }
+        const OpenBook& book = open.value();
+        benchmark::DoNotOptimize(book.figureIndex().figures(book.book(), monthKey(1995, 1, 6), 1));
+        program = heapInUse() - before;
+    }
+    const auto fileBytes = static_cast<double>(s.bytes.size());
+    state.counters["book_heap_bytes"] = records;
+    state.counters["heap_per_file_byte"] = records / fileBytes;
+    state.counters["open_book_heap_bytes"] = program;
+    state.counters["open_book_per_file_byte"] = program / fileBytes;
 }
 
 // 10 cards over 5 years with 10,000, 100,000 and 1,000,000 transactions, timed

@@ -216,7 +216,7 @@ void put(QByteArray& bytes, const T& value)
         putNumber<qint16>(bytes, value);
     } else if constexpr (std::is_same_v<T, Currency>) {
         putNumber<qint64>(bytes, value.raw());
-    } else if constexpr (std::is_same_v<T, Text>) {
+    } else if constexpr (std::is_same_v<T, Text> || std::is_same_v<T, SharedText>) {
         putNumber<quint32>(bytes, quint32(value.size()));
         bytes.append(value.data(), qsizetype(value.size()));
     } else if constexpr (IsVector<T>::value) {
@@ -279,7 +279,7 @@ void get(Reader& reader, T& value)
         value = reader.number<qint16>();
     } else if constexpr (std::is_same_v<T, Currency>) {
         value = Currency::fromRaw(reader.number<qint64>());
-    } else if constexpr (std::is_same_v<T, Text>) {
+    } else if constexpr (std::is_same_v<T, Text> || std::is_same_v<T, SharedText>) {
         value = reader.text(reader.number<quint32>());
     } else if constexpr (IsVector<T>::value) {
         const quint32 count = reader.number<quint32>();

@@ -40,15 +40,17 @@ int ownerOf(std::string_view key, bool shortKey)
 int ownerOf(std::string_view key) { return ownerOf(key, isShortMonthKey(key)); }
 
 // Gives a month key of card `owner` the number of the card one place up.
-void moveUp(Text& key, bool shortKey, int owner)
+void moveUp(SharedText& key, bool shortKey, int owner)
 {
     if (shortKey) {
         // The three card digits less one, borrowing as on paper; the owner
         // is at least 2, so the digits do not run out.
+        Text moved = key;
         std::size_t digit = 6;
-        while (key[digit] == '0')
-            key[digit--] = '9';
-        --key[digit];
+        while (moved[digit] == '0')
+            moved[digit--] = '9';
+        --moved[digit];
+        key = moved;
         return;
     }
     const std::optional<MonthKeyParts> parts = readMonthKey(key);
@@ -59,13 +61,15 @@ void moveUp(Text& key, bool shortKey, int owner)
 // the key moveUp took it from. A short key stays short up to card 999, and
 // the key of card 999 becomes the long one of card 1000, as moveUp made 999
 // of it; moveUp only ever makes keys monthKey builds, which it builds again.
-void moveDown(Text& key, bool shortKey, int owner)
+void moveDown(SharedText& key, bool shortKey, int owner)
 {
     if (shortKey && owner < 999) {
+        Text moved = key;
         std::size_t digit = 6;
-        while (key[digit] == '9')
-            key[digit--] = '0';
-        ++key[digit];
+        while (moved[digit] == '9')
+            moved[digit--] = '0';
+        ++moved[digit];
+        key = moved;
         return;
     }
     const std::optional<MonthKeyParts> parts = readMonthKey(key);

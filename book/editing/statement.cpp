@@ -60,7 +60,8 @@ namespace {
 // A payment or a purchase with the entry's boxes stored as typed; `description`
 // is the field the upper box edits (a payment's method, a purchase's item).
 template <typename Record>
-Record editedWithPlace(Record record, Text Record::*description, const TransactionEntry& entry)
+Record editedWithPlace(Record record, SharedText Record::*description,
+                       const TransactionEntry& entry)
 {
     record.Amount = entry.Amount;
     record.*description = entry.Description;

@@ -146,9 +146,9 @@ consteval qint64 minEntrySize()
 {
     qint64 size = 0;
     forEachField<Record>([&]<typename Value>(const Field<Record, Value>&) {
-        static_assert(std::is_same_v<Value, Text> || FixedSize<Value> > 0,
+        static_assert(std::is_same_v<Value, SharedText> || FixedSize<Value> > 0,
                       "a field of a type the book file does not store");
-        size += std::is_same_v<Value, Text> ? 2 : FixedSize<Value>;
+        size += std::is_same_v<Value, SharedText> ? 2 : FixedSize<Value>;
     });
     return size;
 }
@@ -159,19 +159,19 @@ static_assert(minEntrySize<BalanceRecord>() == 18);
 
 QString latin1(const char* text) { return QString::fromLatin1(text); }
 
-// Every text of a record that is kept is copied here. Kept out of line, this
-// one copy gets the string's whole fast path inlined; copies spread over the
-// entry readers each call the string's general replace instead, which made a
-// full read about 10% slower (GCC 12).
-[[gnu::noinline]] void copyText(Text& text, std::string_view view)
+// Every text of a record that is kept is stored here: the interner's table
+// finds the shared copy of the bytes, made when they are met for the first
+// time. Kept out of line so that the entry readers stay small.
+[[gnu::noinline]] void copyText(SharedText& text, std::string_view view,
+                                SharedText::Interner& texts)
 {
-    text.assign(view.data(), view.size());
+    text = texts(view);
 }
 
 // The values an entry's fields are read into before the entry is kept or
 // passed over: numbers as they are, texts as views into the file's bytes.
 template <typename Value>
-using ParsedValue = std::conditional_t<std::is_same_v<Value, Text>, std::string_view, Value>;
+using ParsedValue = std::conditional_t<std::is_same_v<Value, SharedText>, std::string_view, Value>;
 
 template <typename Fields>
 struct ParsedEntry;
@@ -400,9 +400,9 @@ private:
         return (readField(std::get<I>(values), std::get<I>(Entry<Record>::fields).name) && ...);
     }
 
-    [[gnu::always_inline]] static void storeField(Text& text, std::string_view view)
+    [[gnu::always_inline]] void storeField(SharedText& text, std::string_view view)
     {
-        copyText(text, view);
+        copyText(text, view, m_texts);
     }
     template <typename Value>
     [[gnu::always_inline]] static void storeField(Value& value, Value parsed)
@@ -410,8 +410,8 @@ private:
         value = parsed;
     }
     template <typename Record, std::size_t... I>
-    [[gnu::always_inline]] static void store(Record& record, const Parsed<Record>& values,
-                                             std::index_sequence<I...>)
+    [[gnu::always_inline]] void store(Record& record, const Parsed<Record>& values,
+                                      std::index_sequence<I...>)
     {
         (storeField(record.*(std::get<I>(Entry<Record>::fields).member), std::get<I>(values)), ...);
     }
@@ -464,6 +464,7 @@ private:
     qint64 m_capacity = 0;
     const RecordFilter& m_filter;
     KeyTest m_keyTest; // empty: every record is kept
+    SharedText::Interner m_texts;
     // Where the parser is, for the error text.
     const char* m_section = "";
     qint32 m_entry = 0;
@@ -590,7 +591,7 @@ Result<CardBook> BookParser::parse()
 
 qint64 taggedSize(qint64 value) { return value <= MaxInt16 ? 4 : 6; }
 
-qint64 textSize(const Text& text)
+qint64 textSize(std::string_view text)
 {
     const auto length = static_cast<qint64>(text.size());
     return taggedSize(length) + length;
@@ -606,8 +607,8 @@ std::optional<qint64> fileSize(const CardBook& book)
     const auto entries = [&]<typename Record>(const Table<Record>& table) {
         for (const Record& record : table)
             forEachField<Record>([&]<typename Value>(const Field<Record, Value>& f) {
-                if constexpr (std::is_same_v<Value, Text>) {
-                    const Text& text = record.*f.member;
+                if constexpr (std::is_same_v<Value, SharedText>) {
+                    const std::string_view text = record.*f.member;
                     longest = std::max(longest, text.size());
                     size += textSize(text);
                 } else {
@@ -658,7 +659,7 @@ private:
     }
     void put(Currency value) { putCurrency(value); }
     void put(Integer value) { putInteger(value); }
-    void put(const Text& text) { putText(text); }
+    void put(const SharedText& text) { putText(text); }
 
     void put16(quint16 value)
     {
@@ -688,7 +689,7 @@ private:
             m_pos += 4;
         }
     }
-    void putText(const Text& text)
+    void putText(std::string_view text)
     {
         putTagged(static_cast<qint64>(text.size()));
         if (!text.empty())

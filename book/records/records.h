@@ -1,6 +1,7 @@
 #pragma once
 
 #include "book/records/currency.h"
+#include "book/records/sharedtext.h"
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,8 @@ namespace varnet {
 // Texts are kept as the bytes of the 8-bit ANSI code page (Windows-1252), exactly
 // as they stand in a book file, so that a text that is read and not edited is
 // written back byte for byte. Windows convert at their own boundary (ansi.h).
+// A record holds each of its texts as a SharedText, one copy of the bytes
+// for all the records that hold them.
 using Text = std::string;
 
 // A 16-bit Integer of the book.
@@ -25,48 +28,48 @@ enum CardKindCode : Integer {
 
 struct CardRecord {
     Currency CreditLimit;
-    Text AccountNumber;
+    SharedText AccountNumber;
     Currency InterestRate; // percent
     Integer PaymentDueDay = 0;
     Integer CardKind = 0;
-    Text Institution;
-    Text Address;
-    Text State;
-    Text City;
-    Text Zip;
-    Text InfoPhone;
-    Text LostPhone;
-    Text MemberSince;
-    Text ExpirationDate;
+    SharedText Institution;
+    SharedText Address;
+    SharedText State;
+    SharedText City;
+    SharedText Zip;
+    SharedText InfoPhone;
+    SharedText LostPhone;
+    SharedText MemberSince;
+    SharedText ExpirationDate;
 
     friend bool operator==(const CardRecord&, const CardRecord&) = default;
 };
 
 struct PaymentRecord {
     Currency Amount;
-    Text Method;
-    Text Place;
-    Text Key;
-    Text EntryDate; // mm/dd/yy
+    SharedText Method;
+    SharedText Place;
+    SharedText Key;
+    SharedText EntryDate; // mm/dd/yy
 
     friend bool operator==(const PaymentRecord&, const PaymentRecord&) = default;
 };
 
 struct PurchaseRecord {
     Currency Amount;
-    Text Item;
-    Text Place;
-    Text Key;
-    Text EntryDate;
+    SharedText Item;
+    SharedText Place;
+    SharedText Key;
+    SharedText EntryDate;
 
     friend bool operator==(const PurchaseRecord&, const PurchaseRecord&) = default;
 };
 
 struct AdvanceRecord {
     Currency Amount;
-    Text Place;
-    Text Key;
-    Text EntryDate;
+    SharedText Place;
+    SharedText Key;
+    SharedText EntryDate;
 
     friend bool operator==(const AdvanceRecord&, const AdvanceRecord&) = default;
 };
@@ -74,7 +77,7 @@ struct AdvanceRecord {
 struct BalanceRecord {
     Currency InterestPaid;
     Currency Balance;
-    Text Key;
+    SharedText Key;
 
     friend bool operator==(const BalanceRecord&, const BalanceRecord&) = default;
 };

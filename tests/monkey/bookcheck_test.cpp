@@ -58,18 +58,19 @@ TEST_P(BrokenBook, IsFound)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, BrokenBook,
-    ::testing::Values(
-        Breakage{"MissingCard", [](CardBook& b) { b.Payments.edit(1).Key = monthKey(2020, 4, 1); },
-                 "names card 4 of a book of 3"},
-        Breakage{"MonthThirteen",
-                 [](CardBook& b) { b.Purchases.edit(2).Key = monthKey(2020, 1, 13); },
-                 "names month 13"},
-        Breakage{"NotAKey", [](CardBook& b) { b.Advances.edit(1).Key = "2020x0103"; },
-                 "is no month key"},
-        Breakage{"EmptyPaymentKey", [](CardBook& b) { b.Payments.edit(3).Key.clear(); },
-                 "is no month key"},
-        Breakage{"CardZero", [](CardBook& b) { b.Balances.edit(1).Key = monthKey(2020, 0, 1); },
-                 "names card 0"}),
+    ::testing::Values(Breakage{"MissingCard",
+                               [](CardBook& b) { b.Payments.edit(1).Key = monthKey(2020, 4, 1); },
+                               "names card 4 of a book of 3"},
+                      Breakage{"MonthThirteen",
+                               [](CardBook& b) { b.Purchases.edit(2).Key = monthKey(2020, 1, 13); },
+                               "names month 13"},
+                      Breakage{"NotAKey", [](CardBook& b) { b.Advances.edit(1).Key = "2020x0103"; },
+                               "is no month key"},
+                      Breakage{"EmptyPaymentKey", [](CardBook& b) { b.Payments.edit(3).Key = {}; },
+                               "is no month key"},
+                      Breakage{"CardZero",
+                               [](CardBook& b) { b.Balances.edit(1).Key = monthKey(2020, 0, 1); },
+                               "names card 0"}),
     [](const ::testing::TestParamInfo<Breakage>& each) { return std::string(each.param.name); });
 
 // Sums are exact: amounts that pass the end of the range on the way and come
@@ -93,7 +94,7 @@ TEST(BookCheck, SumsAtTheEndsOfTheRangeAreComparedExactly)
 TEST(BookCheck, AnEmptyBalanceKeyIsACardsFirstRecord)
 {
     CardBook book = sample();
-    book.Balances.edit(1).Key.clear();
+    book.Balances.edit(1).Key = {};
     EXPECT_EQ(checkTables(opened(std::move(book))), QString());
 }
 

@@ -46,7 +46,7 @@ TEST(SampleBook, FillsEveryFieldOfEveryRecord)
         EXPECT_GT(card.InterestRate.raw(), 0);
         EXPECT_GE(card.PaymentDueDay, 1);
         EXPECT_LE(card.PaymentDueDay, 28);
-        for (const Text* text :
+        for (const SharedText* text :
              {&card.AccountNumber, &card.Institution, &card.Address, &card.City, &card.State,
               &card.Zip, &card.InfoPhone, &card.LostPhone, &card.MemberSince, &card.ExpirationDate})
             EXPECT_FALSE(text->empty());

@@ -488,7 +488,8 @@ BookEdit someEdit(const CardBook& book, std::mt19937& random)
         if (book.Balances.isEmpty())
             return AddCard{cardOf(someAccount(50), someInstitution("Thrift"))};
         const int position = somePosition(book.Balances.count(), random);
-        const Text key = random() % 4 == 0 ? someKey(book, random) : book.Balances.at(position).Key;
+        const Text key =
+            random() % 4 == 0 ? someKey(book, random) : Text(book.Balances.at(position).Key);
         return SetMonthFigures{position, key, someAmount(random), someAmount(random)};
     }
     default: {

@@ -161,8 +161,10 @@ TEST_P(TextLength, RoundTripsWithTheTagItsLengthNeeds)
     const int length = GetParam();
     CardBook book;
     PurchaseRecord& purchase = book.Purchases.append();
+    Text item;
     for (int i = 0; i < length; ++i)
-        purchase.Item.push_back(static_cast<char>(0x20 + i % 0xE0)); // all byte values from 0x20
+        item.push_back(static_cast<char>(0x20 + i % 0xE0)); // all byte values from 0x20
+    purchase.Item = item;
     purchase.Key = "199500103";
 
     const QByteArray bytes = bytesOf(book);

@@ -102,20 +102,21 @@ CardBook longTexts(const std::string& kind, std::size_t length)
     const auto text = [&] { return bytesOfLength(length, first++); };
     if (kind == "card") {
         CardRecord& c = book.Cards.edit(1);
-        for (Text* field : {&c.AccountNumber, &c.Institution, &c.Address, &c.City, &c.State, &c.Zip,
-                            &c.InfoPhone, &c.LostPhone, &c.MemberSince, &c.ExpirationDate})
+        for (SharedText* field :
+             {&c.AccountNumber, &c.Institution, &c.Address, &c.City, &c.State, &c.Zip, &c.InfoPhone,
+              &c.LostPhone, &c.MemberSince, &c.ExpirationDate})
             *field = text();
     } else if (kind == "payment") {
         PaymentRecord& p = book.Payments.edit(1);
-        for (Text* field : {&p.Key, &p.Method, &p.Place, &p.EntryDate})
+        for (SharedText* field : {&p.Key, &p.Method, &p.Place, &p.EntryDate})
             *field = text();
     } else if (kind == "purchase") {
         PurchaseRecord& p = book.Purchases.edit(1);
-        for (Text* field : {&p.Key, &p.Item, &p.Place, &p.EntryDate})
+        for (SharedText* field : {&p.Key, &p.Item, &p.Place, &p.EntryDate})
             *field = text();
     } else if (kind == "advance") {
         AdvanceRecord& a = book.Advances.edit(1);
-        for (Text* field : {&a.Key, &a.Place, &a.EntryDate})
+        for (SharedText* field : {&a.Key, &a.Place, &a.EntryDate})
             *field = text();
     } else {
         book.Balances.edit(1).Key = text();

@@ -113,7 +113,7 @@ TEST(Table, EditOrRemoveEachKeepsTheOrder)
     payments.editOrRemoveEach([](PaymentRecord& payment) {
         if (payment.Key.front() == 'x')
             return true;
-        payment.Key += "'";
+        payment.Key = payment.Key + "'";
         return false;
     });
     std::vector<Text> keys;
