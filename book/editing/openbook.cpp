@@ -89,7 +89,7 @@ std::vector<Placed<Record>> dropCard(Table<Record>& table, int card)
         const bool shortKey = isShortMonthKey(record.Key);
         const int owner = ownerOf(record.Key, shortKey);
         if (owner == card) {
-            removed.emplace_back(position, std::move(record));
+            removed.push_back({position, std::move(record)});
             return true;
         }
         if (owner > card)

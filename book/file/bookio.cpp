@@ -747,7 +747,8 @@ void giveAccess(int fd, const Access& access)
         }
     }
     ::fchmod(fd, access.mode);
-    for (const auto& [name, value] : attributesOf(fd)) {
+    for (const auto& attribute : attributesOf(fd)) {
+        const QByteArray& name = attribute.first;
         const bool kept = std::any_of(access.attributes.begin(), access.attributes.end(),
                                       [&name](const auto& old) { return old.first == name; });
         if (!kept)
