@@ -18,7 +18,12 @@ Program::Program(OpenBook& book, Messenger& messenger, QString commandLineBook,
 
 Program::~Program() = default;
 
-void Program::start() { m_aboutBox->showAtStartUp(m_startUpClock); }
+void Program::start()
+{
+    m_aboutBox->showAtStartUp(m_startUpClock);
+    // The About box's half second is spent reading the book to open.
+    m_mainForm->readCommandLineBookAhead();
+}
 
 void Program::continueStart()
 {

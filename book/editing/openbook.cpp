@@ -634,11 +634,13 @@ bool OpenBook::setMonthFigures(int position, std::string_view key, Currency inte
     return !changesNothing(apply(SetMonthFigures{position, Text(key), interestPaid, balance}));
 }
 
-Result<OpenBook> loadBookFile(const QString& path)
+Result<OpenBook> loadBookFile(const QString& path) { return loadBookFile(path, nullptr); }
+
+Result<OpenBook> loadBookFile(const QString& path, BookReadAhead* ahead)
 {
     removeLeftTemporaries(path);
     removeLeftTemporaries(backupPath(path));
-    Result<BookFileRead> read = readBookFile(path);
+    Result<BookFileRead> read = ahead && ahead->path() == path ? ahead->take() : readBookFile(path);
     if (!read)
         return Result<OpenBook>::failure(read.error());
     return OpenBook(std::move(read.value().book), encodeBookPath(path),

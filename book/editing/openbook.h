@@ -26,6 +26,7 @@
 #include "book/figures/figures.h"
 #include "book/file/bookfile.h"
 #include "book/file/bookio.h"
+#include "book/file/readahead.h"
 #include "book/records/cardbook.h"
 #include "book/records/records.h"
 
@@ -288,6 +289,9 @@ private:
 // it cannot be read. Temporary files that killed saves of the book or of its
 // backup left beside them go first (removeLeftTemporaries, bookio.h).
 Result<OpenBook> loadBookFile(const QString& path);
+// The same, taking the book from `ahead` when it read this path (and the file
+// is still the version it read).
+Result<OpenBook> loadBookFile(const QString& path, BookReadAhead* ahead);
 
 // What saveBookFile did.
 class [[nodiscard]] SaveReport {

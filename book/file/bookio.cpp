@@ -408,6 +408,13 @@ bool changedSince(const QString& path, const std::optional<FileStamp>& stamp)
     return !hash || *hash != stamp->hash;
 }
 
+bool stillVersion(const QString& path, const FileStamp& stamp)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           sameVersion(stampOf(info), stamp);
+}
+
 bool holdsBytesOf(const QString& path, const QString& other, qint64 offset)
 {
     ReadFile file;

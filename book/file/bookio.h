@@ -128,6 +128,10 @@ Result<FileStamp> stampOfFile(const QString& path);
 // something other than a regular file, is there: a save then creates the
 // file, or fails with the reason.
 bool changedSince(const QString& path, const std::optional<FileStamp>& stamp);
+// True when the regular file at `path` is still the one `stamp` was taken of,
+// untouched since: the same file, size and modification time. Its bytes are
+// not read; any doubt is false.
+bool stillVersion(const QString& path, const FileStamp& stamp);
 
 // Checks that the file at `path`, if there is one, may be replaced: a
 // regular file with a write permission for someone.

@@ -122,8 +122,15 @@ FileCommands::Opened FileCommands::open()
     return read(*path);
 }
 
+void FileCommands::readAhead(const QString& path)
+{
+    m_readAhead = std::make_unique<BookReadAhead>(path);
+}
+
 FileCommands::Opened FileCommands::openNamed(const QString& path)
 {
+    // Whatever this open does, the read begun ahead is used now or dropped.
+    const std::unique_ptr<BookReadAhead> ahead = std::move(m_readAhead);
     // The changes restored at start-up are newer than that book's file.
     if (m_book.changed() && !m_book.path().empty() &&
         QFileInfo(decodeBookPath(m_book.path())).absoluteFilePath() ==
@@ -140,7 +147,7 @@ FileCommands::Opened FileCommands::openNamed(const QString& path)
         m_lock.reset();
         return Opened::NewFile;
     }
-    return read(path);
+    return read(path, ahead.get());
 }
 
 // A book of the recent list that is gone is told and leaves the list.
@@ -177,7 +184,7 @@ void FileCommands::refuseUnusableName(UnusableName name)
                      Picture::Exclamation);
 }
 
-FileCommands::Opened FileCommands::read(const QString& path)
+FileCommands::Opened FileCommands::read(const QString& path, BookReadAhead* ahead)
 {
     // A link to no file is no new book: a save would write where it leads.
     if (isDanglingLink(path)) {
@@ -201,7 +208,7 @@ FileCommands::Opened FileCommands::read(const QString& path)
     std::optional<std::unique_ptr<BookLock>> lock = lockToOpen(path);
     if (!lock)
         return Opened::Cancelled;
-    Result<OpenBook> loaded = loadBookFile(path);
+    Result<OpenBook> loaded = loadBookFile(path, ahead);
     if (!loaded) {
         m_messenger.tell(QStringLiteral("Incompatible or corrupted File."), Picture::Information);
         // The file was never read, so a later Save must not write over it.

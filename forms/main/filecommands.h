@@ -34,6 +34,7 @@
 // other one wrote).
 
 #include "book/file/bookio.h"
+#include "book/file/readahead.h"
 #include "book/records/cardbook.h"
 #include "book/records/records.h"
 #include "forms/main/recentbooks.h"
@@ -87,6 +88,11 @@ public:
     // a name that no file has yet starts an empty book under that name. A
     // book restored from its recovery file is kept when it is that book.
     Opened openNamed(const QString& path);
+    // Starts reading the book at `path` on a thread of its own, for the
+    // openNamed(path) to come (at start-up, while the About box is up). The
+    // next openNamed takes the book from there when the file is unchanged,
+    // and drops the read otherwise.
+    void readAhead(const QString& path);
     // Open Recent: the book at `path`, as Open opens a chosen file. A file
     // that is gone is told and taken out of the recent list, and nothing
     // else changes.
@@ -132,7 +138,7 @@ private:
     Offer offer(const RecoveryFile& recovery);
     NewForm& newForm();
     bool offerToSave(const QString& question);
-    Opened read(const QString& path);
+    Opened read(const QString& path, BookReadAhead* ahead = nullptr);
     std::optional<std::unique_ptr<BookLock>> lockToOpen(const QString& path);
     void holdLockOf(const QString& path);
     QString replaceQuestion() const;
@@ -154,6 +160,7 @@ private:
     // The lock of the open book; none when another copy holds it, or when
     // the book has no file yet.
     std::unique_ptr<BookLock> m_lock;
+    std::unique_ptr<BookReadAhead> m_readAhead;
     QTimer* m_recoveryTimer = nullptr;
     // The books whose saves in place the user was told about.
     std::set<Text> m_toldInPlace;

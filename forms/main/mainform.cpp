@@ -401,6 +401,13 @@ void MainForm::setBookControlsEnabled(bool enabled)
 
 void MainForm::updateImportItem() { m_importItem->setEnabled(m_book.cardCount() > 0); }
 
+void MainForm::readCommandLineBookAhead()
+{
+    if (m_unusableCommandLineBook == UnusableName::None && !m_commandLineBook.isEmpty() &&
+        QFileInfo(m_commandLineBook).isFile())
+        m_files->readAhead(m_commandLineBook);
+}
+
 void MainForm::openCommandLineBook()
 {
     if (m_unusableCommandLineBook != UnusableName::None) {

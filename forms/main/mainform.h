@@ -138,6 +138,9 @@ public:
     // The undo history of the book shown.
     BookHistory& history() { return *m_history; }
 
+    // Starts reading the book named on the command line, for
+    // openCommandLineBook() to take (while the About box is up).
+    void readCommandLineBookAhead();
     // Opens the book named on the command line, as Open opens a chosen file
     // (the start-up does, once the main window is up).
     void openCommandLineBook();

@@ -224,6 +224,37 @@ private Q_SLOTS:
         }
     }
 
+    // The book is read while the About box is up; one that changes in that
+    // time opens as it is when the box goes.
+    void commandLineBookChangedDuringTheAboutBoxOpensAsItIsThen()
+    {
+        const QString path = fixture.filePath(u"House.vnt"_s);
+        const auto writeBook = [](const QString& to, const CardBook& written) {
+            Result<QByteArray> bytes = writeCardBook(written);
+            QFile out(to);
+            return bytes.ok() && out.open(QIODevice::WriteOnly) &&
+                   out.write(bytes.value()) == bytes.value().size();
+        };
+        QVERIFY(writeBook(path, oneCardBook()));
+
+        QTimer* heldTimer = nullptr;
+        program = std::make_unique<Program>(book, fixture.messenger(), path, MainForm::Clock(),
+                                            [&](QTimer& timer2) { heldTimer = &timer2; });
+        QSignalSpy started(program.get(), &Program::started);
+        program->start();
+        QTest::qWait(50); // the read of the one-card book is over by now
+
+        CardBook twoCards = oneCardBook();
+        twoCards.Cards.append(twoCards.Cards.at(1));
+        QVERIFY(writeBook(path + u".new"_s, twoCards));
+        QVERIFY(QFile::remove(path) && QFile::rename(path + u".new"_s, path));
+        heldTimer->start(0);
+
+        QTRY_COMPARE(started.count(), 1);
+        QCOMPARE(book.cardCount(), 2);
+        QCOMPARE(program->mainForm().windowTitle(), u"Varnet 1.0 - (house.vnt)"_s);
+    }
+
     void aboutBoxFromTheHelpMenu()
     {
         startAndWait();
