@@ -77,7 +77,7 @@ public:
         other.touch();
         return *this;
     }
-    ~Table() = default;
+    ~Table() { freeRows(); }
 
     TableRevision revision() const { return {m_instance, m_changes}; }
 
@@ -182,7 +182,7 @@ public:
     void clear()
     {
         touch();
-        m_rows.clear();
+        freeRows();
     }
     void reserve(int n) { m_rows.reserve(static_cast<std::size_t>(n)); }
 
@@ -195,6 +195,17 @@ public:
 
 private:
     void touch() { ++m_changes; }
+    // Many records give back their texts in one batch: a few thousand
+    // different texts rather than millions of references (sharedtext.h).
+    void freeRows() noexcept
+    {
+        if (m_rows.size() >= 4096) {
+            SharedText::ReleaseBatch batch;
+            m_rows.clear();
+        } else {
+            m_rows.clear();
+        }
+    }
 
     std::vector<Record> m_rows;
     std::uint64_t m_instance = nextTableInstance();

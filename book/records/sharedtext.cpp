@@ -165,6 +165,29 @@ std::size_t SharedText::heldTexts() { return TextPool::instance().count(); }
 
 std::uint64_t SharedText::Interner::seed() noexcept { return Seed; }
 
+thread_local SharedText::ReleaseBatch* SharedText::ReleaseBatch::t_current = nullptr;
+
+SharedText::ReleaseBatch::ReleaseBatch() noexcept
+    : m_outer(t_current)
+{
+    t_current = this;
+}
+
+SharedText::ReleaseBatch::~ReleaseBatch()
+{
+    t_current = m_outer;
+    for (const Slot& slot : m_slots) {
+        if (slot.node)
+            giveBack(slot.node, slot.count);
+    }
+}
+
+void SharedText::ReleaseBatch::giveBack(Node* node, std::uint32_t count) noexcept
+{
+    if (node->refs.fetch_sub(count, std::memory_order_acq_rel) == count)
+        drop(node);
+}
+
 SharedText::Interner::Interner()
     : m_slots(new Slot[FirstSlots]())
     , m_mask(FirstSlots - 1)

@@ -144,6 +144,12 @@ public:
     // goes to the shared pool. One Interner serves one thread.
     class Interner;
 
+    // While one lives, the texts that go on its thread give their references
+    // back when it ends, one atomic operation for each different text rather
+    // than for each text: for freeing many records at once (a table of a
+    // book). Their copies stay until then. Batches on one thread nest.
+    class ReleaseBatch;
+
     // The one copy of a text's bytes, with the count of texts that share it
     // (the pool's business: nothing else makes or changes one).
     struct Node {
@@ -164,12 +170,7 @@ private:
         if (m_node)
             m_node->refs.fetch_add(1, std::memory_order_relaxed);
     }
-    void release() noexcept
-    {
-        if (m_node && m_node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            drop(m_node);
-        m_node = nullptr;
-    }
+    void release() noexcept;
     static void drop(Node* node) noexcept;
     static const std::string& emptyString() noexcept;
 
@@ -287,5 +288,66 @@ private:
     std::size_t m_mask = 0;
     std::size_t m_count = 0;
 };
+
+class SharedText::ReleaseBatch {
+public:
+    ReleaseBatch() noexcept;
+    ~ReleaseBatch();
+    ReleaseBatch(const ReleaseBatch&) = delete;
+    ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+
+    static ReleaseBatch* current() noexcept { return t_current; }
+
+private:
+    friend class SharedText;
+
+    struct Slot {
+        Node* node = nullptr;
+        std::uint32_t count = 0;
+    };
+
+    void add(Node* node) noexcept
+    {
+        const auto bits = reinterpret_cast<std::uintptr_t>(node);
+        for (std::size_t i = ((bits >> 4) * 0x9E3779B97F4A7C15ull) >> m_shift;;
+             i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (slot.node == node && slot.count < UINT32_MAX) {
+                ++slot.count;
+                return;
+            }
+            if (!slot.node) {
+                if (m_count * 2 >= m_mask) {
+                    giveBack(node, 1); // the table is full enough: this one at once
+                    return;
+                }
+                slot = {node, 1};
+                ++m_count;
+                return;
+            }
+        }
+    }
+    static void giveBack(Node* node, std::uint32_t count) noexcept;
+
+    static constexpr std::size_t Slots = 4096;
+    static thread_local ReleaseBatch* t_current;
+
+    ReleaseBatch* m_outer;
+    Slot m_slots[Slots];
+    std::size_t m_mask = Slots - 1;
+    unsigned m_shift = 64 - 12;
+    std::size_t m_count = 0;
+};
+
+inline void SharedText::release() noexcept
+{
+    if (m_node) {
+        if (ReleaseBatch* batch = ReleaseBatch::current())
+            batch->add(m_node);
+        else if (m_node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            drop(m_node);
+    }
+    m_node = nullptr;
+}
 
 } // namespace varnet

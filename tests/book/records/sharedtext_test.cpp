@@ -118,3 +118,39 @@ TEST(SharedText, TextsComeAndGoOnSeveralThreads)
         thread.join();
     EXPECT_EQ(SharedText::heldTexts(), before);
 }
+
+// Texts that go while a batch lives give their references back when it ends:
+// their copies stay until then, and one made again meanwhile keeps its copy.
+TEST(SharedText, ABatchGivesTheReferencesBackAtItsEnd)
+{
+    const std::size_t before = SharedText::heldTexts();
+    const auto texts = [](int count) {
+        std::vector<SharedText> made;
+        for (int i = 0; i < count; ++i)
+            made.insert(made.end(), 2, SharedText("batch-" + std::to_string(i)));
+        return made;
+    };
+    std::vector<SharedText> held = texts(1000);
+    SharedText again;
+    {
+        const SharedText::ReleaseBatch batch;
+        held.clear();
+        EXPECT_EQ(SharedText::heldTexts(), before + 1000);
+        again = SharedText("batch-7");
+        {
+            const SharedText::ReleaseBatch inner;
+            std::vector<SharedText> more = texts(10);
+        }
+    }
+    EXPECT_EQ(SharedText::heldTexts(), before + 1);
+    EXPECT_EQ(again.view(), "batch-7");
+    again = {};
+
+    // More different texts than a batch keeps: the rest go at once.
+    held = texts(10000);
+    {
+        const SharedText::ReleaseBatch batch;
+        held.clear();
+    }
+    EXPECT_EQ(SharedText::heldTexts(), before);
+}
