@@ -1,10 +1,12 @@
 // Opening and saving book files of 10 cards over 5 years with 10,000, 100,000
 // and 1,000,000 transactions (the larger ones need tag-3 counts), from and to
 // memory and files in the page cache, and the heap an open book takes against
-// its file size. Targets: 250 MB/s open and save, at most 3x the file size in
-// memory. Also a read that keeps only one month's records, as varnet-report
-// does, and the open book's own open and save (the file's stamp, the backup),
-// also in place.
+// its file size. Targets: 250 MB/s open and save (300 MB/s for the program's
+// Save of the 1,000,000 book, its syncs included), at most 3x the file size in
+// memory. The saves to files also report the time of their syncs apart
+// (sync_ms) and the rest (rest_ms, rest_MBps). Also a read that keeps only
+// one month's records, as varnet-report does, and the open book's own open
+// and save (the file's stamp, the backup, by a link or a copy), also in place.
 
 #include "book/editing/openbook.h"
 #include "book/editing/recovery.h"
@@ -20,8 +22,12 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -63,6 +69,58 @@ void setBytes(benchmark::State& state, const Sample& s)
 {
     state.SetBytesProcessed(state.iterations() * s.bytes.size());
 }
+
+// The time a save spends in its fdatasyncs, apart from the rest: that part is
+// the disk's. Each sync goes through the seam of the writes (SaveFaultScope)
+// as a Sync call, and the file's close, the next call, follows it at once;
+// the time between the two is counted. With `linksRefused` the file system
+// is made to refuse hard links, as FAT does, so that the backup is a copy.
+class SyncTimer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit SyncTimer(bool linksRefused = false)
+        : m_scope([this, linksRefused](SaveCall call, qint64) {
+            const Clock::time_point now = Clock::now();
+            if (m_syncing) {
+                m_synced += now - *m_syncing;
+                m_syncing.reset();
+            }
+            if (call == SaveCall::Sync)
+                m_syncing = now;
+            return linksRefused && call == SaveCall::Link ? EPERM : 0;
+        })
+    {}
+
+    // Times one save.
+    template <typename Save>
+    void time(Save&& save)
+    {
+        const Clock::time_point start = Clock::now();
+        save();
+        m_total += Clock::now() - start;
+    }
+
+    // The mean time of a save in the syncs and in the rest, and the rate of
+    // the rest alone.
+    void report(benchmark::State& state, qint64 fileBytes) const
+    {
+        const double saves =
+            static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        const double syncMs = std::chrono::duration<double, std::milli>(m_synced).count() / saves;
+        const double totalMs = std::chrono::duration<double, std::milli>(m_total).count() / saves;
+        state.counters["sync_ms"] = syncMs;
+        state.counters["rest_ms"] = totalMs - syncMs;
+        state.counters["rest_MBps"] =
+            static_cast<double>(fileBytes) / 1e6 / ((totalMs - syncMs) / 1000);
+    }
+
+private:
+    SaveFaultScope m_scope;
+    std::optional<Clock::time_point> m_syncing;
+    Clock::duration m_synced{};
+    Clock::duration m_total{};
+};
 
 // Bytes in use on the heap (the arenas and the large blocks malloc maps).
 double heapInUse()
@@ -135,15 +193,20 @@ void SaveToMemory(benchmark::State& state)
     setBytes(state, s);
 }
 
-// Saving through QSaveFile: temporary file, sync to disk, rename.
+// Saving without a backup (saveCardBook): temporary file, sync to disk,
+// rename.
 void SaveToFile(benchmark::State& state)
 {
     const Sample& s = sample(state);
     const QString path = filePath(state);
+    SyncTimer timer;
     for (auto _ : state)
-        if (!saveCardBook(s.book, path))
-            state.SkipWithError("the sample book could not be saved");
+        timer.time([&] {
+            if (!saveCardBook(s.book, path))
+                state.SkipWithError("the sample book could not be saved");
+        });
     setBytes(state, s);
+    timer.report(state, s.bytes.size());
 }
 
 // The program's Open: the chunked read of the file and its stamp.
@@ -176,10 +239,35 @@ void SaveBookWithBackup(benchmark::State& state)
         state.SkipWithError("the sample book could not be saved");
         return;
     }
+    SyncTimer timer;
     for (auto _ : state)
-        if (!saveBookFile(open).ok())
-            state.SkipWithError("the sample book could not be saved");
+        timer.time([&] {
+            if (!saveBookFile(open).ok())
+                state.SkipWithError("the sample book could not be saved");
+        });
     setBytes(state, s);
+    timer.report(state, s.bytes.size());
+}
+
+// The same where the file system makes no hard links (FAT): the backup is a
+// copy of the old file, read, written and synced beside it.
+void SaveBookWithCopiedBackup(benchmark::State& state)
+{
+    const Sample& s = sample(state);
+    const QString path = filePath(state);
+    OpenBook open(s.book, encodeBookPath(path), "BENCH.VNT");
+    if (!saveCardBook(s.book, path)) {
+        state.SkipWithError("the sample book could not be saved");
+        return;
+    }
+    SyncTimer timer(true);
+    for (auto _ : state)
+        timer.time([&] {
+            if (!saveBookFile(open).ok())
+                state.SkipWithError("the sample book could not be saved");
+        });
+    setBytes(state, s);
+    timer.report(state, s.bytes.size());
 }
 
 // The file's part of a save in place: the book written over the file
@@ -212,13 +300,17 @@ void SaveBookInPlace(benchmark::State& state)
         return;
     }
     Recovery recovery(benchDir().filePath(QStringLiteral("recovery")));
+    SyncTimer timer;
     for (auto _ : state) {
-        const Result<QByteArray> bytes = writeCardBook(open.book());
-        if (!bytes || !recovery.keep(open, bytes.value()) || !writeInPlace(path, bytes.value()))
-            state.SkipWithError("the sample book could not be saved in place");
-        recovery.drop();
+        timer.time([&] {
+            const Result<QByteArray> bytes = writeCardBook(open.book());
+            if (!bytes || !recovery.keep(open, bytes.value()) || !writeInPlace(path, bytes.value()))
+                state.SkipWithError("the sample book could not be saved in place");
+            recovery.drop();
+        });
     }
     setBytes(state, s);
+    timer.report(state, s.bytes.size());
 }
 
 // The heap an open book holds, as a multiple of its file size: the records
@@ -278,5 +370,6 @@ BENCHMARK(SaveToFile)->Apply(bookSizes);
 BENCHMARK(OpenBookMemory)->Apply(bookSizes)->Iterations(1);
 BENCHMARK(OpenBookFromFile)->Apply(bookSizes);
 BENCHMARK(SaveBookWithBackup)->Apply(bookSizes);
+BENCHMARK(SaveBookWithCopiedBackup)->Apply(bookSizes);
 BENCHMARK(WriteInPlace)->Apply(bookSizes);
 BENCHMARK(SaveBookInPlace)->Apply(bookSizes);

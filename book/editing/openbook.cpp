@@ -667,16 +667,21 @@ Written writeBookTo(const OpenBook& book, const QString& path, SaveInPlaceCopy* 
             SaveReport(Outcome::Failed, QStringLiteral("cannot save %1: %2").arg(path, reason)),
             std::nullopt};
     };
-    // A book that cannot be stored is refused before the file system is touched.
-    const Result<QByteArray> bytes = writeCardBook(book.book());
-    if (!bytes)
-        return failed(bytes.error());
+    // A book that cannot be stored is refused before the file system is
+    // touched (a text too long for the format as it is written: the new file
+    // then goes, and the old one and its backup stay as they were).
+    if (const Status storable = checkStorable(book.book()); !storable)
+        return failed(storable.error());
     if (const Status replaceable = checkReplaceable(path); !replaceable)
         return failed(replaceable.error());
     removeLeftTemporaries(path);
     removeLeftTemporaries(backupPath(path));
 
     if (onlyInPlace(path)) {
+        // The whole book goes to the copy first, and over the file after.
+        const Result<QByteArray> bytes = writeCardBook(book.book());
+        if (!bytes)
+            return failed(bytes.error());
         const Status kept = copy ? copy->keep(book, bytes.value())
                                  : Status::failure(QStringLiteral("there is no place for it"));
         if (!kept)
@@ -689,7 +694,7 @@ Written writeBookTo(const OpenBook& book, const QString& path, SaveInPlaceCopy* 
         copy->drop();
         return Written{SaveReport(Outcome::InPlace), written.value()};
     }
-    const BackedUpReplace replaced = replaceWithBackup(path, bytes.value(), backupPath(path));
+    const BackedUpReplace replaced = replaceWithBackup(path, book.book(), backupPath(path));
     if (!replaced.ok()) {
         if (replaced.backupFailed())
             return Written{SaveReport(Outcome::BackupFailed, replaced.error()), std::nullopt};

@@ -591,6 +591,10 @@ Result<CardBook> BookParser::parse()
 
 qint64 taggedSize(qint64 value) { return value <= MaxInt16 ? 4 : 6; }
 
+// A text field's value as bytes.
+template <typename Value>
+constexpr bool IsText = std::is_convertible_v<const Value&, std::string_view>;
+
 qint64 textSize(std::string_view text)
 {
     const auto length = static_cast<qint64>(text.size());
@@ -607,7 +611,7 @@ std::optional<qint64> fileSize(const CardBook& book)
     const auto entries = [&]<typename Record>(const Table<Record>& table) {
         for (const Record& record : table)
             forEachField<Record>([&]<typename Value>(const Field<Record, Value>& f) {
-                if constexpr (std::is_same_v<Value, SharedText>) {
+                if constexpr (IsText<Value>) {
                     const std::string_view text = record.*f.member;
                     longest = std::max(longest, text.size());
                     size += textSize(text);
@@ -626,13 +630,68 @@ std::optional<qint64> fileSize(const CardBook& book)
     return size;
 }
 
-// Fills a buffer that fileSize() has sized exactly.
+// Why a book cannot be stored, or nothing when it can: the checks that need no
+// walk over its records (a text's length is checked as it is written).
+std::optional<QString> countRefusal(const CardBook& book)
+{
+    if (book.Balances.count() <= MaxBalanceRecords)
+        return std::nullopt;
+    return QStringLiteral("a book file holds at most %1 balance records (the interest and "
+                          "balance of a card's month), this book has %2; deleting a card that "
+                          "is no longer needed removes its records")
+        .arg(MaxBalanceRecords)
+        .arg(book.Balances.count());
+}
+
+QString textTooLong()
+{
+    return QStringLiteral("a text of the book is longer than a book file can hold (%1 bytes)")
+        .arg(MaxInt32);
+}
+
+// Copies a text's bytes. Most texts of a book are a few bytes long: those are
+// copied by a few fixed-size moves in place of a call of memcpy each.
+[[gnu::always_inline]] inline void copyText(char* to, const char* from, std::size_t size)
+{
+    if (size >= 8) {
+        if (size > 16) {
+            std::memcpy(to, from, size);
+            return;
+        }
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+}
+
+// Writes the book's bytes. Into one buffer that fileSize() sized exactly
+// (Pieces false), or piece by piece into a BookSink (Pieces true): the entries
+// are written into one of two buffers, which goes to the sink whenever the
+// next entry might not fit in what is left of it, and the next entries into
+// the other one while the sink may still be writing the first.
+template <bool Pieces>
 class BookWriter {
 public:
-    explicit BookWriter(char* out)
+    explicit BookWriter(char* out) requires(!Pieces)
         : m_pos(out)
     {}
 
+    explicit BookWriter(BookSink& sink) requires Pieces
+        : m_sink(&sink),
+          m_pieceSize(std::max(sink.pieceSize(), MinBookPiece))
+    {
+        for (auto& buffer : m_buffers)
+            buffer = std::make_unique<char[]>(static_cast<std::size_t>(m_pieceSize));
+        start(0);
+    }
+
+    // The end of what was written; with Pieces, nullptr after a failure.
     char* write(const CardBook& book)
     {
         putTagged(book.Cards.count());
@@ -642,24 +701,70 @@ public:
         putInteger(static_cast<Integer>(book.Balances.count()));
         put16(TagEmpty); // the reserved value
 
-        putEntries(book.Cards);
-        putEntries(book.Payments);
-        putEntries(book.Purchases);
-        putEntries(book.Advances);
-        putEntries(book.Balances);
+        const bool written = putEntries(book.Cards) && putEntries(book.Payments) &&
+                             putEntries(book.Purchases) && putEntries(book.Advances) &&
+                             putEntries(book.Balances);
+        if constexpr (Pieces) {
+            // The sink is done with every piece before the buffers go.
+            const bool last = written && hand();
+            const bool finished = m_sink->finish();
+            return last && finished ? m_pos : nullptr;
+        }
         return m_pos;
     }
 
-private:
-    template <typename Record>
-    void putEntries(const Table<Record>& table)
+    // Why a write with Pieces failed: a text too long, or the sink's reason.
+    QString error() const
     {
-        for (const Record& record : table)
-            forEachField<Record>([&](const auto& f) { put(record.*f.member); });
+        if constexpr (Pieces)
+            return m_textTooLong ? textTooLong() : m_sink->error();
+        return QString();
+    }
+
+private:
+    // A text up to this long is written with its entry; a longer one (rare)
+    // may be cut over pieces.
+    static constexpr qint64 LongText = 1024;
+    static_assert(LongText <= MaxInt16, "a short text's length takes tag 2");
+
+    // The most bytes an entry takes when none of its texts is long.
+    template <typename Record>
+    static consteval qint64 entryRoom()
+    {
+        qint64 size = 0;
+        forEachField<Record>([&]<typename Value>(const Field<Record, Value>&) {
+            size += IsText<Value> ? 4 + LongText : FixedSize<Value>;
+        });
+        return size;
+    }
+    static constexpr qint64 MaxEntryRoom =
+        std::max({entryRoom<CardRecord>(), entryRoom<PaymentRecord>(), entryRoom<PurchaseRecord>(),
+                  entryRoom<AdvanceRecord>(), entryRoom<BalanceRecord>()});
+    static_assert(2 * MaxEntryRoom <= MinBookPiece, "a piece holds an entry and more");
+
+    template <typename Record>
+    bool putEntries(const Table<Record>& table)
+    {
+        for (const Record& record : table) {
+            if constexpr (Pieces) {
+                if (m_end - m_pos < entryRoom<Record>() && !hand()) [[unlikely]]
+                    return false;
+            }
+            forEachField<Record>([&]<typename Value>(const Field<Record, Value>& f) {
+                if constexpr (IsText<Value>)
+                    putText(std::string_view(record.*f.member));
+                else
+                    put(record.*f.member);
+            });
+            if constexpr (Pieces) {
+                if (m_failed) [[unlikely]]
+                    return false;
+            }
+        }
+        return true;
     }
     void put(Currency value) { putCurrency(value); }
     void put(Integer value) { putInteger(value); }
-    void put(const SharedText& text) { putText(text); }
 
     void put16(quint16 value)
     {
@@ -691,13 +796,81 @@ private:
     }
     void putText(std::string_view text)
     {
+        const std::size_t size = text.size();
+        if (size > static_cast<std::size_t>(LongText)) [[unlikely]] {
+            putLongText(text);
+            return;
+        }
+        // Tag 2 and the length as one little-endian 32-bit value.
+        qToLittleEndian<quint32>(quint32(TagInt16) | quint32(size) << 16, m_pos);
+        copyText(m_pos + 4, text.data(), size);
+        m_pos += 4 + size;
+    }
+    [[gnu::noinline]] void putLongText(std::string_view text)
+    {
+        if constexpr (Pieces) {
+            if (m_failed)
+                return;
+            if (text.size() > static_cast<std::size_t>(MaxInt32)) {
+                m_textTooLong = true;
+                m_failed = true;
+                return;
+            }
+        }
         putTagged(static_cast<qint64>(text.size()));
-        if (!text.empty())
+        if constexpr (Pieces) {
+            // Cut over as many pieces as it takes; the entry's other fields
+            // find the room of an entry after it.
+            while (!text.empty()) {
+                if (m_pos == m_end && !hand())
+                    return;
+                const std::size_t part =
+                    std::min(text.size(), static_cast<std::size_t>(m_end - m_pos));
+                std::memcpy(m_pos, text.data(), part);
+                m_pos += part;
+                text.remove_prefix(part);
+            }
+            if (m_end - m_pos < MaxEntryRoom)
+                hand();
+        } else {
             std::memcpy(m_pos, text.data(), text.size());
-        m_pos += text.size();
+            m_pos += text.size();
+        }
     }
 
-    char* m_pos;
+    // Hands the bytes of the current buffer to the sink and goes on in the
+    // other one; false (and the write fails) when the sink failed.
+    bool hand() requires Pieces
+    {
+        const qint64 size = m_pos - m_start;
+        if (size > 0 && !m_sink->write(m_start, size)) {
+            // The sink holds no bytes after a failure: the fields still to
+            // come of this entry go to the same buffer again, and nowhere.
+            m_failed = true;
+            start(m_current);
+            return false;
+        }
+        start(1 - m_current);
+        return true;
+    }
+    void start(int buffer) requires Pieces
+    {
+        m_current = buffer;
+        m_start = m_buffers[buffer].get();
+        m_pos = m_start;
+        m_end = m_start + m_pieceSize;
+    }
+
+    char* m_pos = nullptr;
+    // With Pieces only.
+    BookSink* m_sink = nullptr;
+    qint64 m_pieceSize = 0;
+    std::unique_ptr<char[]> m_buffers[2];
+    int m_current = 0;
+    char* m_start = nullptr;
+    char* m_end = nullptr;
+    bool m_failed = false;
+    bool m_textTooLong = false;
 };
 
 // A device may take fewer bytes than it is given; the rest is offered again
@@ -746,18 +919,11 @@ Result<CardBook> readCardBook(BookSource& source, const RecordFilter& filter)
 
 Result<QByteArray> writeCardBook(const CardBook& book)
 {
-    if (book.Balances.count() > MaxBalanceRecords)
-        return Result<QByteArray>::failure(
-            QStringLiteral("a book file holds at most %1 balance records (the interest and "
-                           "balance of a card's month), this book has %2; deleting a card that "
-                           "is no longer needed removes its records")
-                .arg(MaxBalanceRecords)
-                .arg(book.Balances.count()));
+    if (const std::optional<QString> refusal = countRefusal(book))
+        return Result<QByteArray>::failure(*refusal);
     const std::optional<qint64> size = fileSize(book);
     if (!size)
-        return Result<QByteArray>::failure(
-            QStringLiteral("a text of the book is longer than a book file can hold (%1 bytes)")
-                .arg(MaxInt32));
+        return Result<QByteArray>::failure(textTooLong());
 
     QByteArray bytes;
     try {
@@ -765,9 +931,33 @@ Result<QByteArray> writeCardBook(const CardBook& book)
     } catch (const std::bad_alloc&) {
         return Result<QByteArray>::failure(QStringLiteral("not enough memory to write the book"));
     }
-    [[maybe_unused]] const char* end = BookWriter(bytes.data()).write(book);
+    [[maybe_unused]] const char* end = BookWriter<false>(bytes.data()).write(book);
     assert(end == bytes.constData() + bytes.size());
     return bytes;
+}
+
+Status checkStorable(const CardBook& book)
+{
+    if (const std::optional<QString> refusal = countRefusal(book))
+        return Status::failure(*refusal);
+    return Status::success();
+}
+
+Status writeCardBook(const CardBook& book, BookSink& sink)
+{
+    if (const std::optional<QString> refusal = countRefusal(book)) {
+        static_cast<void>(sink.finish());
+        return Status::failure(*refusal);
+    }
+    try {
+        BookWriter<true> writer(sink);
+        if (!writer.write(book))
+            return Status::failure(writer.error());
+    } catch (const std::bad_alloc&) {
+        static_cast<void>(sink.finish());
+        return Status::failure(QStringLiteral("not enough memory to write the book"));
+    }
+    return Status::success();
 }
 
 Status writeCardBook(const CardBook& book, QIODevice& device)

@@ -20,10 +20,12 @@
 // huge allocation. A read may keep only some of the records (RecordFilter):
 // the others are checked by the same rules, field by field, and then passed
 // over, so a filtered read refuses exactly the files a full read refuses, with
-// the same reason. Writing: the file's exact size is worked out first, one
-// buffer of that size is filled, and saveCardBook (bookio.h) puts it in place of the old
-// file atomically (a temporary file beside the book, renamed over it), so a
-// failed save leaves the previous file as it was.
+// the same reason. Writing: into memory, the file's exact size is worked out
+// first and one buffer of that size is filled; to a file (saveCardBook,
+// bookio.h), the entries are written in pieces of a few MiB (BookSink), each
+// handed to the file while the next is made, into a temporary file beside the
+// book that is renamed over it, so that a failed save leaves the previous file
+// as it was.
 //
 // Files themselves (what may be opened, the reads, the backup, the stamp that
 // tells whether another program changed a file) are bookio.h's; the open
@@ -158,6 +160,40 @@ Result<CardBook> readCardBook(BookSource& source, const RecordFilter& filter);
 // that the format cannot hold (more than MaxBalanceRecords balance records, a
 // text longer than 2^31 - 1 bytes).
 Result<QByteArray> writeCardBook(const CardBook& book);
+
+// Where a write in pieces puts the bytes of a book file, in file order.
+class BookSink {
+public:
+    virtual ~BookSink() = default;
+    // Takes the next `size` bytes, at most pieceSize(). The sink may go on
+    // using them after it returns (a write on another thread), until its next
+    // write() or finish() returns: the writer does not touch them until then.
+    // False on a failure, which error() tells and which ends the write; the
+    // sink then holds none of the bytes it was given.
+    virtual bool write(const char* data, qint64 size) = 0;
+    // Returns when every byte given has been taken; false when a write
+    // failed. The last call of every write in pieces, also of a failed one.
+    virtual bool finish() = 0;
+    virtual QString error() const = 0;
+    // The most bytes a write() is given, or MinBookPiece when that is more;
+    // every piece but the last is nearly that long.
+    virtual qint64 pieceSize() const { return 4 * 1024 * 1024; }
+};
+// The shortest pieces a write in pieces makes (an entry whose texts are
+// short must fit in one).
+inline constexpr qint64 MinBookPiece = 64 * 1024;
+
+// The refusals of writeCardBook that need no pass over the records (too many
+// balance records), for a caller that writes the book in pieces and wants to
+// refuse it before it touches anything.
+Status checkStorable(const CardBook& book);
+// Writes the book's file to `sink` in pieces, the same bytes as
+// writeCardBook(book): the whole file is never in memory at once, and the
+// sink may write one piece while the next one is made. A text too long for
+// the format is found only when the write reaches it: the write then fails
+// with writeCardBook's reason, after the sink took the pieces before it. A
+// failure of the sink gives its error().
+Status writeCardBook(const CardBook& book, BookSink& sink);
 // Writes the book's file to an open device; fails when the device takes fewer
 // bytes than it is given.
 Status writeCardBook(const CardBook& book, QIODevice& device);

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -807,6 +809,21 @@ public:
     FileHold(const FileHold&) = delete;
     FileHold& operator=(const FileHold&) = delete;
 
+    // Lets go of a file whose last name was removed. The close that ends the
+    // file frees all its pages in the page cache, some milliseconds for a
+    // large book: a thread of its own does it, and the save does not wait.
+    void releaseRemoved()
+    {
+        if (m_fd < 0)
+            return;
+        const int fd = std::exchange(m_fd, -1);
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+        } catch (const std::system_error&) {
+            ::close(fd);
+        }
+    }
+
     // Holds the file open at `fd`, under a descriptor of its own that stays
     // open when `fd` is closed. False when the file is another program's
     // to remove: it holds it, or `name` no longer leads to it.
@@ -925,6 +942,11 @@ public:
     }
 
     const QByteArray& name() const { return m_name; }
+    int fd() const { return m_fd; }
+    // The file's name was removed: it is let go of (FileHold::releaseRemoved).
+    void releaseRemoved() { m_hold.releaseRemoved(); }
+    // The bytes written so far.
+    qint64 size() const { return m_size; }
     // The file is in its place now, under another name.
     void keep() { m_kept = true; }
 
@@ -966,11 +988,143 @@ private:
 // The reason of a failed call, from errno.
 QString lastError() { return systemError(errno); }
 
-// Writes `bytes` to a new file beside the file at `name`, synced and closed.
-bool writeBeside(NewFile& file, const QByteArray& name, const QByteArray& bytes, FileStamp& stamp)
+// The bytes of a new file are written in pieces of this size, and each piece
+// is sent on its way to the disk as soon as it is written (startWriteback).
+constexpr qint64 SyncPiece = 4 * 1024 * 1024;
+
+// Starts putting the `size` bytes written at `offset` on the disk without
+// waiting for them, so that the file's sync at the end finds most of its bytes
+// there already, the disk having written them while the rest was made. Only a
+// hint: the sync reports any failure of those writes.
+void startWriteback(int fd, qint64 offset, qint64 size)
 {
-    return file.create(name, accessOfFile(name)) && file.write(bytes.constData(), bytes.size()) &&
-           file.finish(stamp);
+    ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+}
+
+// Writes a book's pieces to a new file (BookSink), each on a thread of its
+// own while the writer makes the next one, hashing them as they go (the
+// stamp of the file written) and starting each one's way to the disk. One
+// piece is written at a time, in file order.
+class FileSink final : public BookSink {
+public:
+    explicit FileSink(NewFile& file)
+        : m_file(file)
+    {}
+    ~FileSink() override { static_cast<void>(finish()); }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    bool write(const char* data, qint64 size) override
+    {
+        if (!finish())
+            return false;
+        try {
+            m_pending = std::async(std::launch::async,
+                                   [this, data, size] { return writePiece(data, size); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the piece is written here and now.
+            return writePiece(data, size);
+        }
+        return true;
+    }
+    bool finish() override
+    {
+        if (m_pending.valid())
+            m_pending.get();
+        return m_error == 0;
+    }
+    QString error() const override { return systemError(m_error); }
+    qint64 pieceSize() const override { return SyncPiece; }
+
+    // The errno value of the failure; 0 when every piece was written.
+    int errorCode() const { return m_error; }
+    const PrefixHash& hash() const { return m_hash; }
+
+private:
+    bool writePiece(const char* data, qint64 size)
+    {
+        const qint64 offset = m_file.size();
+        if (!m_file.write(data, size)) {
+            m_error = errno != 0 ? errno : EIO;
+            return false;
+        }
+        m_hash.add(data, size);
+        startWriteback(m_file.fd(), offset, size);
+        return true;
+    }
+
+    NewFile& m_file;
+    std::future<bool> m_pending;
+    int m_error = 0;
+    PrefixHash m_hash;
+};
+
+// What a save puts in its new file: bytes held whole, or a book, whose bytes
+// are made piece by piece as they are written (FileSink).
+class Content {
+public:
+    Content(const QByteArray& bytes)
+        : m_bytes(&bytes)
+    {}
+    Content(const CardBook& book)
+        : m_book(&book)
+    {}
+
+    // Writes it all to `file`, noting in `stamp` the length and hash of what
+    // was written; on failure the reason is left in `reason`.
+    bool writeTo(NewFile& file, FileStamp& stamp, QString& reason) const
+    {
+        if (m_bytes) {
+            for (qint64 done = 0; done < m_bytes->size(); done += SyncPiece) {
+                const qint64 piece = std::min(SyncPiece, m_bytes->size() - done);
+                if (!file.write(m_bytes->constData() + done, piece)) {
+                    reason = lastError();
+                    return false;
+                }
+                startWriteback(file.fd(), done, piece);
+            }
+            stamp.hashedLength = m_bytes->size();
+            stamp.hash = hashOfBytes(*m_bytes);
+            return true;
+        }
+        FileSink sink(file);
+        if (const Status written = writeCardBook(*m_book, sink); !written) {
+            // The reason of a failed write holds errno: it stays for the
+            // callers that tell lastError().
+            if (sink.errorCode() != 0)
+                errno = sink.errorCode();
+            reason = written.error();
+            return false;
+        }
+        stamp.hashedLength = sink.hash().length();
+        stamp.hash = sink.hash().value();
+        return true;
+    }
+
+private:
+    const QByteArray* m_bytes = nullptr;
+    const CardBook* m_book = nullptr;
+};
+
+// Writes `content` to a new file beside the file at `name`, synced and closed,
+// and notes it in `stamp`; the reason of a failure is left in `reason`.
+bool writeBeside(NewFile& file, const QByteArray& name, const Content& content, FileStamp& stamp,
+                 QString& reason)
+{
+    if (!file.create(name, accessOfFile(name))) {
+        reason = lastError();
+        return false;
+    }
+    FileStamp written;
+    if (!content.writeTo(file, written, reason))
+        return false;
+    if (!file.finish(stamp)) {
+        reason = lastError();
+        return false;
+    }
+    stamp.hashedLength = written.hashedLength;
+    stamp.hash = written.hash;
+    return true;
 }
 
 // Copies the file at `from` to a new file beside `place`, synced and closed,
@@ -1006,6 +1160,7 @@ bool copyBeside(NewFile& copy, const QByteArray& from, const QByteArray& place, 
             reason = lastError();
             return false;
         }
+        startWriteback(copy.fd(), offset, n);
         offset += n;
     }
     FileStamp ignored;
@@ -1049,20 +1204,34 @@ SaveFaultScope::SaveFaultScope(SaveFault fault)
 
 SaveFaultScope::~SaveFaultScope() { installedFault() = std::move(m_previous); }
 
-Result<FileStamp> replaceFile(const QString& path, const QByteArray& bytes)
+namespace {
+
+Result<FileStamp> replaceFileWith(const QString& path, const Content& content)
 {
     if (Status replaceable = checkReplaceable(path); !replaceable)
         return Result<FileStamp>::failure(replaceable.error());
     const QByteArray name = finalName(path);
     NewFile file;
     FileStamp stamp;
-    if (!writeBeside(file, name, bytes, stamp) || !renameFile(file.name(), name))
+    if (QString reason; !writeBeside(file, name, content, stamp, reason))
+        return Result<FileStamp>::failure(reason);
+    if (!renameFile(file.name(), name))
         return Result<FileStamp>::failure(lastError());
     file.keep();
     syncFolderOf(name);
-    stamp.hashedLength = bytes.size();
-    stamp.hash = hashOfBytes(bytes);
     return stamp;
+}
+
+} // namespace
+
+Result<FileStamp> replaceFile(const QString& path, const QByteArray& bytes)
+{
+    return replaceFileWith(path, Content(bytes));
+}
+
+Result<FileStamp> replaceFile(const QString& path, const CardBook& book)
+{
+    return replaceFileWith(path, Content(book));
 }
 
 Result<FileStamp> replacePrivateFile(const QString& path, const QByteArray& bytes)
@@ -1083,8 +1252,10 @@ Result<FileStamp> replacePrivateFile(const QString& path, const QByteArray& byte
     return stamp;
 }
 
-BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
-                                  const QString& backup)
+namespace {
+
+BackedUpReplace replaceWithBackupOf(const QString& path, const Content& content,
+                                    const QString& backup)
 {
     const auto bookFailed = [](const QString& reason) {
         return BackedUpReplace::failed(false, reason);
@@ -1100,10 +1271,8 @@ BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
     // the backup is touched.
     NewFile file;
     FileStamp stamp;
-    if (!writeBeside(file, name, bytes, stamp))
-        return bookFailed(lastError());
-    stamp.hashedLength = bytes.size();
-    stamp.hash = hashOfBytes(bytes);
+    if (QString reason; !writeBeside(file, name, content, stamp, reason))
+        return bookFailed(reason);
 
     struct stat info = {};
     if (::stat(name.constData(), &info) != 0) {
@@ -1188,8 +1357,23 @@ BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
     if (hadBackup) {
         ::unlink(aside.name().constData());
         aside.keep();
+        aside.releaseRemoved();
+        oldBackup.releaseRemoved();
     }
     return BackedUpReplace::done(stamp);
+}
+
+} // namespace
+
+BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
+                                  const QString& backup)
+{
+    return replaceWithBackupOf(path, Content(bytes), backup);
+}
+
+BackedUpReplace replaceWithBackup(const QString& path, const CardBook& book, const QString& backup)
+{
+    return replaceWithBackupOf(path, Content(book), backup);
 }
 
 bool onlyInPlace(const QString& path)
@@ -1354,11 +1538,12 @@ Result<CardBook> readCardBook(const QString& path)
 
 Status saveCardBook(const CardBook& book, const QString& path)
 {
-    // A book that cannot be stored is refused before the file system is touched.
-    Result<QByteArray> bytes = writeCardBook(book);
-    if (!bytes)
-        return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, bytes.error()));
-    Result<FileStamp> written = replaceFile(path, bytes.value());
+    // A book that cannot be stored is refused before the file system is
+    // touched (a text too long for the format as it is written: the new file
+    // then goes, and the old one stays).
+    if (Status storable = checkStorable(book); !storable)
+        return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, storable.error()));
+    Result<FileStamp> written = replaceFile(path, book);
     if (!written)
         return Status::failure(QStringLiteral("cannot save %1: %2").arg(path, written.error()));
     return Status::success();

@@ -143,6 +143,10 @@ Status checkReplaceable(const QString& path);
 // control list among them, each as far as the file system takes it. A
 // symbolic link at `path` stays a link: the file it leads to is replaced.
 Result<FileStamp> replaceFile(const QString& path, const QByteArray& bytes);
+// The same with the book's file, written in pieces as it is made
+// (writeCardBook with a BookSink): the file's bytes are never all in memory,
+// and each piece is on its way to the disk while the next is made.
+Result<FileStamp> replaceFile(const QString& path, const CardBook& book);
 
 // Puts `bytes` in place of what is at `path` atomically, as a file that only
 // its owner may read or write (0600), whatever was there: a symbolic link at
@@ -198,6 +202,10 @@ private:
 // the backup, never written through.
 BackedUpReplace replaceWithBackup(const QString& path, const QByteArray& bytes,
                                   const QString& backup);
+// The same with the book's file, written in pieces as replaceFile(path, book)
+// writes it. A text too long for the format fails the save when the write
+// reaches it, before the backup is touched.
+BackedUpReplace replaceWithBackup(const QString& path, const CardBook& book, const QString& backup);
 
 // True when the folder of `path` cannot hold a new file for lack of
 // permission, though the file at `path` may be written: a save can then only
@@ -242,7 +250,9 @@ private:
 // The calls by which replaceFile, replaceWithBackup and writeInPlace change
 // files. The program writes with no buffer of its own: each write is one
 // system call, the flush of a buffered writer, and a file's bytes are handed
-// to the disk by its sync.
+// to the disk by its sync. (A new file's pieces are also sent on their way to
+// the disk as they are written, sync_file_range: a hint that fails nothing,
+// and so no call of the seam.)
 enum class SaveCall {
     Open,     // creating a new file beside its place, or opening a file to write or copy
     Read,     // reading the old file (the backup's copy, the old bytes of a save in place)
@@ -263,8 +273,11 @@ const char* saveCallName(SaveCall call);
 using SaveFault = std::function<int(SaveCall call, qint64 bytes)>;
 
 // Puts `fault` in place for the scope's life: a test's way to make one call
-// of a save fail and see what the save leaves. One scope at a time, on the
-// thread that saves; the program itself never sets one.
+// of a save fail and see what the save leaves. One scope at a time, set on
+// the thread that saves; the program itself never sets one. It is asked on
+// that thread, except for the writes of a book written in pieces, which a
+// thread of the save's own makes while the next piece is made; never from two
+// threads at once.
 class SaveFaultScope {
 public:
     explicit SaveFaultScope(SaveFault fault);

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -523,4 +524,130 @@ TEST(BookFile, WriterReportsADeviceThatFails)
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
     EXPECT_TRUE(writeCardBook(book, buffer).ok());
     EXPECT_EQ(buffer.data(), bytesOf(book));
+}
+
+// --- Writing in pieces -------------------------------------------------------
+
+// Takes a write in pieces as a file on another thread would: it keeps each
+// piece's pointer and checks, when the next call comes, that the writer left
+// the piece's bytes alone meanwhile. Fails the write that `failAt` counts
+// (from 1; 0 never).
+class CheckingSink final : public BookSink {
+public:
+    CheckingSink(qint64 pieceSize, int failAt)
+        : m_pieceSize(std::max(pieceSize, MinBookPiece))
+        , m_failAt(failAt)
+    {}
+
+    bool write(const char* data, qint64 size) override
+    {
+        checkPending();
+        EXPECT_FALSE(m_finished) << "a write after finish()";
+        EXPECT_GT(size, 0);
+        EXPECT_LE(size, m_pieceSize);
+        if (++m_writes == m_failAt)
+            return false;
+        m_pending = data;
+        m_pendingBytes = QByteArray(data, size);
+        m_bytes += m_pendingBytes;
+        return true;
+    }
+    bool finish() override
+    {
+        checkPending();
+        m_finished = true;
+        return m_failAt == 0 || m_writes < m_failAt;
+    }
+    QString error() const override { return QStringLiteral("the sink failed"); }
+    qint64 pieceSize() const override { return m_pieceSize; }
+
+    const QByteArray& bytes() const { return m_bytes; }
+    int writes() const { return m_writes; }
+    bool finished() const { return m_finished; }
+
+private:
+    void checkPending()
+    {
+        if (m_pending) {
+            EXPECT_EQ(QByteArray(m_pending, m_pendingBytes.size()), m_pendingBytes)
+                << "a piece changed before the sink was done with it";
+        }
+        m_pending = nullptr;
+    }
+
+    qint64 m_pieceSize;
+    int m_failAt;
+    int m_writes = 0;
+    bool m_finished = false;
+    const char* m_pending = nullptr;
+    QByteArray m_pendingBytes;
+    QByteArray m_bytes;
+};
+
+// A book with texts around the lengths where the writer changes its way:
+// short ones copied with their entry, long ones cut over pieces, and a
+// length on each side of tag 3.
+CardBook bookWithLongTexts()
+{
+    CardBook book = sampleBook(3000);
+    book.Cards.edit(2).Address = std::string(1024, 'a');
+    book.Cards.edit(3).Address = std::string(1025, 'b');
+    book.Payments.edit(11).Place = std::string(32767, 'c');
+    book.Payments.edit(12).Place = std::string(32768, 'd');
+    book.Purchases.edit(6).Item = std::string(300000, 'e');
+    book.Advances.edit(3).Place = std::string(17, 'f');
+    book.Balances.edit(1).Key = std::string(8, 'g');
+    return book;
+}
+
+struct PieceCase {
+    const char* name;
+    qint64 pieceSize; // what the sink asks for; at least MinBookPiece is taken
+    int failAt;
+};
+
+class BookFilePieces : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(BookFilePieces, GiveTheBytesOfTheWholeFileOrTheSinksFailure)
+{
+    const CardBook book = bookWithLongTexts();
+    const QByteArray whole = bytesOf(book);
+    CheckingSink sink(GetParam().pieceSize, GetParam().failAt);
+    const Status written = writeCardBook(book, sink);
+    EXPECT_TRUE(sink.finished()) << "the sink was left with pieces it was still writing";
+    if (GetParam().failAt == 0) {
+        ASSERT_TRUE(written.ok()) << written.error().toStdString();
+        EXPECT_EQ(sink.bytes(), whole);
+        if (GetParam().pieceSize < whole.size()) {
+            EXPECT_GT(sink.writes(), 1);
+        }
+        return;
+    }
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), QStringLiteral("the sink failed"));
+    EXPECT_EQ(sink.writes(), GetParam().failAt) << "writes went on after a failure";
+    EXPECT_TRUE(whole.startsWith(sink.bytes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BookFile, BookFilePieces,
+    ::testing::Values(PieceCase{"smallestPieces", 1, 0}, PieceCase{"pieces100KiB", 100 * 1024, 0},
+                      PieceCase{"onePiece", 16 * 1024 * 1024, 0},
+                      PieceCase{"firstWriteFails", 1, 1}, PieceCase{"laterWriteFails", 1, 6},
+                      PieceCase{"writeInALongTextFails", 1, 3}),
+    [](const testing::TestParamInfo<PieceCase>& row) { return std::string(row.param.name); });
+
+TEST(BookFile, ABookWithTooManyBalancesIsRefusedBeforeAPieceIsWritten)
+{
+    CardBook book;
+    book.Balances.reserve(MaxBalanceRecords + 1);
+    for (int i = 0; i <= MaxBalanceRecords; ++i)
+        book.Balances.append();
+    EXPECT_FALSE(checkStorable(book).ok());
+    CheckingSink sink(1, 0);
+    const Status written = writeCardBook(book, sink);
+    EXPECT_FALSE(written.ok());
+    EXPECT_TRUE(written.error().contains(QStringLiteral("at most 32767 balance records")))
+        << written.error().toStdString();
+    EXPECT_EQ(sink.writes(), 0);
 }

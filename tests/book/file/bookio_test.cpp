@@ -862,6 +862,72 @@ TEST_P(FullDisk, ASaveThatDoesNotFitLeavesTheFilesAsTheyWere)
 INSTANTIATE_TEST_SUITE_P(BookIo, FullDisk, ::testing::ValuesIn(DiskCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A book of several pieces of the writer (4 MiB each, written 256 KiB at a
+// time while the next piece is made): saved, the file holds its bytes and the
+// backup the old file's; a write that fails anywhere, in the first piece, at
+// either side of a piece's end, in the last, or a disk that fills half way,
+// leaves the file, the backup and the folder as they were.
+TEST_F(BookIo, ABookOfSeveralPiecesIsSavedWholeOrNotAtAll)
+{
+    const QString book = file("HOUSE.VNT");
+    const QByteArray oldFile = bytesOf(sampleBook(300));
+    const QByteArray oldBackup = bytesOf(sampleBook(100));
+    const auto prepare = [&] {
+        EXPECT_TRUE(writeBytes(QFile::encodeName(book), oldFile));
+        EXPECT_TRUE(writeBytes(QFile::encodeName(backupPath(book)), oldBackup));
+    };
+    const int transactions = 140000;
+    const QByteArray newFile = bytesOf(changedBookAt(book, transactions).book());
+    ASSERT_GT(newFile.size(), 2 * 4 * 1024 * 1024);
+
+    prepare();
+    int writes = 0;
+    {
+        OpenBook open = changedBookAt(book, transactions);
+        const SaveFaultScope counting([&](SaveCall call, qint64) {
+            writes += call == SaveCall::Write;
+            return 0;
+        });
+        const SaveReport saved = saveBookFile(open);
+        ASSERT_TRUE(saved.ok()) << text(saved.error());
+        EXPECT_EQ(contents(book), newFile);
+        EXPECT_EQ(contents(backupPath(book)), oldFile);
+        EXPECT_FALSE(changedSince(book, open.fileStamp()));
+        Result<CardBook> read = readCardBook(book);
+        ASSERT_TRUE(read.ok()) << text(read.error());
+        EXPECT_EQ(read.value(), open.book());
+    }
+    ASSERT_GT(writes, 32);
+
+    const auto expectUntouched = [&](const SaveReport& saved, int error) {
+        EXPECT_EQ(saved.outcome(), SaveReport::Outcome::Failed);
+        EXPECT_TRUE(saved.error().contains(qt_error_string(error))) << text(saved.error());
+        EXPECT_EQ(contents(book), oldFile);
+        EXPECT_EQ(contents(backupPath(book)), oldBackup);
+        EXPECT_EQ(filesIn(m_dir.path()),
+                  (QStringList{QStringLiteral("HOUSE.VNT"), QStringLiteral("HOUSE.VNT.bak")}));
+    };
+    for (const int failing : {1, 16, 17, writes / 2, writes}) {
+        SCOPED_TRACE("write " + std::to_string(failing) + " of " + std::to_string(writes));
+        prepare();
+        OpenBook open = changedBookAt(book, transactions);
+        int seen = 0;
+        const SaveFaultScope fault([&](SaveCall call, qint64) {
+            return call == SaveCall::Write && ++seen == failing ? EIO : 0;
+        });
+        const SaveReport saved = saveBookFile(open);
+        expectUntouched(saved, EIO);
+        EXPECT_TRUE(open.changed());
+    }
+    {
+        SCOPED_TRACE("a disk that fills half way");
+        prepare();
+        OpenBook open = changedBookAt(book, transactions);
+        const SaveFaultScope fault(fullDisk(newFile.size() / 2));
+        expectUntouched(saveBookFile(open), ENOSPC);
+    }
+}
+
 // A book whose folder went (a stick pulled out, a folder deleted) is not
 // saved anywhere else, and the reason says what is missing.
 TEST_F(BookIo, ABookWhoseFolderWentIsNotSaved)
