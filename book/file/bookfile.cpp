@@ -705,13 +705,19 @@ Result<CardBook> BookParser::parse()
         m_keyTest = m_filter(book.Cards);
     m_filtered = static_cast<bool>(m_keyTest);
     m_screen = m_keyTest.screen();
-    // A filtered read keeps few records as a rule: its tables grow as they
-    // are filled rather than take the file's counts.
-    if (!m_keyTest) {
+    // The tables take the file's counts. A filtered read keeps few records as
+    // a rule, but this costs it address space only: pages that are never
+    // filled are never mapped, and no growth step copies the kept records
+    // into fresh pages (the faults for those were a third of a report's).
+    // Should the address space be short, its tables grow as they are filled.
+    try {
         book.Payments.reserve(paymentCount);
         book.Purchases.reserve(purchaseCount);
         book.Advances.reserve(advanceCount);
         book.Balances.reserve(balanceCount);
+    } catch (const std::bad_alloc&) {
+        if (!m_filtered)
+            throw;
     }
     const bool entriesRead =
         readSection(book.Payments, paymentCount) && readSection(book.Purchases, purchaseCount) &&
