@@ -18,14 +18,15 @@
 // count and length is checked against the bytes that remain before anything
 // is allocated for it, so a damaged file yields an error, never a crash or a
 // huge allocation. A read may keep only some of the records (RecordFilter):
-// the others are checked by the same rules, field by field, and then passed
-// over, so a filtered read refuses exactly the files a full read refuses, with
-// the same reason. Writing: into memory, the file's exact size is worked out
-// first and one buffer of that size is filled; to a file (saveCardBook,
-// bookio.h), the entries are written in pieces of a few MiB (BookSink), each
-// handed to the file while the next is made, into a temporary file beside the
-// book that is renamed over it, so that a failed save leaves the previous file
-// as it was.
+// the others are checked by the same rules and then passed over (a plain
+// entry, one the full read takes without a failure, by its fields' sizes
+// alone; any other field by field), so a filtered read refuses exactly the
+// files a full read refuses, with the same reason. Writing: into memory, the
+// file's exact size is worked out first and one buffer of that size is
+// filled; to a file (saveCardBook, bookio.h), the entries are written in
+// pieces of a few MiB (BookSink), each handed to the file while the next is
+// made, into a temporary file beside the book that is renamed over it, so
+// that a failed save leaves the previous file as it was.
 //
 // Files themselves (what may be opened, the reads, the backup, the stamp that
 // tells whether another program changed a file) are bookio.h's; the open
