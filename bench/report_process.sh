@@ -70,8 +70,7 @@ for transactions in 10000 100000 1000000; do
       report_kib=$(peak_kib "$report" "$book" "${words[@]}")
       awk -v t="$transactions" -v c="$cards" -v v="$view" -v s="$size" -v cm="$cat_ms" \
           -v rm="$report_ms" -v ra="$ratio" -v ck="$cat_kib" -v rk="$report_kib" 'BEGIN {
-        printf "%-12d %5d %-24s %8.1f %8.1f %10.1f %6.2f %9d %11d %8.2f
-",
+        printf "%-12d %5d %-24s %8.1f %8.1f %10.1f %6.2f %9d %11d %8.2f\n",
                t, c, v, s / 1e6, cm, rm, ra, ck, rk, rk * 1024 / s }'
     done
   done

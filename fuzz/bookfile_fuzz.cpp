@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the book-file reader. Besides the sanitizers'
 // findings it checks that a read that keeps only some records accepts and
 // refuses exactly what the full read does, for the same reason, and keeps the
-// records asked for; that a read in chunks, cut wherever the input says, the
-// read of a real file holding the bytes and the read of a book that starts
+// records asked for (with the test behind a screen of keys or not); that a
+// read in chunks, filtered or not and cut wherever the input says, the read
+// of a real file holding the bytes and the read of a book that starts
 // within a file judge them as the read from memory does; that a book that was
 // read is written and read back as the same book, and that writing it again
 // gives the same bytes; that it is saved to a file (with a backup of the one
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -43,7 +45,27 @@ bool kept(std::string_view key)
     return !key.empty() && (static_cast<unsigned char>(key.back()) & 1) != 0;
 }
 
-void checkFilteredRead(QByteArrayView bytes, const varnet::Result<varnet::CardBook>& whole)
+// The same, behind a screen of a few month keys and the short keys, as
+// varnet-report screens the keys of its views.
+varnet::KeyTest screenedKept()
+{
+    static const auto screen = [] {
+        auto keys = std::make_shared<varnet::KeyScreen>();
+        for (const char* key : {"199400101", "199400103", "199500201", "1"})
+            keys->add(key);
+        return keys;
+    }();
+    return varnet::KeyTest(kept, screen);
+}
+
+// The filters the checks below read with: without a screen and with one.
+varnet::KeyTest filterTest(bool screened)
+{
+    return screened ? screenedKept() : varnet::KeyTest(kept);
+}
+
+void checkFilteredRead(QByteArrayView bytes, const varnet::Result<varnet::CardBook>& whole,
+                       bool screened)
 {
     using namespace varnet;
     bool asked = false;
@@ -53,14 +75,15 @@ void checkFilteredRead(QByteArrayView bytes, const varnet::Result<varnet::CardBo
         asked = true;
         if (whole && !(cards == whole.value().Cards))
             failed("the filter was handed other cards");
-        return KeyTest(kept);
+        return filterTest(screened);
     });
     if (filtered.ok() != whole.ok() || filtered.error() != whole.error())
         failed("a filtered read judges a file otherwise than the full read");
     if (!whole)
         return;
     CardBook expected = whole.value();
-    const auto dropped = [](const auto& record) { return !kept(record.Key); };
+    const KeyTest test = filterTest(screened);
+    const auto dropped = [&](const auto& record) { return !test(record.Key); };
     expected.Payments.removeIf(dropped);
     expected.Purchases.removeIf(dropped);
     expected.Advances.removeIf(dropped);
@@ -123,6 +146,16 @@ void checkChunkedRead(QByteArrayView bytes, const varnet::Result<varnet::CardBoo
     ChunkedBytes usual(bytes, 0, 1 << 30);
     expectSame(readCardBook(usual, RecordFilter()), whole,
                "a read in chunks judges a file otherwise than a read from memory");
+    // A filtered read passes over entries by their lengths where it can,
+    // which must not depend on where the chunks end either.
+    for (const bool screened : {false, true}) {
+        const RecordFilter filter = [screened](const Table<CardRecord>&) {
+            return filterTest(screened);
+        };
+        ChunkedBytes filteredSmall(bytes, chunkSize, readSize);
+        expectSame(readCardBook(filteredSmall, filter), readCardBook(bytes, filter),
+                   "a filtered read in small chunks judges a file otherwise than from memory");
+    }
 }
 
 // The bytes in a real file (held in memory), read as the program reads a
@@ -233,7 +266,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace varnet;
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
     const Result<CardBook> read = readCardBook(bytes);
-    checkFilteredRead(bytes, read);
+    checkFilteredRead(bytes, read, false);
+    checkFilteredRead(bytes, read, true);
     checkChunkedRead(bytes, read);
     checkFileRead(bytes, read);
     checkRecovery(bytes);

@@ -3,8 +3,6 @@
 
 #include "tools/reportcommand.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,11 +22,6 @@ bool writeAll(std::FILE* stream, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    // The kept records' tables grow step by step while the book is read. With
-    // glibc's defaults every step above 128 KiB is a fresh mapping whose pages
-    // are faulted in and then handed back; from the heap the freed steps are
-    // used again (a tenth less time for an overview of a large book).
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string out;
     std::string err;

@@ -551,44 +551,20 @@ int usageError(std::string& err, std::string_view reason)
 }
 
 // Keeps the records of the given month keys. Nearly every record of a book
-// has another key; most are told apart by their last two characters and
-// their first four (the month and the year of a month key) in two bitmaps,
-// before the exact look-up.
+// has another key; the read's screen turns most of them down by their year
+// and month, and asks the exact look-up about the rest.
 KeyTest keysAmong(const std::vector<Text>& keys)
 {
-    struct Wanted {
-        KeyMap<bool> keys;
-        std::bitset<65536> ends;
-        std::bitset<4096> starts;
-    };
-    const auto endOf = [](std::string_view key) {
-        return static_cast<unsigned char>(key[key.size() - 2]) << 8 |
-               static_cast<unsigned char>(key[key.size() - 1]);
-    };
-    const auto startOf = [](std::string_view key) {
-        std::uint32_t word = 0;
-        std::memcpy(&word, key.data(), 4);
-        return (word * 0x9E3779B1u) >> 20;
-    };
-    auto wanted = std::make_shared<Wanted>();
-    wanted->keys.clear(keys.size());
-    bool anyShort = false;
+    auto wanted = std::make_shared<KeyMap<bool>>();
+    auto screen = std::make_shared<KeyScreen>();
+    wanted->clear(keys.size());
     for (const Text& key : keys) {
         bool added = false;
-        wanted->keys.entry(key, added) = true;
-        if (key.size() < 4) {
-            anyShort = true;
-            continue;
-        }
-        wanted->ends.set(endOf(key));
-        wanted->starts.set(startOf(key));
+        wanted->entry(key, added) = true;
+        screen->add(key);
     }
-    if (anyShort)
-        return [wanted](std::string_view key) { return wanted->keys.find(key) != nullptr; };
-    return [wanted, endOf, startOf](std::string_view key) {
-        return key.size() >= 4 && wanted->ends.test(endOf(key)) &&
-               wanted->starts.test(startOf(key)) && wanted->keys.find(key) != nullptr;
-    };
+    return KeyTest([wanted](std::string_view key) { return wanted->find(key) != nullptr; },
+                   std::move(screen));
 }
 
 // Keeps the records of card `card` in `year` and the years before, the most

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -181,6 +182,20 @@ struct ParsedEntry<std::tuple<Field<Records, Values>...>> {
 };
 template <typename Record>
 using Parsed = typename ParsedEntry<std::remove_cv_t<decltype(Entry<Record>::fields)>>::type;
+
+// What a filtered read has seen of one text field's length in the last
+// entries of a table (BookParser::walkField).
+struct SteadyLength {
+    quint32 word = 0; // the field's first four bytes: tag 2, then the length
+    int run = 0;      // entries in a row after the first that had that length
+    // The field's size in the file.
+    qint64 size() const { return 4 + (word >> 16); }
+};
+// Lengths that stayed the same this often are expected again.
+constexpr int SteadyRun = 8;
+
+template <typename Record>
+using SteadyLengths = std::array<SteadyLength, std::tuple_size_v<Parsed<Record>>>;
 
 // The longest header: four counts with tag 3, the balance count, the reserved
 // value with tag 3.
@@ -368,11 +383,11 @@ private:
     // Each field's place depends on the length before it, so the processor
     // cannot run ahead by itself; asking for the bytes a page ahead saves much
     // of the wait for memory on a file larger than the caches.
-    void prefetch() const
+    void prefetch(const char* at) const
     {
         constexpr qint64 Ahead = 4096;
-        if (m_end - m_pos > Ahead)
-            __builtin_prefetch(m_pos + Ahead);
+        if (m_end - at > Ahead)
+            __builtin_prefetch(at + Ahead);
     }
 
     [[gnu::always_inline]] bool keeps(std::string_view key) const
@@ -417,30 +432,143 @@ private:
     }
 
     // One entry, read whole; then kept, filled in place at the end of its
-    // table, or passed over.
+    // table, or passed over. `kept`: the key test has already kept it.
     template <typename Record>
-    bool readEntry(Table<Record>& table)
+    bool readEntry(Table<Record>& table, bool kept)
     {
         constexpr auto fields = std::make_index_sequence<std::tuple_size_v<Parsed<Record>>>();
         Parsed<Record> values;
         if (!readFields<Record>(values, fields))
             return false;
         if constexpr (constexpr int key = keyField<Record>(); key >= 0) {
-            if (!keeps(std::get<static_cast<std::size_t>(key)>(values)))
+            if (!kept && !keeps(std::get<static_cast<std::size_t>(key)>(values)))
                 return true;
         }
         store(table.append(), values, fields);
         return true;
     }
 
+    // One field of a plain entry (below), by its size alone; false for a
+    // text with another tag than 2, a negative length, or a field that does
+    // not end in the window.
+    //
+    // Where a text's first four bytes (tag 2 and the length) have been the
+    // same for SteadyRun entries in a row, as a book's keys and dates are,
+    // the next field's place is taken from the size expected, not from the
+    // length loaded: the processor, guessing the comparison right, goes on
+    // to the next fields while the bytes are still being compared. Each
+    // field's place otherwise waits for the load of the length before it,
+    // and that chain was most of the time of passing over an entry. For a
+    // field of varying length whether it repeats is counted without a
+    // branch, which the processor would often guess wrong.
+    template <typename Value>
+    [[gnu::always_inline]] static bool walkField(const char*& at, const char* end,
+                                                 std::string_view& text, SteadyLength& steady)
+    {
+        if constexpr (std::is_same_v<Value, SharedText>) {
+            if (end - at < 4)
+                return false;
+            const quint32 word = qFromLittleEndian<quint32>(at);
+            if (steady.run >= SteadyRun) {
+                const qint64 size = steady.size();
+                if (word == steady.word && end - at >= size) [[likely]] {
+                    text = std::string_view(at + 4, static_cast<std::size_t>(size - 4));
+                    at += size;
+                    return true;
+                }
+                steady.run = 0;
+            }
+            // Tag 2 and a length whose sign bit is clear, in one test.
+            if ((word & 0x8000FFFFu) != TagInt16)
+                return false;
+            const qint64 length = word >> 16;
+            if (end - at - 4 < length)
+                return false;
+            steady.run = word == steady.word ? steady.run + 1 : 0;
+            steady.word = word;
+            text = std::string_view(at + 4, static_cast<std::size_t>(length));
+            at += 4 + length;
+        } else {
+            static_assert(FixedSize<Value> > 0, "a field of a type the book file does not store");
+            if (end - at < FixedSize<Value>)
+                return false;
+            at += FixedSize<Value>;
+        }
+        return true;
+    }
+    template <typename Record, typename Value>
+    static Value valueOf(const Field<Record, Value>&);
+    template <typename Record, std::size_t... I>
+    [[gnu::always_inline]] static bool
+    walkFields(const char*& at, const char* end, std::string_view (&texts)[sizeof...(I)],
+               SteadyLengths<Record>& steady, std::index_sequence<I...>)
+    {
+        return (walkField<decltype(valueOf(std::get<I>(Entry<Record>::fields)))>(at, end, texts[I],
+                                                                                 steady[I]) &&
+                ...);
+    }
+
+    enum class Look { PassedOver, Kept, Unusual };
+
+    // A filtered read's pass over the entries of a table from m_entry on, up
+    // to the count. A plain entry, every text with tag 2 and the whole entry
+    // within the window, as nearly all are, is walked by its fields' sizes
+    // alone, and passed over when the key test (its screen first, inline)
+    // turns its key down. The ordinary path reads such an entry without a
+    // failure (its checks are the ones made here: a known tag, a length that
+    // is not negative, the bytes in the window), so passing over it changes
+    // nothing about what a read refuses or why. The pass stops at an entry
+    // that is not plain (Unusual), without asking the test about it, and at
+    // one whose key is kept (Kept), for the ordinary path to read and fill;
+    // the test is asked once per entry either way. Position and count stay
+    // in registers from entry to entry: no views, failures or tags but 2 to
+    // note, about a third of the ordinary path's instructions.
+    template <typename Record>
+    [[gnu::always_inline]] Look passOver(qint32 count, SteadyLengths<Record>& steady)
+    {
+        constexpr std::size_t fields = std::tuple_size_v<Parsed<Record>>;
+        constexpr auto key = static_cast<std::size_t>(keyField<Record>());
+        const char* at = m_pos;
+        const char* const end = m_end;
+        qint32 entry = m_entry;
+        Look look = Look::PassedOver;
+        for (; entry <= count; ++entry) {
+            prefetch(at);
+            const char* next = at;
+            std::string_view texts[fields];
+            if (!walkFields<Record>(next, end, texts, steady, std::make_index_sequence<fields>())) {
+                look = Look::Unusual;
+                break;
+            }
+            if ((!m_screen || m_screen->admits(texts[key])) && m_keyTest.testAlone(texts[key])) {
+                look = Look::Kept;
+                break;
+            }
+            at = next;
+        }
+        m_pos = at;
+        m_entry = entry;
+        return look;
+    }
+
     template <typename Record>
     bool readSection(Table<Record>& table, qint32 count)
     {
         m_section = Entry<Record>::section;
+        SteadyLengths<Record> steady;
         for (m_entry = 1; m_entry <= count; ++m_entry) {
-            prefetch();
+            bool kept = false;
+            if constexpr (keyField<Record>() >= 0) {
+                if (m_filtered) {
+                    const Look look = passOver<Record>(count, steady);
+                    if (look == Look::PassedOver)
+                        break;
+                    kept = look == Look::Kept;
+                }
+            }
+            prefetch(m_pos);
             const char* start = m_pos;
-            if (!readEntry(table)) [[unlikely]] {
+            if (!readEntry(table, kept)) [[unlikely]] {
                 if (!readAgain(start))
                     return false;
                 --m_entry;
@@ -463,7 +591,9 @@ private:
     std::unique_ptr<char[]> m_buffer;
     qint64 m_capacity = 0;
     const RecordFilter& m_filter;
-    KeyTest m_keyTest; // empty: every record is kept
+    KeyTest m_keyTest;                   // empty: every record is kept
+    bool m_filtered = false;             // m_keyTest is not empty
+    const KeyScreen* m_screen = nullptr; // m_keyTest's
     SharedText::Interner m_texts;
     // Where the parser is, for the error text.
     const char* m_section = "";
@@ -573,13 +703,21 @@ Result<CardBook> BookParser::parse()
 
     if (m_filter)
         m_keyTest = m_filter(book.Cards);
-    // A filtered read keeps few records as a rule: its tables grow as they
-    // are filled rather than take the file's counts.
-    if (!m_keyTest) {
+    m_filtered = static_cast<bool>(m_keyTest);
+    m_screen = m_keyTest.screen();
+    // The tables take the file's counts. A filtered read keeps few records as
+    // a rule, but this costs it address space only: pages that are never
+    // filled are never mapped, and no growth step copies the kept records
+    // into fresh pages (the faults for those were a third of a report's).
+    // Should the address space be short, its tables grow as they are filled.
+    try {
         book.Payments.reserve(paymentCount);
         book.Purchases.reserve(purchaseCount);
         book.Advances.reserve(advanceCount);
         book.Balances.reserve(balanceCount);
+    } catch (const std::bad_alloc&) {
+        if (!m_filtered)
+            throw;
     }
     const bool entriesRead =
         readSection(book.Payments, paymentCount) && readSection(book.Purchases, purchaseCount) &&

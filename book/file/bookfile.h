@@ -18,14 +18,15 @@
 // count and length is checked against the bytes that remain before anything
 // is allocated for it, so a damaged file yields an error, never a crash or a
 // huge allocation. A read may keep only some of the records (RecordFilter):
-// the others are checked by the same rules, field by field, and then passed
-// over, so a filtered read refuses exactly the files a full read refuses, with
-// the same reason. Writing: into memory, the file's exact size is worked out
-// first and one buffer of that size is filled; to a file (saveCardBook,
-// bookio.h), the entries are written in pieces of a few MiB (BookSink), each
-// handed to the file while the next is made, into a temporary file beside the
-// book that is renamed over it, so that a failed save leaves the previous file
-// as it was.
+// the others are checked by the same rules and then passed over (a plain
+// entry, one the full read takes without a failure, by its fields' sizes
+// alone; any other field by field), so a filtered read refuses exactly the
+// files a full read refuses, with the same reason. Writing: into memory, the
+// file's exact size is worked out first and one buffer of that size is
+// filled; to a file (saveCardBook, bookio.h), the entries are written in
+// pieces of a few MiB (BookSink), each handed to the file while the next is
+// made, into a temporary file beside the book that is renamed over it, so
+// that a failed save leaves the previous file as it was.
 //
 // Files themselves (what may be opened, the reads, the backup, the stamp that
 // tells whether another program changed a file) are bookio.h's; the open
@@ -37,10 +38,15 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <bitset>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 class QIODevice;
@@ -117,13 +123,83 @@ private:
 // balance records than this cannot be stored.
 inline constexpr int MaxBalanceRecords = 32767;
 
+// A first look at keys, for a read that keeps the records of a few keys:
+// it admits every key it was given and turns down most others by their first
+// four and last two bytes (a month key's year and month) alone.
+class KeyScreen {
+public:
+    void add(std::string_view key)
+    {
+        if (key.size() < 4) {
+            m_short = true;
+            return;
+        }
+        m_ends.set(endOf(key));
+        m_starts.set(startOf(key));
+    }
+    bool admits(std::string_view key) const
+    {
+        if (key.size() < 4)
+            return m_short;
+        return m_ends.test(endOf(key)) && m_starts.test(startOf(key));
+    }
+
+private:
+    static std::size_t endOf(std::string_view key)
+    {
+        return static_cast<unsigned char>(key[key.size() - 2]) << 8 |
+               static_cast<unsigned char>(key[key.size() - 1]);
+    }
+    static std::size_t startOf(std::string_view key)
+    {
+        std::uint32_t word = 0;
+        std::memcpy(&word, key.data(), 4);
+        return (word * 0x9E3779B1u) >> 20;
+    }
+
+    std::bitset<65536> m_ends;
+    std::bitset<4096> m_starts;
+    bool m_short = false; // keys shorter than four bytes are admitted
+};
+
 // Whether a read keeps a payment, purchase, advance or balance record, from
-// the record's Key (its bytes in the file).
-using KeyTest = std::function<bool(std::string_view key)>;
+// the record's Key (its bytes in the file). A test may come with a screen:
+// a key the screen turns down is not kept, and the test is not asked about
+// it. The read looks at the screen itself, which for a month's keys passes
+// over nearly every record of a book without a call.
+class KeyTest {
+public:
+    using Test = std::function<bool(std::string_view key)>;
+
+    KeyTest() = default;
+    template <typename Function>
+    requires(!std::is_same_v<std::remove_cvref_t<Function>, KeyTest> &&
+             std::is_constructible_v<Test, Function>) KeyTest(Function&& test)
+        : m_test(std::forward<Function>(test))
+    {}
+    KeyTest(Test test, std::shared_ptr<const KeyScreen> screen)
+        : m_test(std::move(test))
+        , m_screen(std::move(screen))
+    {}
+
+    // False for an empty test, which keeps every record.
+    explicit operator bool() const { return static_cast<bool>(m_test); }
+    bool operator()(std::string_view key) const
+    {
+        return (!m_screen || m_screen->admits(key)) && m_test(key);
+    }
+    // The screen, if any; then the test alone, for a key the screen admits.
+    const KeyScreen* screen() const { return m_screen.get(); }
+    bool testAlone(std::string_view key) const { return m_test(key); }
+
+private:
+    Test m_test;
+    std::shared_ptr<const KeyScreen> m_screen;
+};
 // Which records a read keeps. Called once, when the cards have been read (and
-// only then), with the cards; the test it returns is asked once per record, in
-// file order. An empty filter, or an empty test, keeps every record. The cards
-// are always kept.
+// only then), with the cards; the test it returns is asked once per record
+// that its screen admits, in file order. An empty filter, or an empty test, keeps every record. The
+// cards are always kept.
 using RecordFilter = std::function<KeyTest(const Table<CardRecord>& cards)>;
 
 // Parses a whole book file held in memory. Bytes after the last balance entry

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,7 @@ QByteArray fileOf(const CardBook& book)
 }
 
 constexpr int SampleCards = 4;
+constexpr int SteadyPayments = 40;
 
 // A sample book with the oddities a filter must pass through untouched: a
 // second balance record for a key, transactions of a card the book does not
@@ -149,6 +151,53 @@ TEST(FilteredRead, WithoutAFilterKeepsEverything)
     EXPECT_EQ(read.value(), book);
 }
 
+// The records of the first two months of card 1 and of the odd keys, with a
+// screen that passes over the other keys without asking the test; the test
+// counts the keys it is asked about.
+KeyTest screenedMonths(int& asked)
+{
+    std::vector<Text> keys = {monthKey(FirstYear, 1, 1), monthKey(FirstYear, 1, 2)};
+    for (const Text& odd : oddKeys(FirstYear))
+        keys.push_back(odd);
+    auto screen = std::make_shared<KeyScreen>();
+    for (const Text& key : keys)
+        screen->add(key);
+    return KeyTest(
+        [keys, &asked](std::string_view key) {
+            ++asked;
+            return std::find(keys.begin(), keys.end(), key) != keys.end();
+        },
+        std::move(screen));
+}
+
+TEST(FilteredRead, AScreenedTestKeepsItsKeysAndIsNotAskedAboutTheKeysTheScreenTurnsDown)
+{
+    const CardBook book = sampleBook();
+    int asked = 0;
+    const Result<CardBook> read =
+        readCardBook(fileOf(book), [&](const Table<CardRecord>&) { return screenedMonths(asked); });
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    int unused = 0;
+    const CardBook expected = keptOf(book, screenedMonths(unused));
+    EXPECT_EQ(read.value(), expected);
+    EXPECT_GT(expected.Payments.count() + expected.Purchases.count(), 0);
+    // Every record the screen admits is asked about once, and no other.
+    int admitted = 0;
+    const KeyTest probe = screenedMonths(unused);
+    const auto count = [&](const auto& table) {
+        for (const auto& record : table)
+            admitted += probe.screen()->admits(record.Key) ? 1 : 0;
+    };
+    count(book.Payments);
+    count(book.Purchases);
+    count(book.Advances);
+    count(book.Balances);
+    EXPECT_EQ(asked, admitted);
+    EXPECT_LT(asked, book.Payments.count() + book.Purchases.count());
+}
+
+int screenedAsked = 0;
+
 // Filters that keep nothing, everything, or some: a filtered read must check
 // the records it passes over as closely as the ones it keeps.
 const FilterCase refusalFilters[] = {
@@ -159,6 +208,7 @@ const FilterCase refusalFilters[] = {
      [](const Table<CardRecord>&) {
          return KeyTest([](std::string_view key) { return key == monthKey(FirstYear, 1, 1); });
      }},
+    {"screenedMonths", [](const Table<CardRecord>&) { return screenedMonths(screenedAsked); }},
 };
 
 void expectJudgedAlike(const QByteArray& bytes)
@@ -258,6 +308,83 @@ INSTANTIATE_TEST_SUITE_P(
                     Damage{"methodLengthWithTag3", 105, 4, le16(3) + le32(4), true},
                     Damage{"bytesAfterTheEnd", -1, 0, QByteArray("tail"), true}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A book of one card and many payments whose texts keep one length, as a
+// book's keys and dates do: after a few entries the filtered read expects the
+// lengths again (BookParser::walkField). Damage to an entry after such a run
+// must be judged as the full read judges it.
+CardBook steadyBook(int payments = SteadyPayments, bool balance = true)
+{
+    CardBook book;
+    book.Cards.append().Institution = "Bank";
+    for (int i = 0; i < payments; ++i)
+        book.Payments.append({Currency::fromUnits(i), "Cash", "Here",
+                              monthKey(FirstYear, 1, 1 + i % 12), "01/02/94"});
+    if (balance)
+        book.Balances.append(
+            {Currency::fromUnits(1), Currency::fromUnits(2), monthKey(FirstYear, 1, 2)});
+    return book;
+}
+
+// Where payment `index` of steadyBook() starts in its file: the file of the
+// book with the payments before it alone ends there (the counts' sizes do
+// not change below 32768).
+qsizetype steadyPaymentAt(int index) { return fileOf(steadyBook(index, false)).size(); }
+
+struct SteadyDamage {
+    const char* name;
+    qsizetype offset; // in the entry: its key's tag at 8, length at 10, date's tag at 37
+    qsizetype removed;
+    QByteArray inserted;
+    bool readable;
+};
+
+void PrintTo(const SteadyDamage& c, std::ostream* os) { *os << c.name; }
+
+class DamageAfterSteadyLengths : public testing::TestWithParam<SteadyDamage> {};
+
+TEST_P(DamageAfterSteadyLengths, IsJudgedAsTheFullReadJudgesIt)
+{
+    const SteadyDamage& damage = GetParam();
+    for (const int index : {SteadyPayments / 2, SteadyPayments - 1}) {
+        SCOPED_TRACE(index);
+        QByteArray bytes = fileOf(steadyBook());
+        const qsizetype at = steadyPaymentAt(index);
+        // The offsets below are right.
+        ASSERT_EQ(bytes.mid(at + 12, 9).toStdString(), monthKey(FirstYear, 1, 1 + index % 12));
+        ASSERT_EQ(bytes.mid(at + 41, 8), "01/02/94");
+        bytes.replace(at + damage.offset, damage.removed, damage.inserted);
+        EXPECT_EQ(readCardBook(bytes).ok(), damage.readable);
+        expectJudgedAlike(bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BookFile, DamageAfterSteadyLengths,
+    testing::Values(SteadyDamage{"keyWithUnknownTag", 8, 2, le16(4), false},
+                    SteadyDamage{"keyWithTag0", 8, 2, le16(0), false},
+                    SteadyDamage{"keyLengthWithTag3", 8, 4, le16(3) + le32(9), true},
+                    SteadyDamage{"emptyKey", 8, 13, le16(0), true},
+                    SteadyDamage{"negativeKeyLength", 10, 2, le16(-9), false},
+                    SteadyDamage{"keyLongerThanTheFile", 10, 2, le16(30000), false},
+                    SteadyDamage{"keyOneShorter", 10, 2, le16(8), false},
+                    SteadyDamage{"keyOneLonger", 10, 2, le16(10), false},
+                    SteadyDamage{"longerKey", 10, 11, le16(10) + QByteArray("1994001010"), true},
+                    SteadyDamage{"negativeDateLength", 39, 2, le16(-1), false},
+                    SteadyDamage{"dateLengthWithTag3", 37, 4, le16(3) + le32(8), true},
+                    SteadyDamage{"emptyDate", 37, 12, le16(0), true},
+                    SteadyDamage{"dateWithUnknownTag", 37, 2, le16(1), false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(FilteredRead, RefusesEveryTruncationAfterSteadyLengthsWithTheSameReason)
+{
+    const QByteArray bytes = fileOf(steadyBook());
+    const qsizetype from = steadyPaymentAt(SteadyPayments - 2);
+    for (qsizetype size = from; size <= bytes.size(); ++size) {
+        SCOPED_TRACE(testing::Message() << "first " << size << " bytes");
+        expectJudgedAlike(bytes.left(size));
+    }
+}
 
 class FileRead : public testing::Test {
 protected:

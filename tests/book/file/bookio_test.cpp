@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -289,9 +290,26 @@ const RecordFilter HalfOfTheRecords = [](const Table<CardRecord>&) {
     return KeyTest([](std::string_view key) { return !key.empty() && (key.back() & 1) != 0; });
 };
 
+// Keeps the records of two months of every card, with a screen that turns
+// the other keys down without asking the test, as varnet-report's views do.
+const RecordFilter ScreenedMonths = [](const Table<CardRecord>& cards) {
+    std::vector<Text> keys;
+    for (int card = 1; card <= cards.count(); ++card)
+        for (const int month : {2, 5})
+            keys.push_back(monthKey(1996, card, month));
+    auto screen = std::make_shared<KeyScreen>();
+    for (const Text& key : keys)
+        screen->add(key);
+    return KeyTest(
+        [keys](std::string_view key) {
+            return std::find(keys.begin(), keys.end(), key) != keys.end();
+        },
+        std::move(screen));
+};
+
 void expectSameAsFromMemory(const QByteArray& bytes, qint64 chunkSize, qint64 readSize)
 {
-    for (const RecordFilter& filter : {RecordFilter(), HalfOfTheRecords}) {
+    for (const RecordFilter& filter : {RecordFilter(), HalfOfTheRecords, ScreenedMonths}) {
         MemorySource source(bytes, chunkSize, readSize);
         const Result<CardBook> chunked = readCardBook(source, filter);
         const Result<CardBook> whole = readCardBook(QByteArrayView(bytes), filter);
