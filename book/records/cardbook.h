@@ -199,12 +199,10 @@ private:
     // different texts rather than millions of references (sharedtext.h).
     void freeRows() noexcept
     {
-        if (m_rows.size() >= 4096) {
-            SharedText::ReleaseBatch batch;
-            m_rows.clear();
-        } else {
-            m_rows.clear();
-        }
+        std::optional<SharedText::ReleaseBatch> batch;
+        if (m_rows.size() >= 4096)
+            batch.emplace();
+        m_rows.clear();
     }
 
     std::vector<Record> m_rows;
