@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 #include <random>
+#include <type_traits>
 
 namespace varnet {
 
@@ -14,26 +15,36 @@ constexpr std::size_t FirstSlots = 1024;
 
 std::uint64_t processSeed()
 {
-    // Texts come from files: a seed of the run's own keeps a file from being
-    // made of texts that all land on one slot.
     std::random_device device;
     return (std::uint64_t(device()) << 32) ^ device();
 }
 
 const std::uint64_t Seed = processSeed();
 
+// The node a slot of a table holds: the pool's slots are nodes, an
+// interner's carry a count beside theirs.
+template <typename Slot>
+SharedText::Node* nodeIn(const Slot& slot)
+{
+    if constexpr (std::is_pointer_v<Slot>)
+        return slot;
+    else
+        return slot.node;
+}
+
 // Doubles an open-addressed table of nodes, each put at or after the slot its
 // hash names.
-void growSlots(SharedText::Node**& slots, std::size_t& mask)
+template <typename Slot>
+void growSlots(Slot*& slots, std::size_t& mask)
 {
     const std::size_t size = (mask + 1) * 2;
-    auto** grown = new SharedText::Node*[size]();
+    auto* grown = new Slot[size]();
     for (std::size_t i = 0; i <= mask; ++i) {
-        if (SharedText::Node* node = slots[i]) {
+        if (const SharedText::Node* node = nodeIn(slots[i])) {
             std::size_t j = node->hash & (size - 1);
-            while (grown[j])
+            while (nodeIn(grown[j]))
                 j = (j + 1) & (size - 1);
-            grown[j] = node;
+            grown[j] = slots[i];
         }
     }
     delete[] slots;
@@ -150,7 +161,7 @@ private:
 SharedText::SharedText(std::string_view text)
 {
     if (!text.empty())
-        m_node = TextPool::instance().intern(text, Interner::hashOf(text));
+        m_node = TextPool::instance().intern(text, Interner::hashOf(text, Interner::seed()));
 }
 
 void SharedText::drop(Node* node) noexcept { TextPool::instance().drop(node); }
@@ -208,26 +219,14 @@ SharedText::Interner::~Interner()
 
 SharedText SharedText::Interner::add(std::string_view text, std::uint64_t hash, std::size_t slot)
 {
-    m_slots[slot] = {TextPool::instance().intern(text, hash), 0}; // the table's reference
-    Slot* held = &m_slots[slot];
-    if (++m_count * 2 > m_mask + 1) {
-        const std::size_t size = (m_mask + 1) * 2;
-        auto* grown = new Slot[size]();
-        for (std::size_t i = 0; i <= m_mask; ++i) {
-            if (m_slots[i].node) {
-                std::size_t j = m_slots[i].node->hash & (size - 1);
-                while (grown[j].node)
-                    j = (j + 1) & (size - 1);
-                grown[j] = m_slots[i];
-                if (i == slot)
-                    held = &grown[j];
-            }
+    if ((m_count + 1) * 2 > m_mask + 1) {
+        growSlots(m_slots, m_mask);
+        for (slot = hash & m_mask; m_slots[slot].node; slot = (slot + 1) & m_mask) {
         }
-        delete[] m_slots;
-        m_slots = grown;
-        m_mask = size - 1;
     }
-    return handOut(*held);
+    m_slots[slot] = {TextPool::instance().intern(text, hash), 0}; // the table's reference
+    ++m_count;
+    return handOut(m_slots[slot]);
 }
 
 } // namespace varnet

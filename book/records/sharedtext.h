@@ -190,7 +190,7 @@ public:
     {
         if (text.empty())
             return {};
-        const std::uint64_t hash = hashOf(text);
+        const std::uint64_t hash = hashOf(text, m_seed);
         for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
             Slot& slot = m_slots[i];
             if (!slot.node)
@@ -200,7 +200,12 @@ public:
         }
     }
 
-    static std::uint64_t hashOf(std::string_view text) noexcept
+    // This run's own seed: texts come from files, and a seed of the run's own
+    // keeps a file from being made of texts that all land in one slot.
+    static std::uint64_t seed() noexcept;
+    // The hash of `text` under this run's seed (seed()): the same for every
+    // table, so that a node keeps its place from one to another.
+    static std::uint64_t hashOf(std::string_view text, std::uint64_t runSeed) noexcept
     {
         const char* p = text.data();
         const std::size_t n = text.size();
@@ -220,7 +225,7 @@ public:
                 (std::uint64_t(std::uint8_t(p[n / 2])) << 8) | std::uint8_t(p[n - 1]);
             b = 0;
         }
-        return mix(a ^ seed() ^ n, b ^ 0x9E3779B97F4A7C15ull);
+        return mix(a ^ runSeed ^ n, b ^ 0x9E3779B97F4A7C15ull);
     }
 
 private:
@@ -268,7 +273,6 @@ private:
             return load64(p) == load64(q) && load64(p + n - 8) == load64(q + n - 8);
         return std::char_traits<char>::compare(p, q, n) == 0;
     }
-    static std::uint64_t seed() noexcept;
 
     // One reference of the slot's node, taken from those taken ahead: one
     // atomic operation for many texts.
@@ -284,6 +288,7 @@ private:
 
     SharedText add(std::string_view text, std::uint64_t hash, std::size_t slot);
 
+    const std::uint64_t m_seed = seed(); // read once, not for every text
     Slot* m_slots = nullptr;
     std::size_t m_mask = 0;
     std::size_t m_count = 0;
